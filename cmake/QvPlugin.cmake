@@ -1,0 +1,54 @@
+# The VST3 plug-in and the JUCE programs. Included only when JUCE is built.
+
+juce_add_plugin(Quorvandel
+    PRODUCT_NAME "Quorvandel"
+    COMPANY_NAME "Vantorisk"
+    PLUGIN_MANUFACTURER_CODE Vtnk
+    PLUGIN_CODE Qvdn
+    VERSION 1.0.0
+    FORMATS VST3
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT TRUE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Instrument Synth
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+qv_collect_sources(QV_PROCESSOR_SOURCES DIRS plugin/processor)
+target_sources(Quorvandel PRIVATE ${QV_PROCESSOR_SOURCES})
+
+target_compile_definitions(Quorvandel
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0)
+
+target_link_libraries(Quorvandel
+    PRIVATE
+        qv_core
+        juce::juce_audio_processors
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# The path of the built bundle, for the install script and the host-level tests.
+get_target_property(QV_VST3_BUNDLE Quorvandel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+set(QV_VST3_BUNDLE "${QV_VST3_BUNDLE}" CACHE INTERNAL "Built VST3 bundle")
+
+# hostcheck: loads a .vst3 bundle through the framework's VST3 hosting and
+# prints what it describes and outputs. It is the project's real host in tests.
+juce_add_console_app(hostcheck PRODUCT_NAME "hostcheck")
+target_sources(hostcheck PRIVATE tools/hostcheck/Main.cpp)
+target_compile_definitions(hostcheck PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0)
+target_link_libraries(hostcheck
+    PRIVATE
+        juce::juce_audio_processors
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+add_dependencies(hostcheck Quorvandel_VST3)

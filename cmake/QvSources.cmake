@@ -1,0 +1,15 @@
+# qv_collect_sources(<var> DIRS <dir>... [EXCLUDE <regex>...])
+# Collects the .cpp files below the given source folders. New files are picked
+# up at the next build without editing any list.
+function(qv_collect_sources out)
+    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+    set(result "")
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+        list(APPEND result ${found})
+    endforeach()
+    foreach(pattern IN LISTS ARG_EXCLUDE)
+        list(FILTER result EXCLUDE REGEX "${pattern}")
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()

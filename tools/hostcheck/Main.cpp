@@ -1,0 +1,209 @@
+// hostcheck: a minimal VST3 host for tests and for a first look at the built
+// plug-in. It loads a bundle through the framework's VST3 hosting, prints its
+// description, then runs a small command script against the instance: transport
+// (tempo, play, stop, seek, host loop), block processing with every MIDI event
+// printed, and state save and restore.
+//
+// Usage: hostcheck <bundle.vst3> [command...]
+//   describe               print the plug-in's description (also the default)
+//   rate <hz> <block>      sample rate and block size (default 48000 512)
+//   tempo <bpm>            host tempo
+//   sig <num> <den>        host time signature
+//   play | stop            host transport
+//   seek <beats>           move the host position
+//   loop <start> <end>     host loop in beats; "noloop" ends it
+//   run <blocks>           process blocks and print their MIDI output
+//   save <file>            write the state chunk to a file
+//   load <file>            restore the state chunk from a file
+// Every MIDI event prints as: "midi <block> <offset> <absolute sample> <hex bytes>".
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+class ScriptedPlayHead : public juce::AudioPlayHead {
+public:
+    double bpm = 120.0;
+    double ppq = 0.0;
+    bool playing = false;
+    bool looping = false;
+    double loopStart = 0.0;
+    double loopEnd = 0.0;
+    int sigNum = 4;
+    int sigDen = 4;
+    int64_t samplePos = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(bpm);
+        info.setPpqPosition(ppq);
+        info.setIsPlaying(playing);
+        info.setIsLooping(looping);
+        info.setLoopPoints(LoopPoints{loopStart, loopEnd});
+        info.setTimeSignature(TimeSignature{sigNum, sigDen});
+        info.setTimeInSamples(samplePos);
+        info.setTimeInSeconds(bpm > 0 ? ppq * 60.0 / bpm : 0.0);
+        return info;
+    }
+
+    void advance(int samples, double sampleRate)
+    {
+        if (!playing)
+            return;
+        samplePos += samples;
+        ppq += samples / sampleRate * bpm / 60.0;
+        if (looping && loopEnd > loopStart && ppq >= loopEnd)
+            ppq = loopStart + (ppq - loopEnd);
+    }
+};
+
+juce::String hexBytes(const juce::MidiMessage& m)
+{
+    juce::String s;
+    const auto* data = m.getRawData();
+    for (int i = 0; i < m.getRawDataSize(); ++i) {
+        if (i > 0)
+            s << " ";
+        s << juce::String::toHexString(data[i]).paddedLeft('0', 2).toUpperCase();
+    }
+    return s;
+}
+
+void describe(const juce::PluginDescription& d, juce::AudioPluginInstance& p)
+{
+    std::cout << "name: " << d.name << "\n"
+              << "vendor: " << d.manufacturerName << "\n"
+              << "version: " << d.version << "\n"
+              << "category: " << d.category << "\n"
+              << "format: " << d.pluginFormatName << "\n"
+              << "instrument: " << (d.isInstrument ? "yes" : "no") << "\n"
+              << "midi-in: " << (p.acceptsMidi() ? "yes" : "no") << "\n"
+              << "midi-out: " << (p.producesMidi() ? "yes" : "no") << "\n"
+              << "inputs: " << p.getTotalNumInputChannels() << "\n"
+              << "outputs: " << p.getTotalNumOutputChannels() << "\n";
+    for (int i = 0; i < p.getBusCount(false); ++i)
+        if (auto* bus = p.getBus(false, i))
+            std::cout << "output-bus: " << bus->getName() << " ("
+                      << bus->getCurrentLayout().getDescription() << ")\n";
+    std::cout << "programs: " << p.getNumPrograms() << "\n"
+              << "tail: " << p.getTailLengthSeconds() << "\n";
+}
+
+int fail(const juce::String& msg)
+{
+    std::cerr << "hostcheck: " << msg << std::endl;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return fail("usage: hostcheck <bundle.vst3> [command...]");
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    if (!bundle.exists())
+        return fail("no such bundle: " + bundle.getFullPathName());
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundle.getFullPathName());
+    if (types.isEmpty())
+        return fail("no plug-in found in " + bundle.getFullPathName());
+
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(*types[0], sampleRate, blockSize, error);
+    if (instance == nullptr)
+        return fail("could not instantiate: " + error);
+
+    ScriptedPlayHead playHead;
+    instance->setPlayHead(&playHead);
+    instance->prepareToPlay(sampleRate, blockSize);
+
+    juce::StringArray args;
+    for (int i = 2; i < argc; ++i)
+        args.add(argv[i]);
+    if (args.isEmpty())
+        args.add("describe");
+
+    int64_t blockIndex = 0;
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer midi;
+
+    auto need = [&](int i, int n) { return i + n < args.size(); };
+    for (int i = 0; i < args.size(); ++i) {
+        const auto cmd = args[i];
+        if (cmd == "describe") {
+            describe(*types[0], *instance);
+        } else if (cmd == "rate" && need(i, 2)) {
+            sampleRate = args[++i].getDoubleValue();
+            blockSize = args[++i].getIntValue();
+            if (sampleRate <= 0 || blockSize <= 0)
+                return fail("bad rate");
+            instance->releaseResources();
+            instance->prepareToPlay(sampleRate, blockSize);
+        } else if (cmd == "tempo" && need(i, 1)) {
+            playHead.bpm = args[++i].getDoubleValue();
+        } else if (cmd == "sig" && need(i, 2)) {
+            playHead.sigNum = args[++i].getIntValue();
+            playHead.sigDen = args[++i].getIntValue();
+        } else if (cmd == "play") {
+            playHead.playing = true;
+        } else if (cmd == "stop") {
+            playHead.playing = false;
+        } else if (cmd == "seek" && need(i, 1)) {
+            playHead.ppq = args[++i].getDoubleValue();
+        } else if (cmd == "loop" && need(i, 2)) {
+            playHead.looping = true;
+            playHead.loopStart = args[++i].getDoubleValue();
+            playHead.loopEnd = args[++i].getDoubleValue();
+        } else if (cmd == "noloop") {
+            playHead.looping = false;
+        } else if (cmd == "run" && need(i, 1)) {
+            const int blocks = args[++i].getIntValue();
+            const int channels = juce::jmax(instance->getTotalNumInputChannels(),
+                                            instance->getTotalNumOutputChannels());
+            audio.setSize(juce::jmax(1, channels), blockSize, false, false, true);
+            for (int b = 0; b < blocks; ++b, ++blockIndex) {
+                audio.clear();
+                midi.clear();
+                const int64_t blockStart = blockIndex * blockSize;
+                instance->processBlock(audio, midi);
+                for (const auto meta : midi)
+                    std::cout << "midi " << blockIndex << " " << meta.samplePosition << " "
+                              << (blockStart + meta.samplePosition) << " "
+                              << hexBytes(meta.getMessage()) << "\n";
+                playHead.advance(blockSize, sampleRate);
+            }
+        } else if (cmd == "save" && need(i, 1)) {
+            juce::MemoryBlock state;
+            instance->getStateInformation(state);
+            const juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile(args[++i]);
+            if (!f.replaceWithData(state.getData(), state.getSize()))
+                return fail("could not write " + f.getFullPathName());
+            std::cout << "saved " << state.getSize() << " bytes\n";
+        } else if (cmd == "load" && need(i, 1)) {
+            juce::MemoryBlock state;
+            const juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile(args[++i]);
+            if (!f.loadFileAsData(state))
+                return fail("could not read " + f.getFullPathName());
+            instance->setStateInformation(state.getData(), int(state.getSize()));
+            std::cout << "loaded " << state.getSize() << " bytes\n";
+        } else {
+            return fail("unknown or incomplete command: " + cmd);
+        }
+    }
+
+    instance->releaseResources();
+    instance.reset();
+    std::cout.flush();
+    return 0;
+}

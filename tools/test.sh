@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the packages, builds everything and runs the whole test suite:
+# the Release build (plug-in, hostcheck, tests, benchmark smoke runs), then the
+# core library and its tests again under AddressSanitizer and UBSan.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/deps.sh"
+jobs=$(nproc)
+
+release="$root/build/release"
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON
+cmake --build "$release" -j "$jobs"
+
+asan="$root/build/asan"
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_CORE_ONLY=ON -DQV_SANITIZE=ON \
+    -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF
+cmake --build "$asan" -j "$jobs"
+
+status=0
+echo "== Release tests =="
+ctest --test-dir "$release" --output-on-failure -j "$jobs" || status=1
+echo "== Sanitizer tests (core) =="
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$asan" --output-on-failure -j "$jobs" || status=1
+exit $status
