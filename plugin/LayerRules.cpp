@@ -1,0 +1,43 @@
+#include "plugin/LayerRules.h"
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+int32_t clampChannel(int32_t c)
+{
+    return std::clamp(c, 1, 16);
+}
+
+} // namespace
+
+bool channelsDistinct(const LayerChannels& channels)
+{
+    for (int i = 0; i < kNumLayers; ++i)
+        for (int j = i + 1; j < kNumLayers; ++j)
+            if (clampChannel(channels[i]) == clampChannel(channels[j]))
+                return false;
+    return true;
+}
+
+LayerChannels assignLayerChannel(const LayerChannels& channels, LayerId layer, int32_t channel)
+{
+    const int index = layerIndex(layer);
+    const int32_t wanted = clampChannel(channel);
+    const int32_t old = clampChannel(channels[index]);
+    LayerChannels result = channels;
+    if (channelsDistinct(channels))
+        for (int i = 0; i < kNumLayers; ++i)
+            if (i != index && clampChannel(channels[i]) == wanted)
+                result[i] = old;
+    result[index] = wanted;
+    return result;
+}
+
+bool isLockableLayer(uint8_t layerCode)
+{
+    return layerCode != 1 && layerCode != 4;
+}
+
+} // namespace qv
