@@ -1,0 +1,27 @@
+#pragma once
+// The project document: a name, the song settings, the generator parameters
+// of all layers and one optional clip per layer. The processor owns one and
+// takes new ones by move; copying a project shares its clips, not their notes.
+
+#include "plugin/ClipModel.h"
+#include "plugin/LayerId.h"
+#include "plugin/LayerParams.h"
+#include "plugin/SongSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+struct Project {
+    std::string name;
+    SongSettings settings;
+    builder::LayerParams layerParams;
+    std::array<OptionalClip, kNumLayers> clips; // LayerId order, all empty in a new project
+};
+
+// The MIDI channel of a layer from four channels in LayerId order, clamped to 1..16.
+int32_t layerChannel(const std::array<int32_t, kNumLayers>& channels, LayerId layer);
+
+} // namespace qv
