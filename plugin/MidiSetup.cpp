@@ -4,6 +4,7 @@
 #include "plugin/Project.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qv::engine {
@@ -85,8 +86,7 @@ std::vector<int32_t> mpeMemberChannels(int32_t count)
     return channels;
 }
 
-std::vector<CcPoint> buildSetupPoints(const BendSettings& bend,
-                                      const std::array<int32_t, kNumLayers>& channels)
+std::vector<CcPoint> buildSetupPoints(const BendSettings& bend, const LayerChannels& channels)
 {
     if (!bend.mpe) {
         const double bassRange = clampRange(bend.bassRange);

@@ -6,9 +6,8 @@
 // sending order.
 
 #include "plugin/ClipModel.h"
-#include "plugin/LayerId.h"
+#include "plugin/LayerRules.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -54,7 +53,6 @@ std::vector<int32_t> mpeMemberChannels(int32_t count);
 
 // The setup of a Hub's playback loop from the bend settings and the routing
 // channels of the four layers (LayerId order). Points come in sending order.
-std::vector<CcPoint> buildSetupPoints(const BendSettings& bend,
-                                      const std::array<int32_t, kNumLayers>& channels);
+std::vector<CcPoint> buildSetupPoints(const BendSettings& bend, const LayerChannels& channels);
 
 } // namespace qv::engine

@@ -4,7 +4,7 @@
 
 namespace qv {
 
-int32_t layerChannel(const std::array<int32_t, kNumLayers>& channels, LayerId layer)
+int32_t layerChannel(const LayerChannels& channels, LayerId layer)
 {
     return std::clamp(channels[layerIndex(layer)], 1, 16);
 }

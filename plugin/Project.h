@@ -6,6 +6,7 @@
 #include "plugin/ClipModel.h"
 #include "plugin/LayerId.h"
 #include "plugin/LayerParams.h"
+#include "plugin/LayerRules.h"
 #include "plugin/SongSettings.h"
 
 #include <array>
@@ -21,7 +22,7 @@ struct Project {
     std::array<OptionalClip, kNumLayers> clips; // LayerId order, all empty in a new project
 };
 
-// The MIDI channel of a layer from four channels in LayerId order, clamped to 1..16.
-int32_t layerChannel(const std::array<int32_t, kNumLayers>& channels, LayerId layer);
+// The MIDI channel of a layer, clamped to 1..16.
+int32_t layerChannel(const LayerChannels& channels, LayerId layer);
 
 } // namespace qv

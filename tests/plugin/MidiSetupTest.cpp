@@ -9,7 +9,7 @@ namespace qv::engine {
 namespace {
 
 constexpr double kStep = 1.0 / 960.0;
-const std::array<int32_t, 4> kDefaultChannels{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
+const LayerChannels kDefaultChannels{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
 
 struct Cc {
     int32_t controller;
@@ -92,7 +92,7 @@ TEST(MidiSetup, DefaultSetupIsGroupedByPass)
 TEST(MidiSetup, SharedChannelsAndEmptyRanges)
 {
     BendSettings bend;
-    const std::array<int32_t, 4> allOne{1, 1, 1, 1};
+    const LayerChannels allOne{1, 1, 1, 1};
     EXPECT_EQ(strip(buildSetupPoints(bend, allOne)),
               (std::vector<Cc>{{101, 0, 1}, {100, 0, 1}, {6, 12, 1}, {38, 0, 1}, {101, 127, 1},
                                {100, 127, 1}}));

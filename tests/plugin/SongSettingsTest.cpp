@@ -156,7 +156,7 @@ TEST(Project, MoveAssignmentTakesEveryClipSlot)
 
 TEST(Project, LayerChannelClamps)
 {
-    const std::array<int32_t, 4> channels{3, 0, 17, 16};
+    const LayerChannels channels{3, 0, 17, 16};
     EXPECT_EQ(layerChannel(channels, LayerId::Bass), 3);
     EXPECT_EQ(layerChannel(channels, LayerId::Chords), 1);
     EXPECT_EQ(layerChannel(channels, LayerId::Arp), 16);
