@@ -6,6 +6,7 @@
 // what a given seed produces.
 
 #include "plugin/LayerId.h"
+#include "plugin/SongSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -159,6 +160,12 @@ private:
 constexpr Rng layerRng(uint64_t seed, LayerId layer, uint32_t variation)
 {
     return Rng(hash3(seed, static_cast<uint64_t>(layer), variation));
+}
+
+// The generator of one layer under the given song settings.
+inline Rng layerRng(const SongSettings& settings, LayerId layer)
+{
+    return layerRng(settings.seed, layer, settings.variation[static_cast<size_t>(layerIndex(layer))]);
 }
 
 } // namespace qv

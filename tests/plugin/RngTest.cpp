@@ -134,16 +134,18 @@ TEST(Rng, GaussianFiniteWhenFirstUniformIsZero)
 
 TEST(Rng, LayerRngFollowsOnlyItsOwnCounter)
 {
-    const uint64_t seed = 1;
-    std::array<uint32_t, kNumLayers> variation = {0, 0, 3, 0};
-    auto arp = [&] { return layerRng(seed, LayerId::Arp, variation[layerIndex(LayerId::Arp)]); };
-    auto melody = [&] { return layerRng(seed, LayerId::Melody, variation[layerIndex(LayerId::Melody)]); };
+    SongSettings settings;
+    settings.seed = 1;
+    settings.variation = {0, 0, 3, 0};
+    auto arp = [&] { return layerRng(settings, LayerId::Arp); };
+    auto melody = [&] { return layerRng(settings, LayerId::Melody); };
 
-    EXPECT_EQ(arp().state(), Rng(hash3(seed, 2, 3)).state());
+    EXPECT_EQ(arp().state(), Rng(hash3(1, 2, 3)).state());
+    EXPECT_EQ(arp().state(), layerRng(1, LayerId::Arp, 3).state());
     EXPECT_EQ(arp().next64(), 0x2091A7D9AFF8BC51ULL);
 
     const uint64_t melodyBefore = melody().next64();
-    ++variation[layerIndex(LayerId::Melody)];
+    ++settings.variation[layerIndex(LayerId::Melody)];
     EXPECT_EQ(arp().next64(), 0x2091A7D9AFF8BC51ULL);
     EXPECT_NE(melody().next64(), melodyBefore);
 }
