@@ -1,0 +1,103 @@
+#include "theory/Scales.h"
+
+#include "plugin/MusicalTime.h"
+
+namespace qv::theory {
+namespace {
+
+int floorDiv(int a, int b)
+{
+    int q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+int floorMod(int a, int b) { return a - b * floorDiv(a, b); }
+
+// Index of an interval class among the scale's intervals, or -1.
+int intervalIndex(const ScaleInfo& info, int interval)
+{
+    for (int i = 0; i < info.count; ++i)
+        if (info.intervals[i] == interval)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+std::vector<int> scaleIntervals(ScaleId scale)
+{
+    const ScaleInfo& info = kScales[scale];
+    return std::vector<int>(info.intervals, info.intervals + info.count);
+}
+
+uint16_t scaleMask(int root, ScaleId scale)
+{
+    const ScaleInfo& info = kScales[scale];
+    uint16_t mask = 0;
+    for (int i = 0; i < info.count; ++i)
+        mask |= static_cast<uint16_t>(1u << pitchClass(root + info.intervals[i]));
+    return mask;
+}
+
+bool isInScale(int pitch, int root, ScaleId scale)
+{
+    return (scaleMask(root, scale) >> pitchClass(pitch)) & 1u;
+}
+
+int snapToScale(int pitch, int root, ScaleId scale, uint8_t mode)
+{
+    const uint16_t mask = scaleMask(root, scale);
+    auto in = [mask](int p) { return ((mask >> pitchClass(p)) & 1u) != 0; };
+    if (in(pitch))
+        return pitch;
+    int down = 0;
+    for (int d = 1; d <= 11; ++d)
+        if (in(pitch - d)) { down = d; break; }
+    int up = 0;
+    for (int u = 1; u <= 11; ++u)
+        if (in(pitch + u)) { up = u; break; }
+    if (mode == kSnapDown)
+        return pitch - down;
+    if (mode == kSnapUp)
+        return pitch + up;
+    return up < down ? pitch + up : pitch - down;
+}
+
+int scaleDegreeOf(int pitch, int root, ScaleId scale)
+{
+    const ScaleInfo& info = kScales[scale];
+    const int rel = snapToScale(pitch, root, scale, kSnapDown) - root;
+    const int octave = floorDiv(rel, 12);
+    return intervalIndex(info, rel - 12 * octave) + octave * info.count;
+}
+
+int moveByScaleSteps(int pitch, int root, ScaleId scale, int steps)
+{
+    const ScaleInfo& info = kScales[scale];
+    const int rel = snapToScale(pitch, root, scale, kSnapDown) - root;
+    const int octave = floorDiv(rel, 12);
+    const int index = intervalIndex(info, rel - 12 * octave);
+    const int n = octave * info.count + (index < 0 ? 0 : index) + steps;
+    return root + info.intervals[floorMod(n, info.count)] + 12 * floorDiv(n, info.count);
+}
+
+std::array<int, 12> scaleTonesFrom(int root, ScaleId scale)
+{
+    const uint16_t mask = scaleMask(root, scale);
+    const int start = pitchClass(root);
+    std::array<int, 12> out{};
+    int k = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool wantInScale = pass == 0;
+        for (int i = 0; i < 12; ++i) {
+            const int pc = (start + i) % 12;
+            if ((((mask >> pc) & 1u) != 0) == wantInScale)
+                out[k++] = pc;
+        }
+    }
+    return out;
+}
+
+} // namespace qv::theory
