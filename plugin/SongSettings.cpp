@@ -27,7 +27,7 @@ bool validTimeSignature(int32_t numerator, int32_t denominator)
 void sanitizeChord(ProgressionChord& c)
 {
     c.root = pitchClass(c.root);
-    if (c.type >= kNumChordTypes)
+    if (c.type >= theory::kChordTypeCount)
         c.type = ProgressionChord{}.type;
     if (c.inversion < 0)
         c.inversion = 0;
@@ -45,7 +45,7 @@ SongSettings sanitizeSongSettings(SongSettings s)
 {
     const SongSettings defaults;
     s.key = pitchClass(s.key);
-    if (s.scale >= kNumScales)
+    if (s.scale >= theory::kScaleCount)
         s.scale = defaults.scale;
     s.tempo = clampTempo(s.tempo);
     s.swing = clampOr(s.swing, kMinSwing, kMaxSwing, defaults.swing);

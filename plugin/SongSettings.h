@@ -4,6 +4,8 @@
 // readers pass what they read through it.
 
 #include "plugin/LayerId.h"
+#include "theory/ChordTypes.h"
+#include "theory/Scales.h"
 
 #include <array>
 #include <cstdint>
@@ -57,9 +59,7 @@ inline constexpr double kMinSwing = 50.0;
 inline constexpr double kMaxSwing = 75.0;
 inline constexpr int32_t kMaxNumerator = 32;
 inline constexpr int32_t kMaxDenominator = 32; // and a power of two
-inline constexpr uint8_t kNumScales = 12;
 inline constexpr uint8_t kNumSections = 10;
-inline constexpr uint8_t kNumChordTypes = 42;
 inline constexpr double kMaxProgressionBar = 256.0;
 inline constexpr double kMinChordBars = 1.0 / 16.0;
 inline constexpr double kMaxChordBars = 256.0;
