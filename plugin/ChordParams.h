@@ -4,6 +4,7 @@
 #include "plugin/EnumNames.h"
 #include "plugin/ParamRange.h"
 #include "plugin/PoolBarMasks.h"
+#include "theory/Voicing.h"
 
 #include <vector>
 
@@ -31,7 +32,7 @@ struct ChordHitRanges {
 };
 
 struct ChordGenParams {
-    uint8_t style = 0; // voicing index into the voicing table (0 is "Close")
+    theory::VoicingId style = theory::kVoicingClose;
     VoiceLeading leading = VoiceLeading::Smooth;
     ChordRhythm rhythm = ChordRhythm::Hold;
     std::vector<ChordHit> custom;
@@ -55,7 +56,7 @@ struct ChordGenParams {
 };
 
 struct ChordGenRanges {
-    static constexpr IntRange style{0, 11};
+    static constexpr IntRange style{0, theory::kVoicingCount - 1};
     static constexpr int32_t maxCustomHits = kMaxStoredListItems;
     static constexpr RealRange strumMs{0.0, 200.0};
     static constexpr IntRange octave{-3, 3};
