@@ -1,0 +1,407 @@
+#include "plugin/ClipModel.h"
+#include "plugin/MidiScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+namespace qv::engine {
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr double kBpm = 120.0; // 24000 samples per quarter note at kRate
+
+NoteEvent note(double start, double length, int pitch, int channel = 1, int velocity = 100)
+{
+    NoteEvent n;
+    n.start = start;
+    n.length = length;
+    n.pitch = pitch;
+    n.channel = channel;
+    n.velocity = velocity;
+    return n;
+}
+
+// A message as the host receives it, at an absolute sample of the stream.
+struct Sent {
+    long sample;
+    int status;
+    int data1;
+    int data2;
+    bool operator==(const Sent&) const = default;
+};
+
+void PrintTo(const Sent& s, std::ostream* os)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "{%ld: %02X %d %d}", s.sample, s.status, s.data1, s.data2);
+    *os << buf;
+}
+
+constexpr int kOff = 0x80;
+constexpr int kOn = 0x90;
+constexpr int kCc = 0xB0;
+constexpr int kBend = 0xE0;
+
+// Drives the scheduler the way block processing does while the transport runs
+// on without a host loop: one segment per block, each block starting where
+// the last one ended, events sorted per block.
+struct Player {
+    MidiScheduler sched;
+    std::array<MidiEvent, kBlockEventCapacity> buffer{};
+    ClipData clip;
+    double startBeat = 0.0;
+    long blockStart = 0;
+    std::vector<Sent> sent;
+
+    explicit Player(ClipData c, double start = 0.0) : clip(std::move(c)), startBeat(start)
+    {
+        sched.clip = &clip;
+    }
+
+    void collect(BlockEvents& ev)
+    {
+        sortMidiEvents(ev.added());
+        for (const MidiEvent& e : ev.added())
+            sent.push_back({blockStart + e.offset, e.status, e.data1, e.data2});
+    }
+
+    // Block positions come from the sample count, as a host reports them.
+    double beatAt(long sample) const { return startBeat + sample / kRate * kBpm / 60.0; }
+
+    void play(int blocks, int blockSize)
+    {
+        for (int b = 0; b < blocks; ++b) {
+            BlockEvents ev(buffer.data(), kBlockEventCapacity);
+            const BlockSegment seg{{kBpm, kRate}, beatAt(blockStart), beatAt(blockStart + blockSize),
+                                   0.0, blockSize};
+            sched.renderSegment(ev, seg);
+            collect(ev);
+            blockStart += blockSize;
+        }
+    }
+
+    void stop()
+    {
+        BlockEvents ev(buffer.data(), kBlockEventCapacity);
+        sched.releaseAll(ev, 0, true);
+        collect(ev);
+    }
+};
+
+ClipData clipOf(double length, std::vector<NoteEvent> notes)
+{
+    ClipData c;
+    c.length = length;
+    c.notes = std::move(notes);
+    return c;
+}
+
+TEST(MidiScheduler, SampleOffsetsFollowTheTempo)
+{
+    const TempoMap tempo{kBpm, kRate};
+    EXPECT_DOUBLE_EQ(tempo.samplesBetween(0.0, 1.0), 24000.0);
+    EXPECT_DOUBLE_EQ(tempo.samplesBetween(2.0, 2.5), 12000.0);
+    EXPECT_EQ(tempo.samplesBetween(1.0, 1.0), 0.0);
+    EXPECT_EQ(tempo.samplesBetween(1.0, 0.5), 0.0);
+
+    struct Case {
+        double x;
+        double sampleBase;
+        int32_t offset;
+    };
+    const double sample = 1.0 / 24000.0; // one sample in quarter notes
+    const Case cases[] = {
+        {10.0, 0.0, 0},   // segment start
+        {10.0, 0.5, 1},   // half a sample rounds away from zero
+        {10.0, 2.49, 2},
+        {10.0, 2.5, 3},
+        {10.0 + 2.0 * sample, 100.0, 102},
+        {9.0, 0.0, 0},    // before the segment: no negative offset
+        {10.0 + 600 * sample, 0.0, 511}, // past the block: its last sample
+        {10.0, 700.0, 511},
+    };
+    for (const Case& c : cases) {
+        const BlockSegment seg{tempo, 10.0, 11.0, c.sampleBase, 512};
+        EXPECT_EQ(seg.offsetOf(c.x), c.offset) << c.x << " base " << c.sampleBase;
+    }
+}
+
+TEST(MidiScheduler, NoteOffLandsOnItsSampleAcrossBlocks)
+{
+    struct Case {
+        double start;
+        double length;
+        int blockSize;
+        long on;
+        long off;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 512, 0, 24000},
+        {0.0, 1.0, 480, 0, 24000},      // the end falls exactly on a block boundary
+        {0.5, 0.25, 512, 12000, 18000},
+        {3.5, 1.0, 512, 84000, 108000}, // ends past the loop's end, in the next cycle
+        {1.0, 0.0, 64, 24000, 24025},   // too short: lasts 1/960 quarter note
+    };
+    for (const Case& c : cases) {
+        Player p(clipOf(4.0, {note(c.start, c.length, 64, 2, 90)}));
+        p.play(static_cast<int>(110000 / c.blockSize), c.blockSize);
+        ASSERT_GE(p.sent.size(), 2u);
+        const std::vector<Sent> firstTwo(p.sent.begin(), p.sent.begin() + 2);
+        const std::vector<Sent> expected{{c.on, kOn + 1, 64, 90}, {c.off, kOff + 1, 64, 0}};
+        EXPECT_EQ(firstTwo, expected) << "start " << c.start << " block " << c.blockSize;
+    }
+}
+
+TEST(MidiScheduler, NoteEndingWhereTheSamePitchStartsIsOffThenOn)
+{
+    // Two back-to-back notes of one pitch, the second reaching the loop end:
+    // each boundary, inside the loop and at the wrap, is note-off then note-on.
+    for (int blockSize : {512, 480}) {
+        Player p(clipOf(2.0, {note(0.0, 1.0, 60, 1, 80), note(1.0, 1.0, 60, 1, 90)}));
+        p.play(static_cast<int>(73000 / blockSize), blockSize);
+        const std::vector<Sent> expected{
+            {0, kOn, 60, 80},
+            {24000, kOff, 60, 0}, {24000, kOn, 60, 90},
+            {48000, kOff, 60, 0}, {48000, kOn, 60, 80},
+            {72000, kOff, 60, 0}, {72000, kOn, 60, 90},
+        };
+        EXPECT_EQ(p.sent, expected) << "block " << blockSize;
+        EXPECT_EQ(p.sched.pendingCount, 1);
+    }
+}
+
+TEST(MidiScheduler, NoteLongerThanTheLoopIsRetriggered)
+{
+    Player p(clipOf(1.0, {note(0.0, 3.0, 48, 3)}));
+    std::vector<Sent> expected{{0, kOn + 2, 48, 100}};
+    for (long cycle = 1; cycle <= 3; ++cycle) {
+        expected.push_back({cycle * 24000, kOff + 2, 48, 0});
+        expected.push_back({cycle * 24000, kOn + 2, 48, 100});
+    }
+    for (int block = 0; block < 150; ++block) {
+        p.play(1, 512);
+        ASSERT_EQ(p.sched.pendingCount, 1) << "block " << block;
+    }
+    EXPECT_EQ(p.sent, expected);
+
+    p.sent.clear();
+    p.stop();
+    EXPECT_EQ(p.sent, (std::vector<Sent>{{p.blockStart, kOff + 2, 48, 0},
+                                         {p.blockStart, kCc + 2, 123, 0}}));
+    EXPECT_EQ(p.sched.pendingCount, 0);
+}
+
+TEST(MidiScheduler, NotesBeyondThePendingStoreAreDroppedAndCounted)
+{
+    std::vector<NoteEvent> notes;
+    for (int i = 0; i <= kMaxPendingNotes; ++i)
+        notes.push_back(note(0.0, 2.0, i % 128, 1 + i / 128));
+    Player p(clipOf(4.0, std::move(notes)));
+    p.play(1, 512);
+
+    EXPECT_EQ(p.sched.pendingCount, kMaxPendingNotes);
+    EXPECT_EQ(p.sched.droppedNotes, 1);
+    ASSERT_EQ(p.sent.size(), static_cast<size_t>(kMaxPendingNotes));
+    // The 513th note in clip order is the one left out.
+    EXPECT_EQ(p.sent.back(), (Sent{0, kOn + 3, 127, 100}));
+}
+
+TEST(MidiScheduler, NothingPlaysBeforePositionZero)
+{
+    // The block starts 240 samples before the host timeline's origin. The
+    // late note and controller would fall there if the loop ran backwards.
+    ClipData c = clipOf(4.0, {note(0.0, 0.5, 60), note(3.99, 0.5, 72)});
+    c.ccs = {{3.995, 1, 64, 1}};
+    c.bends = {{3.995, 0, 1}};
+    Player p(std::move(c), -0.01);
+    p.play(1, 512);
+    EXPECT_EQ(p.sent, (std::vector<Sent>{{240, kOn, 60, 100}}));
+    EXPECT_EQ(p.sched.bendChannelMask, 0u);
+}
+
+TEST(MidiScheduler, BendsAndControllersAreClampedAndSent)
+{
+    ClipData c = clipOf(4.0, {note(0.0, 1.0, 200, 0, 0)});
+    NoteEvent muted = note(0.0, 1.0, 61, 5);
+    muted.muted = true;
+    c.notes.push_back(muted);
+    c.bends = {{0.0, 20000, 0}, {0.5, 8192, 3}, {0.75, -7, 16}};
+    c.ccs = {{0.25, 200, -5, 17}, {0.5, 7, 10, 2}, {0.5, 7, 20, 2}};
+    Player p(std::move(c));
+    p.play(48, 512);
+
+    const std::vector<Sent> expected{
+        {0, kBend, 0x7F, 0x7F},     // 16383, ahead of the note-on at the same sample
+        {0, kOn, 127, 1},           // pitch, velocity and channel clamped; muted note skipped
+        {6000, kCc + 15, 127, 0},
+        {12000, kCc + 1, 7, 10},    // same controller at one sample: both go out
+        {12000, kCc + 1, 7, 20},
+        {12000, kBend + 2, 0, 64},  // 8192
+        {18000, kBend + 15, 0, 0},
+        {24000, kOff, 127, 0},
+    };
+    ASSERT_EQ(p.sent.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].status == kCc + 1) // no defined order among these two
+            EXPECT_EQ(p.sent[i].data1, 7);
+        else
+            EXPECT_EQ(p.sent[i], expected[i]) << i;
+    }
+    EXPECT_EQ(p.sent[3].data2 + p.sent[4].data2, 30);
+    EXPECT_EQ(p.sched.noteChannelMask, 1u);
+    EXPECT_EQ(p.sched.bendChannelMask, (1u << 0) | (1u << 2) | (1u << 15));
+}
+
+TEST(MidiScheduler, StopReleasesNotesThenResetsTheChannelsUsed)
+{
+    ClipData c = clipOf(4.0, {note(0.0, 2.0, 60, 1), note(0.0, 2.0, 67, 3), note(0.0, 2.0, 64, 1)});
+    c.bends = {{0.0, 9000, 3}};
+    Player p(std::move(c));
+    p.play(1, 512);
+    p.sent.clear();
+
+    p.blockStart = 0;
+    p.stop();
+    const std::vector<Sent> expected{
+        {0, kOff, 60, 0}, {0, kOff, 64, 0}, {0, kOff + 2, 67, 0},
+        {0, kCc, 123, 0}, {0, kCc + 2, 123, 0}, {0, kBend + 2, 0, 64},
+    };
+    EXPECT_EQ(p.sent, expected);
+    EXPECT_EQ(p.sched.noteChannelMask, 0u);
+    EXPECT_EQ(p.sched.bendChannelMask, 0u);
+
+    p.sent.clear();
+    p.stop(); // nothing left to release or reset
+    EXPECT_TRUE(p.sent.empty());
+}
+
+TEST(MidiScheduler, ResetForgetsWithoutSending)
+{
+    Player p(clipOf(4.0, {note(0.0, 2.0, 60)}));
+    p.play(1, 512);
+    p.sched.wasPlaying = true;
+    p.sched.reset();
+    EXPECT_EQ(p.sched.pendingCount, 0);
+    EXPECT_FALSE(p.sched.wasPlaying);
+    p.sent.clear();
+    p.stop();
+    EXPECT_TRUE(p.sent.empty());
+}
+
+TEST(MidiScheduler, FullListKeepsWhatDidNotFitForLater)
+{
+    MidiScheduler sched;
+    ClipData clip = clipOf(4.0, {note(0.0, 0.01, 60), note(0.0, 0.01, 62, 3)});
+    clip.bends = {{0.0, 100, 3}};
+    sched.clip = &clip;
+    std::array<MidiEvent, 8> buf{};
+    const BlockSegment first{{kBpm, kRate}, 0.0, 0.02, 0.0, 480};
+    const BlockSegment second{{kBpm, kRate}, 0.02, 0.04, 0.0, 480};
+
+    // Room for one note-on: the other note never starts and the bend is lost,
+    // though its channel still counts as used; the started note ends inside
+    // the segment, but its note-off finds the list full and the note stays.
+    BlockEvents one(buf.data(), 1);
+    sched.renderSegment(one, first);
+    EXPECT_EQ(one.count, 1);
+    EXPECT_EQ(one.overflow, 3);
+    EXPECT_EQ(sched.pendingCount, 1);
+    EXPECT_EQ(sched.noteChannelMask, 1u << 0);
+    EXPECT_EQ(sched.bendChannelMask, 1u << 2);
+
+    // The late note-off goes out at the first sample of the next segment.
+    BlockEvents later(buf.data(), 8);
+    sched.renderSegment(later, second);
+    ASSERT_EQ(later.count, 1);
+    EXPECT_EQ(buf[0], (MidiEvent{0, kOrderNoteOff, 0x80, 60, 0}));
+    EXPECT_EQ(sched.pendingCount, 0);
+
+    // Stop with room for one message: All Notes Off on channel 1 fits, the
+    // bend reset of channel 3 waits for the next stop.
+    BlockEvents room(buf.data(), 1);
+    sched.releaseAll(room, 0, true);
+    EXPECT_EQ(room.count, 1);
+    EXPECT_EQ(room.overflow, 1);
+    EXPECT_EQ(buf[0], (MidiEvent{0, kOrderControl, 0xB0, 123, 0}));
+    EXPECT_EQ(sched.noteChannelMask, 0u);
+    EXPECT_EQ(sched.bendChannelMask, 1u << 2);
+    BlockEvents next(buf.data(), 8);
+    sched.releaseAll(next, 5, true);
+    ASSERT_EQ(next.count, 1);
+    EXPECT_EQ(buf[0], (MidiEvent{5, kOrderControl, 0xE2, 0, 64}));
+    EXPECT_EQ(sched.bendChannelMask, 0u);
+}
+
+TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
+{
+    // At this tempo one block of 512 samples spans millions of loop cycles.
+    constexpr double kAbsurdBpm = 1e11;
+    const BlockSegment seg{{kAbsurdBpm, kRate}, 0.0, 512 / kRate * kAbsurdBpm / 60.0, 0.0, 512};
+
+    ClipData sounding = clipOf(4.0, {note(0.0, 1.0, 60)});
+    sounding.ccs = {{2.0, 1, 1, 1}};
+    Player full(std::move(sounding));
+    BlockEvents ev(full.buffer.data(), kBlockEventCapacity);
+    full.sched.renderSegment(ev, seg);
+    EXPECT_EQ(ev.count, kBlockEventCapacity);
+    EXPECT_GT(ev.overflow, 0);
+    EXPECT_LT(ev.overflow, 10); // one cycle's worth, not millions
+
+    NoteEvent silent = note(0.0, 1.0, 60);
+    silent.muted = true;
+    Player muted(clipOf(4.0, {silent}));
+    BlockEvents none(muted.buffer.data(), kBlockEventCapacity);
+    muted.sched.renderSegment(none, seg);
+    EXPECT_EQ(none.count, 0);
+}
+
+TEST(MidiScheduler, SoundingNotesEndOnTimeWithoutAClip)
+{
+    for (const bool dropClip : {true, false}) {
+        Player p(clipOf(4.0, {note(0.0, 0.5, 60)}));
+        p.play(1, 512);
+        if (dropClip)
+            p.sched.clip = nullptr;
+        else
+            p.clip.length = 0.0; // zero-length clip: nothing renders
+        p.play(30, 512);
+        EXPECT_EQ(p.sent, (std::vector<Sent>{{0, kOn, 60, 100}, {12000, kOff, 60, 0}}));
+    }
+}
+
+TEST(MidiScheduler, EventsSortByOffsetThenKindThenStatusAndData)
+{
+    const std::vector<MidiEvent> ordered{
+        {-1, kOrderNoteOn, 0x90, 60, 1},
+        {0, kOrderNoteOff, 0x80, 61, 0},
+        {0, kOrderNoteOff, 0x81, 12, 0},
+        {0, kOrderControl, 0xB0, 7, 3},
+        {0, kOrderControl, 0xB0, 123, 0},
+        {0, kOrderControl, 0xE0, 0, 64},
+        {0, kOrderNoteOn, 0x90, 40, 9},
+        {0, kOrderNoteOn, 0x90, 41, 9},
+        {3, kOrderNoteOff, 0x80, 0, 0},
+        {70000, kOrderNoteOff, 0x80, 0, 0},
+    };
+    std::vector<MidiEvent> events(ordered.rbegin(), ordered.rend());
+    std::swap(events[2], events[7]);
+    sortMidiEvents(events);
+    EXPECT_EQ(events, ordered);
+}
+
+TEST(MidiScheduler, MessageSizeFollowsTheStatus)
+{
+    EXPECT_EQ(midiMessageSize(0x80), 3);
+    EXPECT_EQ(midiMessageSize(0x9F), 3);
+    EXPECT_EQ(midiMessageSize(0xB3), 3);
+    EXPECT_EQ(midiMessageSize(0xC0), 2);
+    EXPECT_EQ(midiMessageSize(0xDF), 2);
+    EXPECT_EQ(midiMessageSize(0xE5), 3);
+}
+
+} // namespace
+} // namespace qv::engine
