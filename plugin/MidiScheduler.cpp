@@ -8,6 +8,20 @@
 
 namespace qv::engine {
 
+double TempoMap::samplesBetween(double a, double b) const noexcept
+{
+    return b > a ? (b - a) * 60.0 / bpm * sampleRate : 0.0;
+}
+
+int32_t BlockSegment::offsetOf(double x) const noexcept
+{
+    const double v = std::round(tempo.samplesBetween(start, x) + sampleBase);
+    const int32_t last = blockSize > 0 ? blockSize - 1 : 0;
+    if (!(v > 0.0)) // also NaN
+        return 0;
+    return v >= last ? last : static_cast<int32_t>(v);
+}
+
 namespace {
 
 MidiEvent noteOff(int32_t offset, uint8_t channel, uint8_t note)
@@ -41,24 +55,7 @@ void removePending(MidiScheduler& s, int32_t i)
     --s.pendingCount;
 }
 
-} // namespace
-
-double TempoMap::samplesBetween(double a, double b) const noexcept
-{
-    return b > a ? (b - a) * 60.0 / bpm * sampleRate : 0.0;
-}
-
-int32_t BlockSegment::offsetOf(double x) const noexcept
-{
-    const double v = std::round(tempo.samplesBetween(start, x) + sampleBase);
-    const int32_t last = blockSize > 0 ? blockSize - 1 : 0;
-    if (!(v > 0.0)) // also NaN
-        return 0;
-    return v >= last ? last : static_cast<int32_t>(v);
-}
-
-namespace {
-
+// One call's work: the scheduler, the block's event list and the segment.
 class Renderer {
 public:
     Renderer(MidiScheduler& s, BlockEvents& e, const BlockSegment& seg)
@@ -155,9 +152,11 @@ public:
                 const int32_t countBefore = events.count;
                 if (hi > lo)
                     renderCycle(*clip, s, lo, hi);
-                // A whole cycle that added no event means every later one adds
-                // none either: the list is full, or nothing in the clip can
-                // sound. Stop so an absurd tempo cannot walk millions of cycles.
+                // A whole cycle that added no event found the list full, nothing
+                // in the clip that can sound, or every note turned away by a
+                // full pending store; later cycles of this segment would add
+                // nothing more. Stop, so an absurd tempo cannot walk millions
+                // of cycles in one block.
                 if (lo == 0.0 && hi == len && events.count == countBefore)
                     break;
                 const double next = (k + 1.0) * len;
