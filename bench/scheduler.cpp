@@ -2,6 +2,7 @@
 // four layers with 1,000 notes in all, plus bends and controllers, played
 // block after block through the loop (the budget of such a block is 10.7 ms).
 
+#include "tests/support/NoteFixtures.h"
 #include "plugin/ClipModel.h"
 #include "plugin/MidiScheduler.h"
 
@@ -18,17 +19,6 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr double kLoopBeats = 64.0; // 16 bars of 4/4
 
-NoteEvent makeNote(double start, double length, int pitch, int channel, int velocity)
-{
-    NoteEvent n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.channel = channel;
-    n.velocity = velocity;
-    return n;
-}
-
 // Merged loop on the default channels: Chords 1, Arp 2, Bass 3, Melody 4.
 ClipData denseLoop()
 {
@@ -36,13 +26,13 @@ ClipData denseLoop()
     c.length = kLoopBeats;
     for (int i = 0; i < 64; ++i) // chords: a four-note chord on every beat
         for (int v = 0; v < 4; ++v)
-            c.notes.push_back(makeNote(i, 0.95, 60 + v * 4 + i % 3, 1, 80));
+            c.notes.push_back(qv::test::note(i, 0.95, 60 + v * 4 + i % 3, 1, 80));
     for (int i = 0; i < 128; ++i) // bass: eighths
-        c.notes.push_back(makeNote(i * 0.5, 0.45, 36 + i % 7, 3, 100));
+        c.notes.push_back(qv::test::note(i * 0.5, 0.45, 36 + i % 7, 3, 100));
     for (int i = 0; i < 256; ++i) // arp: sixteenths
-        c.notes.push_back(makeNote(i * 0.25, 0.2, 64 + (i * 5) % 12, 2, 70));
+        c.notes.push_back(qv::test::note(i * 0.25, 0.2, 64 + (i * 5) % 12, 2, 70));
     for (int i = 0; i < 360; ++i) // melody: 360 notes spread over the loop
-        c.notes.push_back(makeNote(i * kLoopBeats / 360.0, 0.3, 72 + (i * 7) % 12, 4, 90));
+        c.notes.push_back(qv::test::note(i * kLoopBeats / 360.0, 0.3, 72 + (i * 7) % 12, 4, 90));
     for (int i = 0; i < 256; ++i)
         c.bends.push_back({i * 0.25, 8192 + (i % 16) * 256, 4});
     for (int i = 0; i < 64; ++i)

@@ -103,44 +103,51 @@ double gridWeight(double beat)
 
 namespace {
 
-// Swing percentage as a fraction 0.5..0.75; NaN reads as no swing.
-double swingFraction(double swingPct)
+// One pair of swing steps around a position: where the pair starts, how far
+// into it the position lies, and the swing as a fraction 0.5..0.75 (a NaN
+// percentage reads as no swing).
+struct SwingPair {
+    double p;
+    double pair;
+    double base;
+    double r;
+};
+
+// False when swing leaves the position where it is.
+bool swingPair(double beat, double step, double swingPct, SwingPair& out)
 {
-    if (swingPct != swingPct)
-        return 0.5;
-    return std::clamp(swingPct, 50.0, 75.0) / 100.0;
+    if (!(step > 0.0))
+        return false;
+    const double p = swingPct != swingPct ? 0.5 : std::clamp(swingPct, 50.0, 75.0) / 100.0;
+    if (p == 0.5)
+        return false;
+    out.p = p;
+    out.pair = step + step;
+    out.base = std::floor(beat / out.pair) * out.pair;
+    out.r = beat - out.base;
+    return true;
 }
 
 } // namespace
 
 double applySwing(double beat, double step, double swingPct)
 {
-    if (!(step > 0.0))
+    SwingPair s;
+    if (!swingPair(beat, step, swingPct, s))
         return beat;
-    const double p = swingFraction(swingPct);
-    if (p == 0.5)
-        return beat;
-    const double pair = step + step;
-    const double base = std::floor(beat / pair) * pair;
-    const double r = beat - base;
-    if (r < step)
-        return (p + p) * r + base;
-    return (1.0 - p) * 2.0 * (r - step) + (pair * p + base);
+    if (s.r < step)
+        return (s.p + s.p) * s.r + s.base;
+    return (1.0 - s.p) * 2.0 * (s.r - step) + (s.pair * s.p + s.base);
 }
 
 double removeSwing(double beat, double step, double swingPct)
 {
-    if (!(step > 0.0))
+    SwingPair s;
+    if (!swingPair(beat, step, swingPct, s))
         return beat;
-    const double p = swingFraction(swingPct);
-    if (p == 0.5)
-        return beat;
-    const double pair = step + step;
-    const double base = std::floor(beat / pair) * pair;
-    const double r = beat - base;
-    if (pair * p > r)
-        return r / (2.0 * p) + base;
-    return (r - pair * p) / ((1.0 - p) * 2.0) + (base + step);
+    if (s.pair * s.p > s.r)
+        return s.r / (2.0 * s.p) + s.base;
+    return (s.r - s.pair * s.p) / ((1.0 - s.p) * 2.0) + (s.base + step);
 }
 
 double shapeCurve(double x, uint8_t curve)

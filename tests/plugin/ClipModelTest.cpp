@@ -1,3 +1,4 @@
+#include "tests/support/NoteFixtures.h"
 #include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 
@@ -11,16 +12,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-NoteEvent note(double start, double length, int pitch, int channel = 1, int velocity = 100)
-{
-    NoteEvent n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.channel = channel;
-    n.velocity = velocity;
-    return n;
-}
+using test::note;
 
 TEST(ClipModel, NoteSanitizingClampsEveryField)
 {

@@ -1,3 +1,4 @@
+#include "tests/support/NoteFixtures.h"
 #include "plugin/ClipModel.h"
 #include "plugin/MidiScheduler.h"
 
@@ -14,16 +15,7 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr double kBpm = 120.0; // 24000 samples per quarter note at kRate
 
-NoteEvent note(double start, double length, int pitch, int channel = 1, int velocity = 100)
-{
-    NoteEvent n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.channel = channel;
-    n.velocity = velocity;
-    return n;
-}
+using test::note;
 
 // A message as the host receives it, at an absolute sample of the stream.
 struct Sent {
