@@ -33,6 +33,10 @@ target_link_libraries(Quorvandel
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# The class info names the VST3 SDK generation the module is made for; the
+# bundled SDK headers carry an older string, so it is set here.
+target_compile_definitions(Quorvandel_VST3 PRIVATE [[kVstVersionString="VST 3.8.0"]])
+
 # The path of the built bundle, for the install script and the host-level tests.
 get_target_property(QV_VST3_BUNDLE Quorvandel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 set(QV_VST3_BUNDLE "${QV_VST3_BUNDLE}" CACHE INTERNAL "Built VST3 bundle")

@@ -1,10 +1,16 @@
 #include "plugin/processor/QuorvandelProcessor.h"
 
+#include "plugin/MusicalTime.h"
+
+#include <chrono>
+
 namespace qv {
 
 QuorvandelProcessor::QuorvandelProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
+    // A stand-alone application has no host tempo to follow.
+    setTempoSync(wrapperType != wrapperType_Standalone, 120.0);
 }
 
 QuorvandelProcessor::~QuorvandelProcessor() = default;
@@ -14,7 +20,18 @@ const juce::String QuorvandelProcessor::getName() const
     return "Quorvandel";
 }
 
-void QuorvandelProcessor::prepareToPlay(double, int) {}
+void QuorvandelProcessor::prepareToPlay(double newSampleRate, int)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    // Forget the playback state without sending anything: hosts call this with
+    // processing stopped, and the next block starts afresh.
+    ownClockBeat = 0.0;
+    ownClockRunning = false;
+    wasPlaying = false;
+    ownClockWasRunning = false;
+    setupIndex = 0;
+}
 
 bool QuorvandelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -27,6 +44,24 @@ void QuorvandelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 {
     buffer.clear();
     midi.clear();
+}
+
+void QuorvandelProcessor::setTempoSync(bool sync, double bpm)
+{
+    syncToHost.exchange(sync);
+    globalBpm.exchange(clampTempo(bpm));
+}
+
+uint32_t QuorvandelProcessor::seedFromClock(uint64_t millisSinceEpoch, uint32_t counter) noexcept
+{
+    return static_cast<uint32_t>(millisSinceEpoch + 1u + counter);
+}
+
+uint32_t QuorvandelProcessor::newSeed()
+{
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return seedFromClock(static_cast<uint64_t>(ms), seedCounter++);
 }
 
 } // namespace qv

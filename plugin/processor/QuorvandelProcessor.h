@@ -1,21 +1,36 @@
 #pragma once
 // The VST3 audio processor. It makes no sound: its one stereo output stays
-// silent and everything it produces leaves on the MIDI output.
+// silent, incoming MIDI is discarded, and everything it produces leaves on the
+// MIDI output. It owns the project and every setting that lives outside it.
+//
+// Threads: the host's audio thread calls only processBlock; everything else
+// (construction, prepareToPlay, state, every editor operation) runs on the
+// message thread. The settings the audio thread reads are single atomics, and
+// the values it reports back to the editor are relaxed atomics.
+
+#include "plugin/processor/PartSettings.h"
+#include "plugin/processor/RoutingState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <cstdint>
+#include <string>
+
 namespace qv {
 
-class QuorvandelProcessor : public juce::AudioProcessor {
+class QuorvandelProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster {
 public:
     QuorvandelProcessor();
     ~QuorvandelProcessor() override;
 
+    // ---- Host slots --------------------------------------------------------
     const juce::String getName() const override;
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock; // the double-precision slot stays the framework's
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
@@ -34,7 +49,53 @@ public:
     void getStateInformation(juce::MemoryBlock&) override {}
     void setStateInformation(const void*, int) override {}
 
+    // ---- Operations for the editor (message thread) --------------------------
+
+    // Stores the sync flag, then the own tempo clamped to 20..300 (NaN or
+    // infinite gives 120). Republishes nothing.
+    void setTempoSync(bool sync, double bpm);
+
+    // A fresh seed for Compose and Variation: the wall-clock milliseconds since
+    // 1970 plus 1 plus the call counter, so two calls within one millisecond
+    // still differ.
+    uint32_t newSeed();
+    static uint32_t seedFromClock(uint64_t millisSinceEpoch, uint32_t counter) noexcept;
+
+    // The sample rate of the last prepareToPlay (44100 before the first).
+    double getPlaybackSampleRate() const noexcept { return sampleRate; }
+
+    // ---- Editor-facing state (message thread unless atomic) -------------------
+    ui::RoutingState routing; // state key "mix"
+    uint32_t seedCounter = 0; // advanced by newSeed
+    uint32_t lastSeed = 0;    // seed of the last compose, kept by the editor
+    std::string groupName = "Composer 1";
+    PartSettings partSettings;
+    bool hubOutputAll = true; // a Hub plays its merged loop
+    bool hasPublished = false;
+    int64_t lastSeenVersion = 0;
+    bool hubPresent = false;
+
+    std::atomic<bool> syncToHost{true};
+    std::atomic<double> globalBpm{120.0}; // always stored clamped
+    std::atomic<bool> playWhenStopped{false};
+    std::atomic<bool> sendMmc{false};
+    std::atomic<bool> auditionToMidi{true};
+    std::atomic<bool> liveFollow{false};
+
+    // ---- Written by the audio thread once per block, read by the editor -------
+    std::atomic<double> effectiveTempo{120.0};
+    std::atomic<double> beatPosition{0.0};
+    std::atomic<bool> hostPlaying{false};
+
 private:
+    // ---- Audio-thread state (also reset by prepareToPlay) --------------------
+    double ownClockBeat = 0.0;
+    bool ownClockRunning = false;
+    int32_t setupIndex = 0;
+    bool wasPlaying = false;
+    bool ownClockWasRunning = false;
+    double sampleRate = 44100.0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvandelProcessor)
 };
 

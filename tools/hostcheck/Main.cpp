@@ -6,6 +6,8 @@
 //
 // Usage: hostcheck <bundle.vst3> [command...]
 //   describe               print the plug-in's description (also the default)
+//   classinfo              open the module's VST3 factory directly and print its
+//                          exported entry points and the class info of every class
 //   rate <hz> <block>      sample rate and block size (default 48000 512)
 //   tempo <bpm>            host tempo
 //   sig <num> <den>        host time signature
@@ -18,6 +20,12 @@
 // Every MIDI event prints as: "midi <block> <offset> <absolute sample> <hex bytes>".
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+// The VST3 SDK headers the framework bundles; their warnings are not ours.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wnon-virtual-dtor")
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ipluginbase.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <cstdio>
 #include <iostream>
@@ -99,6 +107,117 @@ int fail(const juce::String& msg)
     return 1;
 }
 
+// The module binary inside a bundle (Contents/<arch>-linux/<name>.so), or the
+// path itself when it names the binary.
+juce::File moduleBinary(const juce::File& bundle)
+{
+    if (bundle.existsAsFile())
+        return bundle;
+    const auto archDirs = bundle.getChildFile("Contents").findChildFiles(juce::File::findDirectories, false, "*-linux");
+    for (const auto& dir : archDirs)
+        for (const auto& so : dir.findChildFiles(juce::File::findFiles, false, "*.so"))
+            return so;
+    return {};
+}
+
+juce::String wide(const Steinberg::char16* text)
+{
+    return juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)));
+}
+
+// The class ID as the four 32-bit words it was declared with. The byte layout
+// differs between platforms (COM order on Windows), the words do not.
+juce::String classIdWords(const Steinberg::TUID cid)
+{
+    const auto fuid = Steinberg::FUID::fromTUID(cid);
+    juce::String s;
+    for (const auto word : {fuid.getLong1(), fuid.getLong2(), fuid.getLong3(), fuid.getLong4()})
+        s << (s.isEmpty() ? "" : " ") << juce::String::toHexString(int(word)).paddedLeft('0', 8).toUpperCase();
+    return s;
+}
+
+// Reads the module the way a VST3 host does: entry point, factory, then the
+// narrow (PClassInfo2) and wide (PClassInfoW) class info of each class.
+int classInfo(const juce::File& bundle)
+{
+    using namespace Steinberg;
+    using ModuleEntryFn = bool (*)(void*);
+    using ModuleExitFn = bool (*)();
+    using GetFactoryFn = IPluginFactory*(PLUGIN_API*)();
+
+    const auto binary = moduleBinary(bundle);
+    juce::DynamicLibrary module;
+    if (binary == juce::File() || !module.open(binary.getFullPathName()))
+        return fail("cannot open the module binary of " + bundle.getFullPathName());
+
+    for (const char* name : {"GetPluginFactory", "ModuleEntry", "ModuleExit", "InitDll", "ExitDll"})
+        std::cout << "export " << name << ": " << (module.getFunction(name) != nullptr ? "yes" : "no") << "\n";
+
+    auto moduleEntry = reinterpret_cast<ModuleEntryFn>(module.getFunction("ModuleEntry"));
+    auto moduleExit = reinterpret_cast<ModuleExitFn>(module.getFunction("ModuleExit"));
+    auto getFactory = reinterpret_cast<GetFactoryFn>(module.getFunction("GetPluginFactory"));
+    if (moduleEntry == nullptr || moduleExit == nullptr || getFactory == nullptr)
+        return fail("the module lacks a VST3 entry point");
+    if (!moduleEntry(module.getNativeHandle()))
+        return fail("ModuleEntry failed");
+
+    int status = 0;
+    if (IPluginFactory* factory = getFactory()) {
+        PFactoryInfo factoryInfo{};
+        if (factory->getFactoryInfo(&factoryInfo) == kResultOk)
+            std::cout << "factory vendor: " << factoryInfo.vendor << "\n";
+
+        IPluginFactory2* factory2 = nullptr;
+        IPluginFactory3* factory3 = nullptr;
+        factory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&factory2));
+        factory->queryInterface(IPluginFactory3::iid, reinterpret_cast<void**>(&factory3));
+
+        const int32 count = factory->countClasses();
+        std::cout << "classes: " << count << "\n";
+        for (int32 i = 0; i < count; ++i) {
+            const juce::String tag = "class " + juce::String(i) + " ";
+            PClassInfo2 info{};
+            if (factory2 == nullptr || factory2->getClassInfo2(i, &info) != kResultOk) {
+                status = fail("no class info for class " + juce::String(i));
+                continue;
+            }
+            std::cout << tag << "cid: " << classIdWords(info.cid) << "\n"
+                      << tag << "cardinality: " << info.cardinality << "\n"
+                      << tag << "category: " << info.category << "\n"
+                      << tag << "name: " << info.name << "\n"
+                      << tag << "flags: " << info.classFlags << "\n"
+                      << tag << "subcategories: " << info.subCategories << "\n"
+                      << tag << "vendor: " << info.vendor << "\n"
+                      << tag << "version: " << info.version << "\n"
+                      << tag << "sdk: " << info.sdkVersion << "\n";
+
+            PClassInfoW infoW{};
+            if (factory3 == nullptr || factory3->getClassInfoUnicode(i, &infoW) != kResultOk) {
+                status = fail("no wide class info for class " + juce::String(i));
+                continue;
+            }
+            std::cout << tag << "wide cid: " << classIdWords(infoW.cid) << "\n"
+                      << tag << "wide cardinality: " << infoW.cardinality << "\n"
+                      << tag << "wide category: " << infoW.category << "\n"
+                      << tag << "wide name: " << wide(infoW.name) << "\n"
+                      << tag << "wide flags: " << infoW.classFlags << "\n"
+                      << tag << "wide subcategories: " << infoW.subCategories << "\n"
+                      << tag << "wide vendor: " << wide(infoW.vendor) << "\n"
+                      << tag << "wide version: " << wide(infoW.version) << "\n"
+                      << tag << "wide sdk: " << wide(infoW.sdkVersion) << "\n";
+        }
+        if (factory3 != nullptr)
+            factory3->release();
+        if (factory2 != nullptr)
+            factory2->release();
+        factory->release();
+    } else {
+        status = fail("GetPluginFactory returned no factory");
+    }
+    moduleExit();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,6 +262,9 @@ int main(int argc, char** argv)
         const auto cmd = args[i];
         if (cmd == "describe") {
             describe(*types[0], *instance);
+        } else if (cmd == "classinfo") {
+            if (const int status = classInfo(bundle); status != 0)
+                return status;
         } else if (cmd == "rate" && need(i, 2)) {
             sampleRate = args[++i].getDoubleValue();
             blockSize = args[++i].getIntValue();

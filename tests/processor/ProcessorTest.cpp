@@ -1,0 +1,183 @@
+#include "plugin/processor/QuorvandelProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <memory>
+
+namespace qv {
+namespace {
+
+// The framework's message machinery lives for the whole test program.
+class JuceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { init = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { init.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
+};
+
+[[maybe_unused]] const auto* const juceEnvironment =
+    ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(Processor, AnswersTheHostsFixedQuestions)
+{
+    QuorvandelProcessor p;
+    EXPECT_EQ(p.getName(), "Quorvandel");
+
+    EXPECT_EQ(p.getBusCount(true), 0);
+    ASSERT_EQ(p.getBusCount(false), 1);
+    const auto* out = p.getBus(false, 0);
+    EXPECT_EQ(out->getName(), "Output");
+    EXPECT_EQ(out->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE(out->isEnabled());
+
+    EXPECT_TRUE(p.acceptsMidi());
+    EXPECT_TRUE(p.producesMidi());
+    EXPECT_FALSE(p.isMidiEffect());
+    EXPECT_EQ(p.getTailLengthSeconds(), 0.0);
+
+    EXPECT_EQ(p.getNumPrograms(), 1);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    p.setCurrentProgram(3);
+    p.changeProgramName(0, "Renamed");
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    EXPECT_EQ(p.getProgramName(0), "");
+}
+
+TEST(Processor, StartsWithTheMixAndRoutingDefaults)
+{
+    QuorvandelProcessor p;
+
+    EXPECT_EQ(p.routing.channel, (std::array<int32_t, 4>{3, 1, 2, 4})); // Bass, Chords, Arp, Melody
+    EXPECT_EQ(p.routing.mute, (std::array<bool, 4>{}));
+    EXPECT_EQ(p.routing.solo, (std::array<bool, 4>{}));
+
+    EXPECT_EQ(p.groupName, "Composer 1");
+    EXPECT_EQ(p.partSettings, (PartSettings{false, 0, 100}));
+    EXPECT_TRUE(p.hubOutputAll);
+    EXPECT_FALSE(p.hasPublished);
+    EXPECT_EQ(p.lastSeenVersion, 0);
+    EXPECT_FALSE(p.hubPresent);
+    EXPECT_EQ(p.seedCounter, 0u);
+    EXPECT_EQ(p.lastSeed, 0u);
+
+    EXPECT_TRUE(p.syncToHost.load());
+    EXPECT_EQ(p.globalBpm.load(), 120.0);
+    EXPECT_FALSE(p.playWhenStopped.load());
+    EXPECT_FALSE(p.sendMmc.load());
+    EXPECT_TRUE(p.auditionToMidi.load());
+    EXPECT_FALSE(p.liveFollow.load());
+
+    EXPECT_EQ(p.effectiveTempo.load(), 120.0);
+    EXPECT_EQ(p.beatPosition.load(), 0.0);
+    EXPECT_FALSE(p.hostPlaying.load());
+    EXPECT_EQ(p.getPlaybackSampleRate(), 44100.0);
+}
+
+TEST(Processor, StandaloneApplicationDoesNotFollowAHostTempo)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
+    QuorvandelProcessor standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_FALSE(standalone.syncToHost.load());
+    EXPECT_EQ(standalone.globalBpm.load(), 120.0);
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_VST3);
+    QuorvandelProcessor plugin;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_TRUE(plugin.syncToHost.load());
+}
+
+TEST(Processor, SupportsStereoMonoAndDisabledOutputOnly)
+{
+    using Set = juce::AudioChannelSet;
+    const struct {
+        Set set;
+        bool supported;
+    } cases[] = {
+        {Set::stereo(), true},  {Set::mono(), true},     {Set::disabled(), true},
+        {Set::create5point1(), false}, {Set::quadraphonic(), false}, {Set::discreteChannels(2), false},
+    };
+    QuorvandelProcessor p;
+    for (const auto& c : cases) {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add(c.set);
+        EXPECT_EQ(p.isBusesLayoutSupported(layout), c.supported) << c.set.getDescription();
+    }
+}
+
+TEST(Processor, PrepareToPlayReplacesAMissingSampleRate)
+{
+    const struct {
+        double rate;
+        int block;
+        double expected;
+    } cases[] = {
+        {0.0, 512, 44100.0}, {48000.0, 64, 48000.0}, {-96000.0, 128, 44100.0},
+        {kNaN, 256, 44100.0}, {96000.0, 0, 96000.0},
+    };
+    QuorvandelProcessor p;
+    for (const auto& c : cases) {
+        p.prepareToPlay(c.rate, c.block);
+        EXPECT_EQ(p.getPlaybackSampleRate(), c.expected) << c.rate;
+    }
+}
+
+TEST(Processor, TempoSyncClampsTheOwnTempo)
+{
+    const struct {
+        bool sync;
+        double bpm;
+        double stored;
+    } cases[] = {
+        {true, 500.0, 300.0}, {false, kNaN, 120.0}, {true, kInf, 120.0},
+        {false, 10.0, 20.0},  {true, 87.5, 87.5},
+    };
+    QuorvandelProcessor p;
+    for (const auto& c : cases) {
+        p.setTempoSync(c.sync, c.bpm);
+        EXPECT_EQ(p.syncToHost.load(), c.sync) << c.bpm;
+        EXPECT_EQ(p.globalBpm.load(), c.stored) << c.bpm;
+    }
+}
+
+TEST(Processor, SeedIsClockMillisPlusOnePlusCounterModulo32Bits)
+{
+    EXPECT_EQ(QuorvandelProcessor::seedFromClock(1000, 0), 1001u);
+    EXPECT_EQ(QuorvandelProcessor::seedFromClock(1000, 1), 1002u);
+    EXPECT_EQ(QuorvandelProcessor::seedFromClock(0xFFFFFFFFull, 0), 0u);
+    EXPECT_EQ(QuorvandelProcessor::seedFromClock(1'700'000'000'123ull, 5), uint32_t(1'700'000'000'129ull));
+}
+
+TEST(Processor, TwoSeedsWithinOneMillisecondDifferByOne)
+{
+    using namespace std::chrono;
+    auto nowMs = [] {
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    };
+    QuorvandelProcessor p;
+    bool sameMillisecond = false;
+    for (int attempt = 0; attempt < 1000 && !sameMillisecond; ++attempt) {
+        const auto before = nowMs();
+        const uint32_t counter = p.seedCounter;
+        const uint32_t a = p.newSeed();
+        const uint32_t b = p.newSeed();
+        const auto after = nowMs();
+        EXPECT_EQ(p.seedCounter, counter + 2);
+        if (before == after) {
+            sameMillisecond = true;
+            EXPECT_EQ(a, QuorvandelProcessor::seedFromClock(uint64_t(before), counter));
+            EXPECT_EQ(b - a, 1u);
+        }
+    }
+    EXPECT_TRUE(sameMillisecond);
+}
+
+} // namespace
+} // namespace qv
