@@ -3,6 +3,7 @@
 #include "plugin/MusicalTime.h"
 
 #include <chrono>
+#include <utility>
 
 namespace qv {
 
@@ -44,6 +45,12 @@ void QuorvandelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 {
     buffer.clear();
     midi.clear();
+}
+
+void QuorvandelProcessor::setProject(Project&& newProject)
+{
+    project = std::move(newProject);
+    sendChangeMessage();
 }
 
 void QuorvandelProcessor::setTempoSync(bool sync, double bpm)

@@ -8,6 +8,10 @@
 // message thread. The settings the audio thread reads are single atomics, and
 // the values it reports back to the editor are relaxed atomics.
 
+#include "plugin/MidiSetup.h"
+#include "plugin/NoveltyMemory.h"
+#include "plugin/PluginRole.h"
+#include "plugin/Project.h"
 #include "plugin/processor/PartSettings.h"
 #include "plugin/processor/RoutingState.h"
 
@@ -51,6 +55,9 @@ public:
 
     // ---- Operations for the editor (message thread) --------------------------
 
+    // Takes over the whole document and tells the listeners.
+    void setProject(Project&& newProject);
+
     // Stores the sync flag, then the own tempo clamped to 20..300 (NaN or
     // infinite gives 120). Republishes nothing.
     void setTempoSync(bool sync, double bpm);
@@ -65,9 +72,13 @@ public:
     double getPlaybackSampleRate() const noexcept { return sampleRate; }
 
     // ---- Editor-facing state (message thread unless atomic) -------------------
+    Project project;          // replaced whole through setProject
     ui::RoutingState routing; // state key "mix"
+    engine::BendSettings bend;
+    engine::NoveltyMemory noveltyMemory;
     uint32_t seedCounter = 0; // advanced by newSeed
     uint32_t lastSeed = 0;    // seed of the last compose, kept by the editor
+    PluginRole role = PluginRole::Hub;
     std::string groupName = "Composer 1";
     PartSettings partSettings;
     bool hubOutputAll = true; // a Hub plays its merged loop

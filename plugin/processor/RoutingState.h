@@ -3,15 +3,15 @@
 // that the core and the state chunk can use it as well as the processor.
 
 #include "plugin/LayerId.h"
+#include "plugin/LayerRules.h"
 
 #include <array>
-#include <cstdint>
 
 namespace qv::ui {
 
 // Per layer, in LayerId order: MIDI channel (1..16), mute and solo.
 struct RoutingState {
-    std::array<int32_t, kNumLayers> channel{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
+    LayerChannels channel{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
     std::array<bool, kNumLayers> mute{};
     std::array<bool, kNumLayers> solo{};
 

@@ -54,10 +54,24 @@ TEST(Processor, StartsWithTheMixAndRoutingDefaults)
 {
     QuorvandelProcessor p;
 
-    EXPECT_EQ(p.routing.channel, (std::array<int32_t, 4>{3, 1, 2, 4})); // Bass, Chords, Arp, Melody
+    EXPECT_TRUE(p.project.name.empty());
+    EXPECT_EQ(p.project.settings, SongSettings{});
+    for (const auto& clip : p.project.clips)
+        EXPECT_FALSE(clip.has_value());
+
+    EXPECT_EQ(p.routing.channel, (LayerChannels{3, 1, 2, 4})); // Bass, Chords, Arp, Melody
     EXPECT_EQ(p.routing.mute, (std::array<bool, 4>{}));
     EXPECT_EQ(p.routing.solo, (std::array<bool, 4>{}));
+    for (bool off : p.project.settings.off)
+        EXPECT_FALSE(off);
 
+    EXPECT_FALSE(p.bend.mpe);
+    EXPECT_EQ(p.bend.mpeMembers, 15);
+    EXPECT_EQ(p.bend.bassRange, 12.0);
+    EXPECT_EQ(p.bend.otherRange, 2.0);
+    EXPECT_EQ(p.noveltyMemory.size(), 0);
+
+    EXPECT_EQ(p.role, PluginRole::Hub);
     EXPECT_EQ(p.groupName, "Composer 1");
     EXPECT_EQ(p.partSettings, (PartSettings{false, 0, 100}));
     EXPECT_TRUE(p.hubOutputAll);
@@ -78,6 +92,36 @@ TEST(Processor, StartsWithTheMixAndRoutingDefaults)
     EXPECT_EQ(p.beatPosition.load(), 0.0);
     EXPECT_FALSE(p.hostPlaying.load());
     EXPECT_EQ(p.getPlaybackSampleRate(), 44100.0);
+}
+
+TEST(Processor, SetProjectTakesTheDocumentAndNotifiesListeners)
+{
+    struct Counter : juce::ChangeListener {
+        int calls = 0;
+        void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
+    } listener;
+
+    QuorvandelProcessor p;
+    p.addChangeListener(&listener);
+
+    ClipData bass;
+    bass.notes.push_back(NoteEvent{});
+    Project next;
+    next.name = "Night Drive";
+    next.settings.tempo = 96.0;
+    next.clips[layerIndex(LayerId::Bass)] = makeClip(std::move(bass));
+    const Clip shared = *next.clips[layerIndex(LayerId::Bass)];
+
+    p.setProject(std::move(next));
+    p.dispatchPendingMessages();
+
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(p.project.name, "Night Drive");
+    EXPECT_EQ(p.project.settings.tempo, 96.0);
+    ASSERT_TRUE(p.project.clips[layerIndex(LayerId::Bass)].has_value());
+    EXPECT_EQ(&p.project.clips[layerIndex(LayerId::Bass)]->data(), &shared.data()); // shared, not copied
+    EXPECT_FALSE(p.project.clips[layerIndex(LayerId::Melody)].has_value());
+    p.removeChangeListener(&listener);
 }
 
 TEST(Processor, StandaloneApplicationDoesNotFollowAHostTempo)
