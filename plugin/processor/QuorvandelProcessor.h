@@ -12,8 +12,8 @@
 #include "plugin/NoveltyMemory.h"
 #include "plugin/PluginRole.h"
 #include "plugin/Project.h"
-#include "plugin/processor/PartSettings.h"
-#include "plugin/processor/RoutingState.h"
+#include "plugin/PartSettings.h"
+#include "plugin/RoutingState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
