@@ -12,13 +12,9 @@ enum class PluginRole : uint8_t { Hub = 0, Chords = 1, Bass = 2, Arp = 3, Melody
 // Display and saved name of a role; a code outside 0..4 reads as "Hub".
 constexpr std::string_view pluginRoleName(PluginRole role)
 {
-    switch (role) {
-    case PluginRole::Chords: return "Chords";
-    case PluginRole::Bass: return "Bass";
-    case PluginRole::Arp: return "Arp";
-    case PluginRole::Melody: return "Melody";
-    default: return "Hub";
-    }
+    constexpr std::string_view kNames[] = {"Hub", "Chords", "Bass", "Arp", "Melody"};
+    const auto code = static_cast<uint8_t>(role);
+    return code < 5 ? kNames[code] : kNames[0];
 }
 
 } // namespace qv
