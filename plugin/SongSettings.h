@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -39,8 +40,7 @@ struct SongSettings {
     double tension = 0.5;
     double simplicity = 0.5;
     double emotion = 0.5;
-    // Intro, Groove, Build, Drop, Break, Verse, Pre-Chorus, Chorus, Bridge, Outro
-    uint8_t section = 1;
+    uint8_t section = 1;      // index into kSectionNames, 1 is "Groove"
     uint64_t seed = 1;
     std::array<uint32_t, kNumLayers> variation{}; // raising one changes that layer's streams only
     std::array<bool, kNumLayers> layerLocks{};
@@ -60,6 +60,10 @@ inline constexpr double kMaxSwing = 75.0;
 inline constexpr int32_t kMaxNumerator = 32;
 inline constexpr int32_t kMaxDenominator = 32; // and a power of two
 inline constexpr uint8_t kNumSections = 10;
+// Song section names by code; the names are the saved form of the section.
+inline constexpr std::array<std::string_view, kNumSections> kSectionNames{
+    "Intro", "Groove", "Build", "Drop", "Break", "Verse", "Pre-Chorus", "Chorus", "Bridge", "Outro",
+};
 inline constexpr double kMaxProgressionBar = 256.0;
 inline constexpr double kMinChordBars = 1.0 / 16.0;
 inline constexpr double kMaxChordBars = 256.0;

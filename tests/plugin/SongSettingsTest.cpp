@@ -16,7 +16,9 @@ TEST(SongSettings, DefaultsAreAlreadySanitised)
 {
     const SongSettings d;
     EXPECT_EQ(sanitizeSongSettings(d), d);
-    EXPECT_EQ(d.section, 1);
+    EXPECT_EQ(kSectionNames[d.section], "Groove");
+    EXPECT_EQ(kSectionNames[4], "Break");
+    EXPECT_EQ(kSectionNames[6], "Pre-Chorus");
     EXPECT_EQ(d.seed, 1u);
     EXPECT_EQ(d.grooveTemplate, -1);
     EXPECT_EQ(ProgressionChord{}.bass, -1);
