@@ -1,0 +1,182 @@
+#include "plugin/MergedLoop.h"
+
+#include "plugin/MusicalTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace qv {
+
+namespace {
+
+bool isKept(ChannelMask kept, int32_t channel)
+{
+    return channel >= 1 && channel <= 16 && ((kept >> (channel - 1)) & 1u) != 0;
+}
+
+} // namespace
+
+Clip rechannelClip(const Clip& clip, int32_t channel, ChannelMask keptNoteChannels)
+{
+    const int32_t target = std::clamp(channel, 1, 16);
+    const auto moves = [&](int32_t c) { return c != target && !isKept(keptNoteChannels, c); };
+    const ClipData& src = clip.data();
+    const bool changes = std::any_of(src.notes.begin(), src.notes.end(),
+                                     [&](const NoteEvent& n) { return moves(n.channel); })
+                         || std::any_of(src.bends.begin(), src.bends.end(),
+                                        [&](const BendPoint& b) { return moves(b.channel); })
+                         || std::any_of(src.ccs.begin(), src.ccs.end(),
+                                        [&](const CcPoint& c) { return c.channel != target; });
+    if (!changes)
+        return clip;
+
+    ClipData d = src;
+    for (NoteEvent& n : d.notes)
+        if (moves(n.channel))
+            n.channel = target;
+    for (BendPoint& b : d.bends)
+        if (moves(b.channel))
+            b.channel = target;
+    for (CcPoint& c : d.ccs)
+        c.channel = target;
+    return makeClip(std::move(d));
+}
+
+} // namespace qv
+
+namespace qv::engine {
+
+namespace {
+
+constexpr double kTimeTolerance = 1e-9;
+
+// A clip length in whole ticks, rounded half away from zero, at least 1. Very
+// long clips are held below the range where the lcm arithmetic could overflow;
+// they are far past the cap anyway.
+int64_t lengthTicks(double beats)
+{
+    const double t = std::min(beats * kTicksPerBeat, 1e15);
+    return std::max<int64_t>(static_cast<int64_t>(t + 0.5), 1);
+}
+
+// Appends the events of one pass of a layer shifted by `shift`, keeping only
+// those that start before the loop end. The lists are sorted by time, so each
+// stops at the first event past the end.
+void layPass(const ClipData& layer, double shift, double loopEnd, ClipData& out)
+{
+    const double limit = loopEnd - kTimeTolerance;
+    for (const NoteEvent& n : layer.notes) {
+        if (!(n.start + shift < limit))
+            break;
+        NoteEvent moved = n;
+        moved.start += shift;
+        out.notes.push_back(moved);
+    }
+    for (const BendPoint& b : layer.bends) {
+        if (!(b.time + shift < limit))
+            break;
+        BendPoint moved = b;
+        moved.time += shift;
+        out.bends.push_back(moved);
+    }
+    for (const CcPoint& c : layer.ccs) {
+        if (!(c.time + shift < limit))
+            break;
+        CcPoint moved = c;
+        moved.time += shift;
+        out.ccs.push_back(moved);
+    }
+}
+
+} // namespace
+
+LoopLayers gatherLoopLayers(const Project& project, const LayerFlags& mute, const LayerFlags& solo)
+{
+    LoopLayers layers;
+    for (int i = 0; i < kNumLayers; ++i) {
+        if (project.clips[i])
+            layers.clips[i] = *project.clips[i];
+        layers.mute[i] = mute[i];
+        layers.solo[i] = solo[i];
+        layers.off[i] = project.settings.off[i] && i != layerIndex(LayerId::Chords);
+    }
+    return layers;
+}
+
+bool isLayerAudible(const LoopLayers& layers, LayerId layer)
+{
+    const int i = layerIndex(layer);
+    if (layers.off[i] && layer != LayerId::Chords)
+        return false;
+    const bool anySolo = std::any_of(layers.solo.begin(), layers.solo.end(), [](bool s) { return s; });
+    return anySolo ? layers.solo[i] : !layers.mute[i];
+}
+
+ChannelMask mpeKeptChannels(const BendSettings& bend)
+{
+    ChannelMask mask = 0;
+    if (!bend.mpe)
+        return mask;
+    for (int32_t c : mpeMemberChannels(bend.mpeMembers))
+        mask |= 1u << (c - 1);
+    return mask;
+}
+
+Clip buildMergedLoop(const LayerChannels& channels, const LoopLayers& layers,
+                     ChannelMask keptNoteChannels)
+{
+    std::array<LayerId, kNumLayers> candidates{};
+    int count = 0;
+    for (int i = 0; i < kNumLayers; ++i) {
+        const LayerId id = static_cast<LayerId>(i);
+        if (isLayerAudible(layers, id) && !layers.clips[i]->notes.empty())
+            candidates[count++] = id;
+    }
+    if (count == 0)
+        return makeEmptyClip();
+
+    int64_t longest = 0;
+    int64_t lcm = 0;
+    bool gaveUp = false;
+    for (int k = 0; k < count; ++k) {
+        const int64_t ticks = lengthTicks(layers.clips[layerIndex(candidates[k])]->length);
+        longest = std::max(longest, ticks);
+        if (gaveUp)
+            continue;
+        if (ticks > kMaxMergedLoopTicks)
+            gaveUp = true;
+        else
+            lcm = k == 0 ? ticks : ticks * (lcm / std::gcd(lcm, ticks));
+        if (lcm > kMaxMergedLoopTicks)
+            gaveUp = true;
+    }
+    const double loopLength = static_cast<double>(gaveUp ? longest : lcm) / kTicksPerBeat;
+
+    ClipData merged;
+    merged.length = loopLength;
+    for (int k = 0; k < count; ++k) {
+        const LayerId id = candidates[k];
+        const Clip layer = rechannelClip(layers.clips[layerIndex(id)], layerChannel(channels, id),
+                                         keptNoteChannels);
+        const double L = layer->length;
+        const int64_t repeats = std::max<int64_t>(
+            static_cast<int64_t>(std::ceil(loopLength / L - kTimeTolerance)), 1);
+        for (int64_t r = 0; r < repeats; ++r)
+            layPass(layer.data(), static_cast<double>(r) * L, loopLength, merged);
+    }
+    return makeClip(std::move(merged));
+}
+
+Clip transposeClip(const Clip& clip, int32_t semitones, int32_t velocityPercent)
+{
+    ClipData d = clip.data();
+    for (NoteEvent& n : d.notes) {
+        n.pitch = static_cast<int32_t>(std::clamp<int64_t>(int64_t{n.pitch} + semitones, 0, 127));
+        n.velocity = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{velocityPercent} * n.velocity / 100, 1, 127));
+    }
+    return makeClip(std::move(d));
+}
+
+} // namespace qv::engine
