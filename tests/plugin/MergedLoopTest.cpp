@@ -1,0 +1,246 @@
+#include "plugin/MergedLoop.h"
+#include "plugin/PlaybackLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace qv::engine {
+namespace {
+
+const LayerChannels kChannels{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
+
+NoteEvent note(double start, int pitch, int channel = 1, double length = 0.5, int velocity = 100)
+{
+    NoteEvent n;
+    n.start = start;
+    n.length = length;
+    n.pitch = pitch;
+    n.channel = channel;
+    n.velocity = velocity;
+    return n;
+}
+
+Clip clipOf(double length, std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {},
+            std::vector<CcPoint> ccs = {})
+{
+    ClipData d;
+    d.length = length;
+    d.notes = std::move(notes);
+    d.bends = std::move(bends);
+    d.ccs = std::move(ccs);
+    return makeClip(std::move(d));
+}
+
+// Note starts of the merged clip on one channel, in clip order.
+std::vector<double> startsOn(const Clip& clip, int channel)
+{
+    std::vector<double> out;
+    for (const NoteEvent& n : clip->notes)
+        if (n.channel == channel)
+            out.push_back(n.start);
+    return out;
+}
+
+LoopLayers layersWith(std::initializer_list<std::pair<LayerId, Clip>> clips)
+{
+    LoopLayers layers;
+    for (const auto& [id, clip] : clips)
+        layers.clips[layerIndex(id)] = clip;
+    return layers;
+}
+
+TEST(MergedLoop, LaysLayersOverTheLeastCommonMultipleOnTheirChannels)
+{
+    // Bass notes sit on channel 7 in the clip; the merged loop moves them to Bass's channel 3.
+    const LoopLayers layers = layersWith({
+        {LayerId::Bass, clipOf(4.0, {note(0.0, 40, 7), note(2.0, 43, 7)})},
+        {LayerId::Chords, clipOf(6.0, {note(0.0, 60), note(3.0, 62)})},
+    });
+    const Clip merged = buildMergedLoop(kChannels, layers);
+
+    EXPECT_EQ(merged->length, 12.0);
+    EXPECT_FALSE(merged->locked);
+    EXPECT_EQ(startsOn(merged, 3), (std::vector<double>{0, 2, 4, 6, 8, 10}));
+    EXPECT_EQ(startsOn(merged, 1), (std::vector<double>{0, 3, 6, 9}));
+    EXPECT_EQ(merged->notes.size(), 10u);
+}
+
+TEST(MergedLoop, PastTheCapTheLongestLayerSetsTheLengthAndCutsTheShortOne)
+{
+    // 3840 and 3850 ticks: their lcm is far above 245,760, so the loop is 3850 ticks
+    // and of the 4-beat layer's second pass only what starts in the first 10 ticks remains.
+    const LoopLayers layers = layersWith({
+        {LayerId::Bass, clipOf(4.0, {note(0.0, 40), note(0.005, 41), note(0.02, 42), note(2.0, 43)})},
+        {LayerId::Chords, clipOf(4.01, {note(1.0, 60)})},
+    });
+    const Clip merged = buildMergedLoop(kChannels, layers);
+
+    EXPECT_EQ(merged->length, 3850.0 / 960.0);
+    EXPECT_EQ(startsOn(merged, 3), (std::vector<double>{0.0, 0.005, 0.02, 2.0, 4.0, 4.005}));
+    EXPECT_EQ(startsOn(merged, 1), (std::vector<double>{1.0}));
+}
+
+TEST(MergedLoop, AudibilityFollowsOffSoloAndMute)
+{
+    using F = LayerFlags;
+    const struct {
+        const char* name;
+        F mute, solo, off;
+        F audible; // Bass, Chords, Arp, Melody
+    } cases[] = {
+        {"nothing set", {}, {}, {}, {true, true, true, true}},
+        {"muted bass", {true, false, false, false}, {}, {}, {false, true, true, true}},
+        {"solo ignores mute", {false, false, true, false}, {false, false, true, true}, {},
+         {false, false, true, true}},
+        {"off: chords still plays", {}, {}, {true, true, true, true}, {false, true, false, false}},
+        {"off beats solo", {}, {true, true, false, false}, {true, false, false, false},
+         {false, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        LoopLayers layers;
+        layers.mute = c.mute;
+        layers.solo = c.solo;
+        layers.off = c.off;
+        for (int i = 0; i < kNumLayers; ++i)
+            EXPECT_EQ(isLayerAudible(layers, static_cast<LayerId>(i)), c.audible[i])
+                << c.name << ", layer " << i;
+    }
+
+    // In the merged loop: with everything off only the Chords layer is laid.
+    LoopLayers layers = layersWith({
+        {LayerId::Bass, clipOf(4.0, {note(0.0, 40)})},
+        {LayerId::Chords, clipOf(4.0, {note(0.0, 60)})},
+    });
+    layers.off = {true, true, true, true};
+    const Clip merged = buildMergedLoop(kChannels, layers);
+    EXPECT_TRUE(startsOn(merged, 3).empty());
+    EXPECT_EQ(startsOn(merged, 1), (std::vector<double>{0.0}));
+}
+
+TEST(MergedLoop, OnlyLayersWithNotesTakePartAndBringTheirPoints)
+{
+    // Bass holds bends only: it adds neither length nor points. Chords brings its bends and controllers.
+    const LoopLayers layers = layersWith({
+        {LayerId::Bass, clipOf(4.0, {}, {{0.5, 9000, 3}}, {{0.5, 1, 64, 3}})},
+        {LayerId::Chords, clipOf(6.0, {note(0.0, 60)}, {{1.0, 100, 9}}, {{2.0, 11, 90, 9}})},
+    });
+    const Clip merged = buildMergedLoop(kChannels, layers);
+    EXPECT_EQ(merged->length, 6.0);
+    EXPECT_EQ(merged->bends, (std::vector<BendPoint>{{1.0, 100, 1}}));
+    EXPECT_EQ(merged->ccs, (std::vector<CcPoint>{{2.0, 11, 90, 1}}));
+
+    // No layer with notes: the empty 4-beat clip.
+    const Clip none = buildMergedLoop(kChannels, layersWith({{LayerId::Bass, clipOf(8.0, {}, {{0.5, 9000, 3}})}}));
+    EXPECT_EQ(none->length, 4.0);
+    EXPECT_TRUE(none->notes.empty() && none->bends.empty() && none->ccs.empty());
+}
+
+TEST(MergedLoop, LayersRoutedToOneChannelShareIt)
+{
+    const LoopLayers layers = layersWith({
+        {LayerId::Chords, clipOf(4.0, {note(0.0, 60)})},
+        {LayerId::Melody, clipOf(4.0, {note(1.0, 72, 5)})},
+    });
+    const Clip merged = buildMergedLoop({3, 1, 2, 1}, layers);
+    EXPECT_EQ(startsOn(merged, 1), (std::vector<double>{0.0, 1.0}));
+
+    // Out-of-range routing channels are clamped.
+    const Clip clamped = buildMergedLoop({3, 0, 2, 40}, layers);
+    EXPECT_EQ(startsOn(clamped, 1), (std::vector<double>{0.0}));
+    EXPECT_EQ(startsOn(clamped, 16), (std::vector<double>{1.0}));
+}
+
+TEST(MergedLoop, MpeMemberChannelsKeepTheirNotesAndBends)
+{
+    // Melody is routed to channel 10. With MPE on (3 members: channels 2..4), notes
+    // and bends on a member channel stay; everything else moves to channel 10.
+    const LoopLayers layers = layersWith({
+        {LayerId::Melody, clipOf(4.0, {note(0.0, 60, 2), note(1.0, 62, 5), note(2.0, 64, 1)},
+                                 {{0.0, 9000, 3}, {1.0, 7000, 1}}, {{0.0, 74, 80, 3}})},
+    });
+    const LayerChannels channels{3, 1, 2, 10};
+    const struct {
+        bool mpe;
+        std::vector<int> noteChannels; // by start
+        std::vector<int> bendChannels;
+    } cases[] = {
+        {true, {2, 10, 10}, {3, 10}},
+        {false, {10, 10, 10}, {10, 10}},
+    };
+    for (const auto& c : cases) {
+        BendSettings bend;
+        bend.mpe = c.mpe;
+        bend.mpeMembers = 3;
+        const PlaybackLoop loop = buildHubPlaybackLoop(layers, channels, bend, true);
+        std::vector<int> notes, bends;
+        for (const NoteEvent& n : loop.clip->notes)
+            notes.push_back(n.channel);
+        for (const BendPoint& b : loop.clip->bends)
+            bends.push_back(b.channel);
+        EXPECT_EQ(notes, c.noteChannels) << "mpe " << c.mpe;
+        EXPECT_EQ(bends, c.bendChannels) << "mpe " << c.mpe;
+        ASSERT_EQ(loop.clip->ccs.size(), 1u);
+        EXPECT_EQ(loop.clip->ccs[0].channel, 10);
+    }
+}
+
+TEST(MergedLoop, RechannelClipReturnsTheSameClipWhenNothingMoves)
+{
+    const Clip onFive = clipOf(4.0, {note(0.0, 60, 5)}, {{0.0, 100, 5}}, {{0.0, 1, 2, 5}});
+    EXPECT_TRUE(rechannelClip(onFive, 5).sharesDataWith(onFive));
+
+    const Clip moved = rechannelClip(onFive, 20);
+    EXPECT_FALSE(moved.sharesDataWith(onFive));
+    EXPECT_EQ(moved->notes[0].channel, 16);
+    EXPECT_EQ(moved->bends[0].channel, 16);
+    EXPECT_EQ(moved->ccs[0].channel, 16);
+    EXPECT_EQ(onFive->notes[0].channel, 5); // the source is untouched
+
+    // Kept channels count as unchanged for notes and bends, not for controllers.
+    const ChannelMask keepFive = 1u << 4;
+    const Clip notesKept = clipOf(4.0, {note(0.0, 60, 5)}, {{0.0, 100, 5}});
+    EXPECT_TRUE(rechannelClip(notesKept, 1, keepFive).sharesDataWith(notesKept));
+    EXPECT_EQ(rechannelClip(onFive, 1, keepFive)->ccs[0].channel, 1);
+}
+
+TEST(MergedLoop, TransposeClampsPitchAndScalesVelocity)
+{
+    const Clip src = clipOf(4.0, {note(0.0, 120, 1, 0.5, 100), note(1.0, 5, 1, 0.5, 3)}, {{0.0, 100, 1}});
+    const struct {
+        int semitones, percent;
+        std::vector<std::pair<int, int>> pitchVelocity; // by start
+    } cases[] = {
+        {12, 150, {{127, 127}, {17, 4}}},
+        {-12, 33, {{108, 33}, {0, 1}}},
+        {0, 100, {{120, 100}, {5, 3}}},
+    };
+    for (const auto& c : cases) {
+        const Clip t = transposeClip(src, c.semitones, c.percent);
+        std::vector<std::pair<int, int>> got;
+        for (const NoteEvent& n : t->notes)
+            got.emplace_back(n.pitch, n.velocity);
+        EXPECT_EQ(got, c.pitchVelocity) << c.semitones << " / " << c.percent;
+        EXPECT_EQ(t->bends, src->bends);
+        EXPECT_EQ(t->length, src->length);
+    }
+}
+
+TEST(MergedLoop, GatherTakesClipsFromTheProjectAndNeverSwitchesChordsOff)
+{
+    Project project;
+    project.clips[layerIndex(LayerId::Arp)] = clipOf(2.0, {note(0.0, 70)});
+    project.settings.off = {true, true, false, true};
+    const LoopLayers layers = gatherLoopLayers(project, {false, true, false, false}, {false, false, false, true});
+
+    EXPECT_TRUE(layers.clips[layerIndex(LayerId::Arp)].sharesDataWith(*project.clips[layerIndex(LayerId::Arp)]));
+    EXPECT_EQ(layers.clips[layerIndex(LayerId::Bass)]->length, 4.0);
+    EXPECT_TRUE(layers.clips[layerIndex(LayerId::Bass)]->notes.empty());
+    EXPECT_EQ(layers.off, (LayerFlags{true, false, false, true}));
+    EXPECT_EQ(layers.mute, (LayerFlags{false, true, false, false}));
+    EXPECT_EQ(layers.solo, (LayerFlags{false, false, false, true}));
+}
+
+} // namespace
+} // namespace qv::engine
