@@ -91,14 +91,14 @@ void layPass(const ClipData& layer, double shift, double loopEnd, ClipData& out)
 
 } // namespace
 
-LoopLayers gatherLoopLayers(const Project& project, const LayerFlags& mute, const LayerFlags& solo)
+LoopLayers gatherLoopLayers(const Project& project, const ui::RoutingState& routing)
 {
     LoopLayers layers;
     for (int i = 0; i < kNumLayers; ++i) {
         if (project.clips[i])
             layers.clips[i] = *project.clips[i];
-        layers.mute[i] = mute[i];
-        layers.solo[i] = solo[i];
+        layers.mute[i] = routing.mute[i];
+        layers.solo[i] = routing.solo[i];
         layers.off[i] = project.settings.off[i] && i != layerIndex(LayerId::Chords);
     }
     return layers;

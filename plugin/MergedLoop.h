@@ -10,6 +10,7 @@
 #include "plugin/LoopLayers.h"
 #include "plugin/MidiSetup.h"
 #include "plugin/Project.h"
+#include "plugin/RoutingState.h"
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,7 @@ using LayerFlags = std::array<bool, kNumLayers>;
 // The project's four layers with their mix: a missing clip reads as an empty
 // 4-beat clip, mute and solo come from the routing, off from the song
 // settings (the Chords layer is never off).
-LoopLayers gatherLoopLayers(const Project& project, const LayerFlags& mute, const LayerFlags& solo);
+LoopLayers gatherLoopLayers(const Project& project, const ui::RoutingState& routing);
 
 // Whether the layer is heard: an off layer (other than Chords) never is; with
 // any layer soloed only soloed layers are; otherwise the unmuted ones.

@@ -9,9 +9,9 @@ void publishLoop(const Project& project, const PlaybackSettings& settings, doubl
         publishPartLoop(settings.part, membership, publisher);
         return;
     }
-    const LoopLayers layers = gatherLoopLayers(project, settings.mute, settings.solo);
+    const LoopLayers layers = gatherLoopLayers(project, settings.routing);
     membership.publishSnapshot(layers, project.settings, effectiveTempo);
-    publisher.publish(buildHubPlaybackLoop(layers, settings.channels, settings.bend, settings.hubOutputAll));
+    publisher.publish(buildHubPlaybackLoop(layers, settings.routing.channel, settings.bend, settings.hubOutputAll));
 }
 
 void publishPartLoop(const PartSettings& part, GroupMembership& membership, LoopPublisher& publisher)

@@ -11,14 +11,13 @@
 #include "plugin/PartSettings.h"
 #include "plugin/PlaybackLoop.h"
 #include "plugin/Project.h"
+#include "plugin/RoutingState.h"
 
 namespace qv::engine {
 
 // The settings outside the project that shape playback.
 struct PlaybackSettings {
-    LayerChannels channels{3, 1, 2, 4}; // routing, LayerId order
-    LayerFlags mute{};
-    LayerFlags solo{};
+    ui::RoutingState routing;
     BendSettings bend;
     bool hubOutputAll = true;
     PartSettings part;

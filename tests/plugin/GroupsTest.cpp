@@ -163,14 +163,14 @@ TEST(Groups, HubMuteReachesThePartOnItsNextTick)
     Instance bass(registry, PluginRole::Bass, "Band");
     EXPECT_EQ(bass.playing().notes.size(), 2u);
 
-    hub.settings.mute[layerIndex(LayerId::Bass)] = true;
+    hub.settings.routing.mute[layerIndex(LayerId::Bass)] = true;
     hub.publish();
     EXPECT_EQ(bass.playing().notes.size(), 2u); // not before the tick
     EXPECT_TRUE(bass.tick().republishPart);
     EXPECT_TRUE(bass.playing().notes.empty());
     EXPECT_FALSE(bass.tick().republishPart); // nothing new
 
-    hub.settings.mute[layerIndex(LayerId::Bass)] = false;
+    hub.settings.routing.mute[layerIndex(LayerId::Bass)] = false;
     hub.publish();
     bass.tick();
     ASSERT_EQ(bass.playing().notes.size(), 2u);

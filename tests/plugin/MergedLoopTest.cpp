@@ -232,7 +232,10 @@ TEST(MergedLoop, GatherTakesClipsFromTheProjectAndNeverSwitchesChordsOff)
     Project project;
     project.clips[layerIndex(LayerId::Arp)] = clipOf(2.0, {note(0.0, 70)});
     project.settings.off = {true, true, false, true};
-    const LoopLayers layers = gatherLoopLayers(project, {false, true, false, false}, {false, false, false, true});
+    ui::RoutingState routing;
+    routing.mute = {false, true, false, false};
+    routing.solo = {false, false, false, true};
+    const LoopLayers layers = gatherLoopLayers(project, routing);
 
     EXPECT_TRUE(layers.clips[layerIndex(LayerId::Arp)].sharesDataWith(*project.clips[layerIndex(LayerId::Arp)]));
     EXPECT_EQ(layers.clips[layerIndex(LayerId::Bass)]->length, 4.0);
