@@ -12,9 +12,16 @@ QuorvandelProcessor::QuorvandelProcessor()
 {
     // A stand-alone application has no host tempo to follow.
     setTempoSync(wrapperType != wrapperType_Standalone, 120.0);
+    setRoleAndGroup(PluginRole::Hub, kDefaultGroupName);
+    publishLoop();
 }
 
-QuorvandelProcessor::~QuorvandelProcessor() = default;
+QuorvandelProcessor::~QuorvandelProcessor()
+{
+    stopTimer();
+    membership.leave();
+    publisher.clear();
+}
 
 const juce::String QuorvandelProcessor::getName() const
 {
@@ -50,7 +57,34 @@ void QuorvandelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 void QuorvandelProcessor::setProject(Project&& newProject)
 {
     project = std::move(newProject);
+    publishLoop();
     sendChangeMessage();
+}
+
+void QuorvandelProcessor::publishLoop()
+{
+    engine::publishLoop(project, {routing, bend, hubOutputAll, partSettings},
+                        effectiveTempo.load(std::memory_order_relaxed), membership, publisher);
+}
+
+void QuorvandelProcessor::setRoleAndGroup(PluginRole newRole, std::string_view name)
+{
+    membership.setRoleAndGroup(newRole, name);
+    startTimer(50);
+}
+
+void QuorvandelProcessor::timerCallback()
+{
+    auto step = membership.timerTick(static_cast<bool>(rerollCallback));
+    if (step.republishPart) {
+        engine::publishPartLoop(partSettings, membership, publisher);
+        sendChangeMessage();
+    }
+    if (!step.rerolls.empty())
+        rerollCallback(step.rerolls);
+    if (step.hubPresenceChanged)
+        sendChangeMessage();
+    publisher.collect();
 }
 
 void QuorvandelProcessor::setTempoSync(bool sync, double bpm)

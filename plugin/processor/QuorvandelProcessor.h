@@ -8,22 +8,30 @@
 // message thread. The settings the audio thread reads are single atomics, and
 // the values it reports back to the editor are relaxed atomics.
 
+#include "plugin/Groups.h"
 #include "plugin/MidiSetup.h"
 #include "plugin/NoveltyMemory.h"
-#include "plugin/PluginRole.h"
-#include "plugin/Project.h"
 #include "plugin/PartSettings.h"
+#include "plugin/PlaybackLoop.h"
+#include "plugin/PluginRole.h"
+#include "plugin/Publication.h"
+#include "plugin/Project.h"
 #include "plugin/RoutingState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv {
 
-class QuorvandelProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster {
+class QuorvandelProcessor : public juce::AudioProcessor,
+                            public juce::ChangeBroadcaster,
+                            private juce::Timer {
 public:
     QuorvandelProcessor();
     ~QuorvandelProcessor() override;
@@ -68,23 +76,46 @@ public:
     uint32_t newSeed();
     static uint32_t seedFromClock(uint64_t millisSinceEpoch, uint32_t counter) noexcept;
 
+    // Rebuilds what plays after the loop or a playback setting changed: a Hub
+    // stores a snapshot into its group and hands its merged loop to the audio
+    // thread; a Part builds its loop from the group's snapshot.
+    void publishLoop();
+
+    // Leaves the current group, takes the role (codes above 4 read as Hub) and
+    // the sanitised group name, joins that group and (re)starts the 50 ms
+    // group timer. The caller publishes afterwards.
+    void setRoleAndGroup(PluginRole newRole, std::string_view name);
+
+    // The 50 ms group tick: a Part rebuilds its loop when the Hub published, a
+    // Hub hands queued re-roll requests to the editor. Public for tests.
+    void timerCallback() override;
+
+    PluginRole role() const noexcept { return membership.role(); }
+    const std::string& groupName() const noexcept { return membership.groupName(); }
+    bool hasPublished() const noexcept { return membership.hasPublished(); }
+    int64_t lastSeenVersion() const noexcept { return membership.lastSeenVersion(); }
+    bool hubPresent() const noexcept { return membership.hubPresent(); }
+    // The group this instance belongs to (always one after construction).
+    const std::shared_ptr<engine::LoopGroup>& group() const noexcept { return membership.group(); }
+    // A Part's dice: asks the Hub for a new variation of this Part's layer.
+    bool requestReroll() { return membership.requestReroll(); }
+    // The loop the audio thread plays from its next block.
+    const engine::PlaybackLoop* currentPlaybackLoop() const noexcept { return publisher.current(); }
+
     // The sample rate of the last prepareToPlay (44100 before the first).
     double getPlaybackSampleRate() const noexcept { return sampleRate; }
 
     // ---- Editor-facing state (message thread unless atomic) -------------------
+    // Installed by the editor; a Hub's timer hands it the queued re-roll requests.
+    std::function<void(const std::vector<engine::RerollRequest>&)> rerollCallback;
     Project project;          // replaced whole through setProject
     ui::RoutingState routing; // state key "mix"
     engine::BendSettings bend;
     engine::NoveltyMemory noveltyMemory;
     uint32_t seedCounter = 0; // advanced by newSeed
     uint32_t lastSeed = 0;    // seed of the last compose, kept by the editor
-    PluginRole role = PluginRole::Hub;
-    std::string groupName = "Composer 1";
     PartSettings partSettings;
     bool hubOutputAll = true; // a Hub plays its merged loop
-    bool hasPublished = false;
-    int64_t lastSeenVersion = 0;
-    bool hubPresent = false;
 
     std::atomic<bool> syncToHost{true};
     std::atomic<double> globalBpm{120.0}; // always stored clamped
@@ -99,6 +130,11 @@ public:
     std::atomic<bool> hostPlaying{false};
 
 private:
+    // Role, group name and group, and what this instance remembers of the group.
+    engine::GroupMembership membership;
+    // The current playback loop, the retained ones and the audio thread's hold on one.
+    engine::LoopPublisher publisher;
+
     // ---- Audio-thread state (also reset by prepareToPlay) --------------------
     double ownClockBeat = 0.0;
     bool ownClockRunning = false;

@@ -71,13 +71,17 @@ TEST(Processor, StartsWithTheMixAndRoutingDefaults)
     EXPECT_EQ(p.bend.otherRange, 2.0);
     EXPECT_EQ(p.noveltyMemory.size(), 0);
 
-    EXPECT_EQ(p.role, PluginRole::Hub);
-    EXPECT_EQ(p.groupName, "Composer 1");
+    EXPECT_EQ(p.role(), PluginRole::Hub);
+    EXPECT_EQ(p.groupName(), "Composer 1");
     EXPECT_EQ(p.partSettings, (PartSettings{false, 0, 100}));
     EXPECT_TRUE(p.hubOutputAll);
-    EXPECT_FALSE(p.hasPublished);
-    EXPECT_EQ(p.lastSeenVersion, 0);
-    EXPECT_FALSE(p.hubPresent);
+    // Construction joined the default group as its Hub and published the empty loop.
+    ASSERT_NE(p.group(), nullptr);
+    EXPECT_EQ(p.group()->hubCount(), 1);
+    EXPECT_TRUE(p.hasPublished());
+    EXPECT_EQ(p.lastSeenVersion(), 0);
+    ASSERT_NE(p.currentPlaybackLoop(), nullptr);
+    EXPECT_EQ(p.currentPlaybackLoop()->clip.noteCount(), 0u);
     EXPECT_EQ(p.seedCounter, 0u);
     EXPECT_EQ(p.lastSeed, 0u);
 

@@ -1,0 +1,110 @@
+#include "plugin/processor/QuorvandelProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+
+// A one-bar clip whose notes are all of one pitch, so each layer is recognisable.
+Clip layerClip(int pitch, int channel)
+{
+    ClipData d;
+    for (int beat = 0; beat < 4; ++beat) {
+        NoteEvent n;
+        n.start = beat;
+        n.length = 0.5;
+        n.pitch = pitch;
+        n.channel = channel;
+        d.notes.push_back(n);
+    }
+    return makeClip(std::move(d));
+}
+
+Project fourLayerProject()
+{
+    Project p;
+    p.clips[layerIndex(LayerId::Bass)] = layerClip(36, 3);
+    p.clips[layerIndex(LayerId::Chords)] = layerClip(60, 1);
+    p.clips[layerIndex(LayerId::Arp)] = layerClip(72, 2);
+    p.clips[layerIndex(LayerId::Melody)] = layerClip(84, 4);
+    return p;
+}
+
+TEST(GroupProcessor, BassPartPlaysOnlyTheHubsBassLayerOnChannelOne)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    QuorvandelProcessor hub;
+    hub.setRoleAndGroup(PluginRole::Hub, "Band Test");
+    hub.publishLoop();
+    QuorvandelProcessor part;
+    part.setRoleAndGroup(PluginRole::Bass, "band test");
+    part.publishLoop();
+    ASSERT_EQ(part.group(), hub.group());
+
+    hub.setProject(fourLayerProject());
+    part.timerCallback();
+
+    const auto* loop = part.currentPlaybackLoop();
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->clip.noteCount(), 4u);
+    for (const auto& n : loop->clip->notes) {
+        EXPECT_EQ(n.pitch, 36);
+        EXPECT_EQ(n.channel, 1);
+    }
+    EXPECT_TRUE(loop->setup.empty());
+    EXPECT_TRUE(part.hubPresent());
+
+    // The Hub plays all four layers, merged on their routing channels.
+    EXPECT_EQ(hub.currentPlaybackLoop()->clip.noteCount(), 16u);
+
+    // Muting Bass at the Hub silences the Part on its next tick; unmuting restores it.
+    hub.routing.mute[layerIndex(LayerId::Bass)] = true;
+    hub.publishLoop();
+    part.timerCallback();
+    EXPECT_EQ(part.currentPlaybackLoop()->clip.noteCount(), 0u);
+    hub.routing.mute[layerIndex(LayerId::Bass)] = false;
+    hub.publishLoop();
+    part.timerCallback();
+    EXPECT_EQ(part.currentPlaybackLoop()->clip.noteCount(), 4u);
+}
+
+TEST(GroupProcessor, PartDiceReachesTheHubsRerollCallback)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    QuorvandelProcessor hub;
+    hub.setRoleAndGroup(PluginRole::Hub, "Dice Test");
+    QuorvandelProcessor part;
+    part.setRoleAndGroup(PluginRole::Arp, "Dice Test");
+
+    std::vector<engine::RerollRequest> received;
+    hub.rerollCallback = [&](const std::vector<engine::RerollRequest>& r) { received = r; };
+    EXPECT_TRUE(part.requestReroll());
+    EXPECT_FALSE(hub.requestReroll()); // a Hub has no layer to ask for
+    hub.timerCallback();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].layer, layerIndex(LayerId::Arp));
+    EXPECT_EQ(received[0].delta, 1);
+}
+
+TEST(GroupProcessor, DestroyingTheHubLeavesThePartOnTheLastSnapshot)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    QuorvandelProcessor part;
+    {
+        QuorvandelProcessor hub;
+        hub.setRoleAndGroup(PluginRole::Hub, "Gone Test");
+        hub.setProject(fourLayerProject());
+        part.setRoleAndGroup(PluginRole::Melody, "Gone Test");
+        part.publishLoop();
+        part.timerCallback();
+        EXPECT_TRUE(part.hubPresent());
+    }
+    part.timerCallback();
+    EXPECT_FALSE(part.hubPresent());
+    EXPECT_EQ(part.currentPlaybackLoop()->clip.noteCount(), 4u);
+    EXPECT_EQ(part.currentPlaybackLoop()->clip->notes[0].pitch, 84);
+}
+
+} // namespace
+} // namespace qv
