@@ -1,0 +1,141 @@
+#include "plugin/AuditionQueue.h"
+#include "plugin/BlockEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace qv::engine {
+namespace {
+
+// An audition message as the host receives it, at an absolute sample.
+struct Heard {
+    long sample;
+    int status;
+    int note;
+    bool operator==(const Heard&) const = default;
+};
+
+void PrintTo(const Heard& h, std::ostream* os)
+{
+    *os << "{" << h.sample << ": " << std::hex << h.status << std::dec << " " << h.note << "}";
+}
+
+// Stopped transport, blocks of a fixed size, audition output collected.
+struct AuditionRig {
+    std::unique_ptr<BlockEngine> engine = std::make_unique<BlockEngine>();
+    int32_t blockSize;
+    long blockStart = 0;
+    std::vector<Heard> heard;
+
+    explicit AuditionRig(int32_t n) : blockSize(n) { engine->prepare(48000.0); }
+
+    void run(int blocks)
+    {
+        for (int b = 0; b < blocks; ++b, blockStart += blockSize)
+            for (const MidiEvent& e : engine->process({}, {}, {}, blockSize).audition)
+                heard.push_back({blockStart + e.offset, e.status, e.data1});
+    }
+};
+
+TEST(Audition, AutomaticNoteOffComesDurationSamplesLater)
+{
+    struct Case {
+        AuditionEvent event;
+        int32_t blockSize;
+        long offAt; // -1: no automatic note-off
+    };
+    const Case cases[] = {
+        {{0x92, 64, 90, 100}, 512, 100},          // inside the first block
+        {{0x92, 64, 90, 512}, 512, 511},          // exactly one block: its last sample
+        {{0x92, 64, 90, 513}, 512, 513},
+        {testNoteEvent(48000.0), 512, 14400},     // the test note: 0.3 s, 28 blocks on
+        {{0x92, 64, 90, 0}, 512, -1},
+        {{0x92, 64, 90, -5}, 512, -1},
+    };
+    for (const Case& c : cases) {
+        AuditionRig rig(c.blockSize);
+        ASSERT_TRUE(rig.engine->pushAudition(c.event));
+        rig.run(40);
+        std::vector<Heard> expected{{0, c.event.status, c.event.data1}};
+        if (c.offAt >= 0)
+            expected.push_back({c.offAt, 0x80 | (c.event.status & 0x0F), c.event.data1});
+        EXPECT_EQ(rig.heard, expected) << "duration " << c.event.duration;
+    }
+    EXPECT_EQ(testNoteEvent(48000.0), (AuditionEvent{0x90, 60, 100, 14400}));
+    EXPECT_EQ(testNoteEvent(44100.0).duration, 13230);
+}
+
+TEST(Audition, FullQueueKeepsTheFirst63)
+{
+    AuditionRig rig(512);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(rig.engine->pushAudition({0x90, static_cast<uint8_t>(i), 100, 0}), i < 63) << i;
+    rig.run(1);
+    ASSERT_EQ(rig.heard.size(), 63u);
+    for (int i = 0; i < 63; ++i)
+        EXPECT_EQ(rig.heard[static_cast<size_t>(i)], (Heard{0, 0x90, i}));
+    // The ring is free again.
+    EXPECT_TRUE(rig.engine->pushAudition({0x90, 99, 100, 0}));
+    rig.run(1);
+    EXPECT_EQ(rig.heard.back(), (Heard{512, 0x90, 99}));
+}
+
+TEST(Audition, SeventeenthNoteTakesTheSlotClosestToItsEnd)
+{
+    AuditionRig rig(512);
+    // Sixteen notes on channel 1 with durations 3000, 2900, ... 1500; the
+    // note 10 has the least time left when the 17th arrives.
+    for (int i = 0; i < 16; ++i)
+        rig.engine->pushAudition({0x90, static_cast<uint8_t>(i), 100, 3000 - 100 * i});
+    rig.run(1);
+    rig.engine->pushAudition({0x91, 40, 100, 1000});
+    rig.run(1);
+    const std::vector<Heard> second(rig.heard.begin() + 16, rig.heard.begin() + 18);
+    EXPECT_EQ(second, (std::vector<Heard>{{512, 0x80, 15}, {512, 0x91, 40}}));
+
+    // Every note still gets exactly one note-off, the new one after its duration.
+    rig.run(10);
+    std::vector<int> offs(41, 0);
+    for (const Heard& h : rig.heard)
+        if ((h.status & 0xF0) == 0x80)
+            ++offs[static_cast<size_t>(h.note)];
+    for (int note : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 40})
+        EXPECT_EQ(offs[static_cast<size_t>(note)], 1) << note;
+    EXPECT_NE(std::find(rig.heard.begin(), rig.heard.end(), Heard{512 + 1000, 0x81, 40}),
+              rig.heard.end());
+}
+
+TEST(Audition, QueueHandsOverInOrderAcrossThreads)
+{
+    AuditionQueue queue;
+    constexpr int kEvents = 200000;
+    std::thread producer([&] {
+        for (int i = 0; i < kEvents;) {
+            const AuditionEvent e{0x90, static_cast<uint8_t>(i & 0x7F),
+                                  static_cast<uint8_t>((i >> 7) & 0x7F), i};
+            if (queue.push(e))
+                ++i;
+            else
+                std::this_thread::yield();
+        }
+    });
+    int next = 0;
+    bool inOrder = true;
+    while (next < kEvents) {
+        queue.drain([&](const AuditionEvent& e) {
+            inOrder = inOrder && e.duration == next && e.data1 == (next & 0x7F)
+                      && e.data2 == ((next >> 7) & 0x7F);
+            ++next;
+        });
+    }
+    producer.join();
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(queue.size(), 0);
+}
+
+} // namespace
+} // namespace qv::engine
