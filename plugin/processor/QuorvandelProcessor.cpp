@@ -30,15 +30,9 @@ const juce::String QuorvandelProcessor::getName() const
 
 void QuorvandelProcessor::prepareToPlay(double newSampleRate, int)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-
-    // Forget the playback state without sending anything: hosts call this with
-    // processing stopped, and the next block starts afresh.
-    ownClockBeat = 0.0;
-    ownClockRunning = false;
-    wasPlaying = false;
-    ownClockWasRunning = false;
-    setupIndex = 0;
+    // Hosts call this with processing stopped. Playback starts afresh; notes
+    // still sounding are ended by the next block.
+    blockEngine->prepare(newSampleRate);
 }
 
 bool QuorvandelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -48,10 +42,63 @@ bool QuorvandelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) con
            || out == juce::AudioChannelSet::disabled();
 }
 
+namespace {
+
+engine::HostPosition readHostPosition(juce::AudioPlayHead* playHead)
+{
+    engine::HostPosition host;
+    if (playHead == nullptr)
+        return host;
+    const auto position = playHead->getPosition();
+    if (!position)
+        return host; // stopped at 0 without a tempo
+    host.playing = position->getIsPlaying();
+    host.ppq = position->getPpqPosition().orFallback(0.0);
+    if (const auto bpm = position->getBpm())
+        host.bpm = *bpm;
+    host.looping = position->getIsLooping();
+    if (const auto loop = position->getLoopPoints())
+        host.loop = engine::HostPosition::LoopPoints{loop->ppqStart, loop->ppqEnd};
+    return host;
+}
+
+void addEvent(juce::MidiBuffer& midi, const engine::MidiEvent& e, int size, int n)
+{
+    const uint8_t bytes[3] = {e.status, e.data1, e.data2};
+    midi.addEvent(bytes, size, juce::jlimit(0, n - 1, static_cast<int>(e.offset)));
+}
+
+} // namespace
+
 void QuorvandelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    juce::ScopedNoDenormals noDenormals;
     buffer.clear();
-    midi.clear();
+    midi.clear(); // incoming MIDI is never read
+    const int n = buffer.getNumSamples();
+    if (n <= 0)
+        return;
+
+    const engine::PlaybackLoop* loop = publisher.takeForBlock().loop;
+    const engine::LoopView view = loop != nullptr
+                                      ? engine::LoopView{loop, &loop->clip.data(), loop->setup}
+                                      : engine::LoopView{};
+    const engine::TransportSettings settings{
+        syncToHost.load(std::memory_order_relaxed), globalBpm.load(std::memory_order_relaxed),
+        playWhenStopped.load(std::memory_order_relaxed), sendMmc.load(std::memory_order_relaxed)};
+    const engine::BlockOutput& out = blockEngine->process(view, readHostPosition(getPlayHead()), settings, n);
+
+    hostPlaying.store(out.hostPlaying, std::memory_order_relaxed);
+    effectiveTempo.store(out.tempo, std::memory_order_relaxed);
+    beatPosition.store(out.timing.startBeat, std::memory_order_relaxed);
+
+    // The buffer keeps the events of one sample in the order they were added.
+    if (const auto mmc = engine::mmcMessage(out.mmc); !mmc.empty())
+        midi.addEvent(mmc.data(), static_cast<int>(mmc.size()), 0);
+    for (const engine::MidiEvent& e : out.events)
+        addEvent(midi, e, engine::midiMessageSize(e.status), n);
+    for (const engine::MidiEvent& e : out.audition)
+        addEvent(midi, e, 3, n);
 }
 
 void QuorvandelProcessor::setProject(Project&& newProject)

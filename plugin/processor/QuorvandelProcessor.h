@@ -8,6 +8,8 @@
 // message thread. The settings the audio thread reads are single atomics, and
 // the values it reports back to the editor are relaxed atomics.
 
+#include "plugin/AuditionQueue.h"
+#include "plugin/BlockEngine.h"
 #include "plugin/Groups.h"
 #include "plugin/MidiSetup.h"
 #include "plugin/NoveltyMemory.h"
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,9 @@ class QuorvandelProcessor : public juce::AudioProcessor,
                             public juce::ChangeBroadcaster,
                             private juce::Timer {
 public:
+    using AuditionEvent = engine::AuditionEvent;
+    using AuditionSlot = engine::AuditionSlot;
+
     QuorvandelProcessor();
     ~QuorvandelProcessor() override;
 
@@ -102,8 +108,13 @@ public:
     // The loop the audio thread plays from its next block.
     const engine::PlaybackLoop* currentPlaybackLoop() const noexcept { return publisher.current(); }
 
+    // Queues a short MIDI message (usually a note-on, optionally with its own
+    // note-off after a number of samples) for the start of the next block;
+    // dropped when 63 wait. Whether to audition at all is the caller's choice.
+    void pushAuditionEvent(const AuditionEvent& event) noexcept { blockEngine->pushAudition(event); }
+
     // The sample rate of the last prepareToPlay (44100 before the first).
-    double getPlaybackSampleRate() const noexcept { return sampleRate; }
+    double getPlaybackSampleRate() const noexcept { return blockEngine->sampleRate(); }
 
     // ---- Editor-facing state (message thread unless atomic) -------------------
     // Installed by the editor; a Hub's timer hands it the queued re-roll requests.
@@ -135,13 +146,9 @@ private:
     // The current playback loop, the retained ones and the audio thread's hold on one.
     engine::LoopPublisher publisher;
 
-    // ---- Audio-thread state (also reset by prepareToPlay) --------------------
-    double ownClockBeat = 0.0;
-    bool ownClockRunning = false;
-    int32_t setupIndex = 0;
-    bool wasPlaying = false;
-    bool ownClockWasRunning = false;
-    double sampleRate = 44100.0;
+    // The audio thread's playback state: scheduler, event buffer, own clock,
+    // audition queue and slots (also reset by prepareToPlay).
+    std::unique_ptr<engine::BlockEngine> blockEngine = std::make_unique<engine::BlockEngine>();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvandelProcessor)
 };

@@ -12,12 +12,16 @@
 //   tempo <bpm>            host tempo
 //   sig <num> <den>        host time signature
 //   play | stop            host transport
-//   seek <beats>           move the host position
+//   seek <beats>           move the host position (while playing: a jump)
 //   loop <start> <end>     host loop in beats; "noloop" ends it
 //   run <blocks>           process blocks and print their MIDI output
+//   bars <bars>            run as many blocks as the bars take at the current
+//                          tempo and time signature
 //   save <file>            write the state chunk to a file
 //   load <file>            restore the state chunk from a file
 // Every MIDI event prints as: "midi <block> <offset> <absolute sample> <hex bytes>".
+// Every transport command prints as: "transport <block> <command> <beats>...", the
+// block being the next one to run, so the output shows what came out when.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,6 +31,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/base/ipluginbase.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -65,7 +70,7 @@ public:
         samplePos += samples;
         ppq += samples / sampleRate * bpm / 60.0;
         if (looping && loopEnd > loopStart && ppq >= loopEnd)
-            ppq = loopStart + (ppq - loopEnd);
+            ppq = loopStart + std::fmod(ppq - loopStart, loopEnd - loopStart);
     }
 };
 
@@ -258,6 +263,25 @@ int main(int argc, char** argv)
     juce::MidiBuffer midi;
 
     auto need = [&](int i, int n) { return i + n < args.size(); };
+    auto transport = [&](const juce::String& what) {
+        std::cout << "transport " << blockIndex << " " << what << "\n";
+    };
+    auto runBlocks = [&](int64_t blocks) {
+        const int channels = juce::jmax(instance->getTotalNumInputChannels(),
+                                        instance->getTotalNumOutputChannels());
+        audio.setSize(juce::jmax(1, channels), blockSize, false, false, true);
+        for (int64_t b = 0; b < blocks; ++b, ++blockIndex) {
+            audio.clear();
+            midi.clear();
+            const int64_t blockStart = blockIndex * blockSize;
+            instance->processBlock(audio, midi);
+            for (const auto meta : midi)
+                std::cout << "midi " << blockIndex << " " << meta.samplePosition << " "
+                          << (blockStart + meta.samplePosition) << " "
+                          << hexBytes(meta.getMessage()) << "\n";
+            playHead.advance(blockSize, sampleRate);
+        }
+    };
     for (int i = 0; i < args.size(); ++i) {
         const auto cmd = args[i];
         if (cmd == "describe") {
@@ -279,32 +303,30 @@ int main(int argc, char** argv)
             playHead.sigDen = args[++i].getIntValue();
         } else if (cmd == "play") {
             playHead.playing = true;
+            transport("play " + juce::String(playHead.ppq));
         } else if (cmd == "stop") {
             playHead.playing = false;
+            transport("stop " + juce::String(playHead.ppq));
         } else if (cmd == "seek" && need(i, 1)) {
+            const double from = playHead.ppq;
             playHead.ppq = args[++i].getDoubleValue();
+            transport("seek " + juce::String(from) + " " + juce::String(playHead.ppq));
         } else if (cmd == "loop" && need(i, 2)) {
             playHead.looping = true;
             playHead.loopStart = args[++i].getDoubleValue();
             playHead.loopEnd = args[++i].getDoubleValue();
+            transport("loop " + juce::String(playHead.loopStart) + " " + juce::String(playHead.loopEnd));
         } else if (cmd == "noloop") {
             playHead.looping = false;
+            transport("noloop");
         } else if (cmd == "run" && need(i, 1)) {
-            const int blocks = args[++i].getIntValue();
-            const int channels = juce::jmax(instance->getTotalNumInputChannels(),
-                                            instance->getTotalNumOutputChannels());
-            audio.setSize(juce::jmax(1, channels), blockSize, false, false, true);
-            for (int b = 0; b < blocks; ++b, ++blockIndex) {
-                audio.clear();
-                midi.clear();
-                const int64_t blockStart = blockIndex * blockSize;
-                instance->processBlock(audio, midi);
-                for (const auto meta : midi)
-                    std::cout << "midi " << blockIndex << " " << meta.samplePosition << " "
-                              << (blockStart + meta.samplePosition) << " "
-                              << hexBytes(meta.getMessage()) << "\n";
-                playHead.advance(blockSize, sampleRate);
-            }
+            runBlocks(juce::jmax(0, args[++i].getIntValue()));
+        } else if (cmd == "bars" && need(i, 1)) {
+            const double beats = args[++i].getDoubleValue() * playHead.sigNum * 4.0 / juce::jmax(1, playHead.sigDen);
+            const double blockBeats = blockSize / sampleRate * playHead.bpm / 60.0;
+            if (!(beats >= 0.0) || !(blockBeats > 0.0))
+                return fail("bars needs a tempo above 0");
+            runBlocks(static_cast<int64_t>(std::ceil(beats / blockBeats - 1e-9)));
         } else if (cmd == "save" && need(i, 1)) {
             juce::MemoryBlock state;
             instance->getStateInformation(state);
