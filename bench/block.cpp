@@ -6,12 +6,10 @@
 #include "tests/support/NoteFixtures.h"
 #include "plugin/BlockEngine.h"
 #include "plugin/ClipModel.h"
-#include "plugin/MidiEvent.h"
-#include "plugin/MidiSetup.h"
+#include "plugin/PlaybackLoop.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,46 +22,51 @@ constexpr double kRate = 48000.0;
 constexpr int32_t kBlock = 512;
 constexpr double kLoopBeats = 64.0; // 16 bars of 4/4
 
-// The four layers merged on the default channels: Chords 1, Arp 2, Bass 3, Melody 4.
-ClipData denseLoop()
+Clip layer(std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {},
+           std::vector<CcPoint> ccs = {})
 {
     ClipData c;
     c.length = kLoopBeats;
-    for (int i = 0; i < 64; ++i) // chords: a four-note chord on every beat
-        for (int v = 0; v < 4; ++v)
-            c.notes.push_back(qv::test::note(i, 0.95, 60 + v * 4 + i % 3, 1, 80));
-    for (int i = 0; i < 128; ++i) // bass: eighths
-        c.notes.push_back(qv::test::note(i * 0.5, 0.45, 36 + i % 7, 3, 100));
-    for (int i = 0; i < 256; ++i) // arp: sixteenths
-        c.notes.push_back(qv::test::note(i * 0.25, 0.2, 64 + (i * 5) % 12, 2, 70));
-    for (int i = 0; i < 360; ++i) // melody: 360 notes spread over the loop
-        c.notes.push_back(qv::test::note(i * kLoopBeats / 360.0, 0.3, 72 + (i * 7) % 12, 4, 90));
-    for (int i = 0; i < 256; ++i)
-        c.bends.push_back({i * 0.25, 8192 + (i % 16) * 256, 4});
-    for (int i = 0; i < 64; ++i)
-        c.ccs.push_back({i * 1.0, 1, (i * 9) % 128, 1 + i % 4});
-    c.normalize();
-    return c;
+    c.notes = std::move(notes);
+    c.bends = std::move(bends);
+    c.ccs = std::move(ccs);
+    return makeClip(std::move(c));
 }
 
-std::vector<MidiEvent> defaultSetup()
+// The Hub's playback loop: four dense layers merged on the default channels
+// with the default setup messages.
+PlaybackLoop denseLoop()
 {
-    const std::vector<CcPoint> points = buildSetupPoints(BendSettings{}, LayerChannels{3, 1, 2, 4});
-    std::vector<MidiEvent> events;
-    for (size_t i = 0; i < points.size(); ++i)
-        events.push_back({static_cast<int32_t>(i), kOrderControl,
-                          static_cast<uint8_t>(0xB0 + std::clamp(points[i].channel, 1, 16) - 1),
-                          static_cast<uint8_t>(std::clamp(points[i].controller, 0, 127)),
-                          static_cast<uint8_t>(std::clamp(points[i].value, 0, 127))});
-    return events;
+    std::vector<NoteEvent> chords, bass, arp, melody;
+    for (int i = 0; i < 64; ++i) // a four-note chord on every beat
+        for (int v = 0; v < 4; ++v)
+            chords.push_back(qv::test::note(i, 0.95, 60 + v * 4 + i % 3, 1, 80));
+    for (int i = 0; i < 128; ++i) // eighths
+        bass.push_back(qv::test::note(i * 0.5, 0.45, 36 + i % 7, 1, 100));
+    for (int i = 0; i < 256; ++i) // sixteenths
+        arp.push_back(qv::test::note(i * 0.25, 0.2, 64 + (i * 5) % 12, 1, 70));
+    for (int i = 0; i < 360; ++i) // 360 notes spread over the loop
+        melody.push_back(qv::test::note(i * kLoopBeats / 360.0, 0.3, 72 + (i * 7) % 12, 1, 90));
+    std::vector<BendPoint> bends;
+    for (int i = 0; i < 256; ++i)
+        bends.push_back({i * 0.25, 8192 + (i % 16) * 256, 1});
+    std::vector<CcPoint> ccs;
+    for (int i = 0; i < 64; ++i)
+        ccs.push_back({i * 1.0, 1, (i * 9) % 128, 1});
+
+    LoopLayers layers;
+    layers.clips[layerIndex(LayerId::Bass)] = layer(bass);
+    layers.clips[layerIndex(LayerId::Chords)] = layer(chords, {}, ccs);
+    layers.clips[layerIndex(LayerId::Arp)] = layer(arp);
+    layers.clips[layerIndex(LayerId::Melody)] = layer(melody, bends);
+    return buildHubPlaybackLoop(layers, LayerChannels{3, 1, 2, 4}, BendSettings{}, true);
 }
 
 void BM_HubBlock(benchmark::State& state)
 {
     const double bpm = static_cast<double>(state.range(0));
-    const ClipData clip = denseLoop();
-    const std::vector<MidiEvent> setup = defaultSetup();
-    const LoopView loop{&clip, &clip, setup};
+    const PlaybackLoop playback = denseLoop();
+    const LoopView loop{&playback, &playback.clip.data(), playback.setup};
     auto engine = std::make_unique<BlockEngine>();
     engine->prepare(kRate);
 
