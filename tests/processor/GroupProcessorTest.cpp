@@ -31,6 +31,18 @@ Project fourLayerProject()
     return p;
 }
 
+// A host transport that plays from beat 0 at 120 BPM.
+struct PlayingHead : juce::AudioPlayHead {
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(true);
+        info.setPpqPosition(0.0);
+        info.setBpm(120.0);
+        return info;
+    }
+};
+
 TEST(GroupProcessor, BassPartPlaysOnlyTheHubsBassLayerOnChannelOne)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -54,6 +66,23 @@ TEST(GroupProcessor, BassPartPlaysOnlyTheHubsBassLayerOnChannelOne)
     }
     EXPECT_TRUE(loop->setup.empty());
     EXPECT_TRUE(part.hubPresent());
+
+    // One block of 2 beats at 48 kHz: the Part sends the Bass notes alone, on channel 1.
+    PlayingHead head;
+    part.setPlayHead(&head);
+    part.prepareToPlay(48000.0, 48000);
+    juce::AudioBuffer<float> audio(2, 48000);
+    juce::MidiBuffer midi;
+    part.processBlock(audio, midi);
+    int noteOns = 0;
+    for (const auto meta : midi) {
+        const auto m = meta.getMessage();
+        EXPECT_EQ(m.getChannel(), 1) << m.getDescription();
+        if (m.isNoteOnOrOff())
+            EXPECT_EQ(m.getNoteNumber(), 36);
+        noteOns += m.isNoteOn() ? 1 : 0;
+    }
+    EXPECT_EQ(noteOns, 2);
 
     // The Hub plays all four layers, merged on their routing channels.
     EXPECT_EQ(hub.currentPlaybackLoop()->clip.noteCount(), 16u);
