@@ -33,6 +33,14 @@ target_link_libraries(Quorvandel
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# GCC 12 reports dangling-pointer false positives throughout the framework's
+# listener lists; they are not ours and drown real warnings.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-Wno-dangling-pointer QV_HAS_WNO_DANGLING_POINTER)
+if(QV_HAS_WNO_DANGLING_POINTER)
+    target_compile_options(Quorvandel PRIVATE -Wno-dangling-pointer)
+endif()
+
 # The class info names the VST3 SDK generation the module is made for; the
 # bundled SDK headers carry an older string, so it is set here.
 target_compile_definitions(Quorvandel_VST3 PRIVATE [[kVstVersionString="VST 3.8.0"]])
@@ -56,3 +64,6 @@ target_link_libraries(hostcheck
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 add_dependencies(hostcheck Quorvandel_VST3)
+if(QV_HAS_WNO_DANGLING_POINTER)
+    target_compile_options(hostcheck PRIVATE -Wno-dangling-pointer)
+endif()

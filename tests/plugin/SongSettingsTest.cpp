@@ -136,7 +136,7 @@ TEST(Project, MoveAssignmentTakesEveryClipSlot)
     Project source;
     source.name = "new";
     source.settings.key = 5;
-    source.settings.progression.resize(3);
+    source.settings.progression.assign(3, ProgressionChord{});
     const Clip chords = clipOfLength(16);
     source.clips[layerIndex(LayerId::Chords)] = chords;
 
