@@ -18,6 +18,17 @@ uint32_t readU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Bit arithmetic rather than std::popcount: without a popcount instruction
+// in the target, the library call costs more than this.
+inline int bits(uint16_t mask)
+{
+    uint32_t x = mask;
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+
 bool validBars(int bars)
 {
     return bars == 1 || bars == 2 || bars == 4 || bars == 8;
@@ -105,13 +116,7 @@ const char* readStatusMessage(ReadStatus status)
 
 int popcount16(uint16_t mask)
 {
-    // Bit arithmetic rather than std::popcount: without a popcount
-    // instruction in the target, the library call costs more than this.
-    uint32_t x = mask;
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+    return bits(mask);
 }
 
 int countOnsets(const PoolEntry& entry)
@@ -119,7 +124,7 @@ int countOnsets(const PoolEntry& entry)
     const int bars = std::min<int>(entry.bars, kMaxPoolBars);
     int n = 0;
     for (int b = 0; b < bars; ++b)
-        n += popcount16(entry.masks[b].onsets);
+        n += bits(entry.masks[b].onsets);
     return n;
 }
 
@@ -132,14 +137,14 @@ PoolFeatures computeFeatures(const PoolEntry& entry)
     double sum = 0.0;
     for (int b = 0; b < bars; ++b) {
         const gen::PoolBarMasks& m = entry.masks[b];
-        on += popcount16(m.onsets);
-        acc += popcount16(m.onsets & m.accents);
-        dbl += popcount16(m.onsets & m.doubles);
-        gh += popcount16(m.onsets & m.ghosts);
+        on += bits(m.onsets);
+        acc += bits(m.onsets & m.accents);
+        dbl += bits(m.onsets & m.doubles);
+        gh += bits(m.onsets & m.ghosts);
         // Each onset weighs 0 on a beat, 0.5 on the off-beat eighth (step
         // mod 4 = 2) and 1.0 on an odd step. Sums of halves are exact in a
         // double, so adding per bar equals adding step by step.
-        sum += 0.5 * popcount16(m.onsets & 0x4444u) + 1.0 * popcount16(m.onsets & 0xAAAAu);
+        sum += 0.5 * bits(m.onsets & 0x4444u) + 1.0 * bits(m.onsets & 0xAAAAu);
     }
     const double density = std::clamp(double(on) / double(16 * bars), 0.0, 1.0);
     const double inv = on > 0 ? 1.0 / on : 0.0;
