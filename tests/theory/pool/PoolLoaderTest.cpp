@@ -1,0 +1,159 @@
+#include "theory/pool/PoolLoader.h"
+
+#include "theory/pool/EmbeddedPool.h"
+#include "theory/pool/PoolWriter.h"
+
+#include "tests/theory/pool/PoolFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+namespace qv::engine {
+namespace {
+
+using State = PoolLoader::State;
+
+// Polls until the loader leaves the loading state (at most ten seconds).
+const pool::PoolIndex* pollUntilSettled(PoolLoader& loader)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const pool::PoolIndex* index = loader.poll();
+    while (loader.state() == State::Loading && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        index = loader.poll();
+    }
+    return index;
+}
+
+// A parse that waits for the test to let it finish, and counts its runs.
+struct GatedParse {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> runs{0};
+
+    PoolLoader::ParseFunction function()
+    {
+        return [this](const uint8_t* data, uint64_t size) {
+            ++runs;
+            opened.wait();
+            return pool::parsePool(data, size);
+        };
+    }
+};
+
+TEST(PoolLoader, ProcessWideLoaderParsesTheEmbeddedBlockOnce)
+{
+    PoolLoader& a = PoolLoader::instance();
+    PoolLoader& b = PoolLoader::instance();
+    EXPECT_EQ(&a, &b);
+    const pool::PoolIndex* index = pollUntilSettled(a);
+    ASSERT_EQ(a.state(), State::Ready) << a.message();
+    ASSERT_NE(index, nullptr);
+    for (const auto& list : index->layers)
+        EXPECT_EQ(list.size(), 50'000u);
+    EXPECT_EQ(PoolLoader::instance().poll(), index);
+}
+
+TEST(PoolLoader, StartsOneParseAndHandsTheSameIndexToEveryPoll)
+{
+    const std::vector<uint8_t> block = pool::writePool(pool::testing::makeSmallIndex());
+    GatedParse parse;
+    PoolLoader loader(parse.function());
+    EXPECT_EQ(loader.state(), State::Idle);
+    EXPECT_EQ(loader.poll(), nullptr);
+
+    loader.start(block.data(), block.size());
+    loader.start(block.data(), block.size());
+    EXPECT_EQ(loader.state(), State::Loading);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(loader.poll(), nullptr);
+        EXPECT_EQ(loader.state(), State::Loading);
+    }
+
+    parse.gate.set_value();
+    const pool::PoolIndex* index = pollUntilSettled(loader);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(loader.state(), State::Ready);
+    EXPECT_EQ(index->layers[3].size(), 1u);
+    EXPECT_EQ(loader.poll(), index);
+    EXPECT_EQ(loader.poll(), index);
+    loader.start(block.data(), block.size());
+    EXPECT_EQ(loader.poll(), index);
+    EXPECT_EQ(parse.runs.load(), 1);
+}
+
+TEST(PoolLoader, FailedParses)
+{
+    std::vector<uint8_t> damaged = pool::writePool(pool::testing::makeSmallIndex());
+    damaged[30] ^= 0x01; // a byte inside the first record
+    const std::vector<uint8_t> empty = pool::writePool(pool::PoolIndex());
+    const std::vector<uint8_t> oldVersion = [] {
+        auto b = pool::writePool(pool::testing::makeSmallIndex());
+        b[4] = 7;
+        return b;
+    }();
+
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& block;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Ok but no entries", empty, "empty pattern pool"},
+        {"one changed record byte", damaged, "CRC mismatch"},
+        {"unsupported version", oldVersion, "unsupported version"},
+    };
+    for (const Case& c : cases) {
+        PoolLoader loader;
+        loader.start(c.block.data(), c.block.size());
+        EXPECT_EQ(pollUntilSettled(loader), nullptr) << c.name;
+        EXPECT_EQ(loader.state(), State::Failed) << c.name;
+        EXPECT_EQ(loader.message(), c.message) << c.name;
+        EXPECT_EQ(loader.poll(), nullptr) << c.name;
+    }
+}
+
+TEST(PoolLoader, NullBlockFailsWithoutATask)
+{
+    GatedParse parse;
+    PoolLoader loader(parse.function());
+    loader.start(nullptr, 13'920'206);
+    EXPECT_EQ(loader.state(), State::Failed);
+    EXPECT_EQ(loader.message(), "");
+    EXPECT_EQ(loader.poll(), nullptr);
+    parse.gate.set_value();
+    EXPECT_EQ(parse.runs.load(), 0);
+}
+
+TEST(PoolLoader, AnExceptionFromTheTaskLeavesItFailed)
+{
+    PoolLoader loader([](const uint8_t*, uint64_t) -> pool::ParseResult { throw std::bad_alloc(); });
+    const uint8_t byte = 0;
+    loader.start(&byte, 1);
+    EXPECT_EQ(pollUntilSettled(loader), nullptr);
+    EXPECT_EQ(loader.state(), State::Failed);
+    EXPECT_EQ(loader.message(), "out of memory");
+}
+
+TEST(PoolLoader, DestructionWaitsForARunningParse)
+{
+    std::atomic<bool> finished{false};
+    const std::vector<uint8_t> block = pool::writePool(pool::testing::makeSmallIndex());
+    {
+        PoolLoader loader([&](const uint8_t* data, uint64_t size) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            finished = true;
+            return pool::parsePool(data, size);
+        });
+        loader.start(block.data(), block.size());
+    }
+    EXPECT_TRUE(finished.load());
+}
+
+} // namespace
+} // namespace qv::engine

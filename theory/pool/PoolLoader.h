@@ -1,0 +1,63 @@
+#pragma once
+// Parses the embedded pattern pool once per process on a background task and
+// hands the finished index to whoever polls, without ever blocking.
+//
+// All calls (instance, start, poll) belong on the message thread; the fields
+// are not locked. The parse task touches only the block and its own result,
+// which comes back through the future.
+
+#include "theory/pool/PoolFormat.h"
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+
+namespace qv::engine {
+
+class PoolLoader {
+public:
+    enum class State : int32_t { Idle = 0, Loading = 1, Ready = 2, Failed = 3 };
+
+    using ParseFunction = std::function<pool::ParseResult(const uint8_t* data, uint64_t size)>;
+
+    // An idle loader of its own. The process uses instance(); tests make
+    // their own and may pass a parse function to control the task.
+    explicit PoolLoader(ParseFunction parse = pool::parsePool);
+    // Waits for a parse that is still running.
+    ~PoolLoader();
+    PoolLoader(const PoolLoader&) = delete;
+    PoolLoader& operator=(const PoolLoader&) = delete;
+
+    // The process-wide loader; the first call creates it and starts the parse
+    // of the embedded block (once, also under concurrent first calls).
+    static PoolLoader& instance();
+
+    // Starts the parse when idle: a null block fails at once (empty message,
+    // no task), any other block is parsed by a task of std::async with the
+    // asynchronous launch policy. The block is read in place, never copied,
+    // and must outlive the parse.
+    void start(const uint8_t* data, uint64_t size);
+
+    // The index once the parse has finished well, else null. Never blocks:
+    // while loading it is one zero-time-out wait on the task. A finished
+    // parse with status Ok and entries makes the loader ready for good; any
+    // other status fails it with the status's message, and an Ok parse
+    // without a single entry fails it with "empty pattern pool". A non-null
+    // result stays valid and the same for the loader's life.
+    const pool::PoolIndex* poll();
+
+    State state() const { return state_; }
+    // The failure's message once failed (empty for a null block).
+    const std::string& message() const { return message_; }
+
+private:
+    ParseFunction parse_;
+    State state_ = State::Idle;
+    std::future<pool::ParseResult> pending_;
+    std::unique_ptr<pool::PoolIndex> index_;
+    std::string message_;
+};
+
+} // namespace qv::engine
