@@ -1,6 +1,7 @@
 #include "plugin/processor/QuorvandelProcessor.h"
 
 #include "plugin/MusicalTime.h"
+#include "theory/pool/PoolLoader.h"
 
 #include <chrono>
 #include <utility>
@@ -12,6 +13,8 @@ QuorvandelProcessor::QuorvandelProcessor()
 {
     // A stand-alone application has no host tempo to follow.
     setTempoSync(wrapperType != wrapperType_Standalone, 120.0);
+    // The pattern pool is parsed once per process, in the background.
+    engine::PoolLoader::instance();
     setRoleAndGroup(PluginRole::Hub, kDefaultGroupName);
     publishLoop();
 }

@@ -1,10 +1,12 @@
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "theory/pool/PoolLoader.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -96,6 +98,24 @@ TEST(Processor, StartsWithTheMixAndRoutingDefaults)
     EXPECT_EQ(p.beatPosition.load(), 0.0);
     EXPECT_FALSE(p.hostPlaying.load());
     EXPECT_EQ(p.getPlaybackSampleRate(), 44100.0);
+}
+
+TEST(Processor, ConstructionStartsTheOneProcessWidePoolParse)
+{
+    QuorvandelProcessor first;
+    auto& loader = engine::PoolLoader::instance();
+    EXPECT_NE(loader.state(), engine::PoolLoader::State::Idle);
+    QuorvandelProcessor second;
+    EXPECT_EQ(&engine::PoolLoader::instance(), &loader);
+    // The editor polls without blocking until the embedded pool is parsed.
+    const pool::PoolIndex* index = nullptr;
+    for (int i = 0; i < 500 && index == nullptr; ++i) {
+        index = loader.poll();
+        if (index == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(index, nullptr) << loader.message();
+    EXPECT_EQ(loader.poll(), index);
 }
 
 TEST(Processor, SetProjectTakesTheDocumentAndNotifiesListeners)
