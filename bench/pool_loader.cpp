@@ -1,4 +1,4 @@
-// Time from PoolLoader::start to the first non-null poll on the embedded
+// Time from PoolLoader::start to the first non-null update on the embedded
 // block, the parse on its background task included.
 
 #include "theory/pool/EmbeddedPool.h"
@@ -17,7 +17,7 @@ void BM_PoolLoaderStartToReady(benchmark::State& state)
         qv::engine::PoolLoader loader;
         loader.start(block.data, block.size);
         const qv::pool::PoolIndex* index = nullptr;
-        while ((index = loader.poll()) == nullptr && loader.state() == qv::engine::PoolLoader::State::Loading)
+        while ((index = loader.update()) == nullptr && loader.state() == qv::engine::PoolLoader::State::Loading)
             std::this_thread::yield();
         if (index == nullptr)
             state.SkipWithError("the embedded pool did not load");

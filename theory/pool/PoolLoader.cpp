@@ -46,6 +46,11 @@ void PoolLoader::start(const uint8_t* data, uint64_t size)
 
 const pool::PoolIndex* PoolLoader::poll()
 {
+    return instance().update();
+}
+
+const pool::PoolIndex* PoolLoader::update()
+{
     if (state_ == State::Loading && pending_.valid()) {
         if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return nullptr;

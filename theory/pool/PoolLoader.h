@@ -2,9 +2,9 @@
 // Parses the embedded pattern pool once per process on a background task and
 // hands the finished index to whoever polls, without ever blocking.
 //
-// All calls (instance, start, poll) belong on the message thread; the fields
-// are not locked. The parse task touches only the block and its own result,
-// which comes back through the future.
+// All calls (instance, start, poll, update) belong on the message thread;
+// the fields are not locked. The parse task touches only the block and its
+// own result, which comes back through the future.
 
 #include "theory/pool/PoolFormat.h"
 
@@ -40,13 +40,18 @@ public:
     // and must outlive the parse.
     void start(const uint8_t* data, uint64_t size);
 
-    // The index once the parse has finished well, else null. Never blocks:
-    // while loading it is one zero-time-out wait on the task. A finished
-    // parse with status Ok and entries makes the loader ready for good; any
-    // other status fails it with the status's message, and an Ok parse
-    // without a single entry fails it with "empty pattern pool". A non-null
-    // result stays valid and the same for the loader's life.
-    const pool::PoolIndex* poll();
+    // The process-wide pool: update() on instance(). Null while the embedded
+    // block is still parsing or after its parse failed; callers poll again
+    // later (the editor from its timer and before each operation).
+    static const pool::PoolIndex* poll();
+
+    // This loader's index once the parse has finished well, else null. Never
+    // blocks: while loading it is one zero-time-out wait on the task. A
+    // finished parse with status Ok and entries makes the loader ready for
+    // good; any other status fails it with the status's message, and an Ok
+    // parse without a single entry fails it with "empty pattern pool". A
+    // non-null result stays valid and the same for the loader's life.
+    const pool::PoolIndex* update();
 
     State state() const { return state_; }
     // The failure's message once failed (empty for a null block).

@@ -22,10 +22,10 @@ using State = PoolLoader::State;
 const pool::PoolIndex* pollUntilSettled(PoolLoader& loader)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const pool::PoolIndex* index = loader.poll();
+    const pool::PoolIndex* index = loader.update();
     while (loader.state() == State::Loading && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        index = loader.poll();
+        index = loader.update();
     }
     return index;
 }
@@ -56,7 +56,9 @@ TEST(PoolLoader, ProcessWideLoaderParsesTheEmbeddedBlockOnce)
     ASSERT_NE(index, nullptr);
     for (const auto& list : index->layers)
         EXPECT_EQ(list.size(), 50'000u);
-    EXPECT_EQ(PoolLoader::instance().poll(), index);
+    // The callers' form: no loader at hand, the process-wide pool.
+    EXPECT_EQ(PoolLoader::poll(), index);
+    EXPECT_EQ(PoolLoader::poll(), index);
 }
 
 TEST(PoolLoader, StartsOneParseAndHandsTheSameIndexToEveryPoll)
@@ -65,13 +67,13 @@ TEST(PoolLoader, StartsOneParseAndHandsTheSameIndexToEveryPoll)
     GatedParse parse;
     PoolLoader loader(parse.function());
     EXPECT_EQ(loader.state(), State::Idle);
-    EXPECT_EQ(loader.poll(), nullptr);
+    EXPECT_EQ(loader.update(), nullptr);
 
     loader.start(block.data(), block.size());
     loader.start(block.data(), block.size());
     EXPECT_EQ(loader.state(), State::Loading);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(loader.poll(), nullptr);
+        EXPECT_EQ(loader.update(), nullptr);
         EXPECT_EQ(loader.state(), State::Loading);
     }
 
@@ -80,10 +82,10 @@ TEST(PoolLoader, StartsOneParseAndHandsTheSameIndexToEveryPoll)
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(loader.state(), State::Ready);
     EXPECT_EQ(index->layers[3].size(), 1u);
-    EXPECT_EQ(loader.poll(), index);
-    EXPECT_EQ(loader.poll(), index);
+    EXPECT_EQ(loader.update(), index);
+    EXPECT_EQ(loader.update(), index);
     loader.start(block.data(), block.size());
-    EXPECT_EQ(loader.poll(), index);
+    EXPECT_EQ(loader.update(), index);
     EXPECT_EQ(parse.runs.load(), 1);
 }
 
@@ -114,7 +116,7 @@ TEST(PoolLoader, FailedParses)
         EXPECT_EQ(pollUntilSettled(loader), nullptr) << c.name;
         EXPECT_EQ(loader.state(), State::Failed) << c.name;
         EXPECT_EQ(loader.message(), c.message) << c.name;
-        EXPECT_EQ(loader.poll(), nullptr) << c.name;
+        EXPECT_EQ(loader.update(), nullptr) << c.name;
     }
 }
 
@@ -125,7 +127,7 @@ TEST(PoolLoader, NullBlockFailsWithoutATask)
     loader.start(nullptr, 13'920'206);
     EXPECT_EQ(loader.state(), State::Failed);
     EXPECT_EQ(loader.message(), "");
-    EXPECT_EQ(loader.poll(), nullptr);
+    EXPECT_EQ(loader.update(), nullptr);
     parse.gate.set_value();
     EXPECT_EQ(parse.runs.load(), 0);
 }
