@@ -88,7 +88,7 @@ TEST(Audition, SeventeenthNoteTakesTheSlotClosestToItsEnd)
 {
     AuditionRig rig(512);
     // Sixteen notes on channel 1 with durations 3000, 2900, ... 1500; the
-    // note 10 has the least time left when the 17th arrives.
+    // note 15 has the least time left when the 17th arrives.
     for (int i = 0; i < 16; ++i)
         rig.engine->pushAudition({0x90, static_cast<uint8_t>(i), 100, 3000 - 100 * i});
     rig.run(1);

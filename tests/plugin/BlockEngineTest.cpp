@@ -122,6 +122,14 @@ TEST(BlockEngine, CutsTheBlockAtTheHostLoopEnd)
     const Lines out = rig.lines(hostLooping(3.99, 0.0, 4.0), 4800);
     EXPECT_EQ(out, (Lines{"0 90 3C 64", "240 80 3C 00", "240 90 30 64"}));
     EXPECT_NEAR(rig.engine->scheduler().expectedBeat, 0.19, 1e-12);
+
+    // The wrap's sample is rounded half away from zero: at 5625 BPM a beat is
+    // 512 samples, and a loop end half a sample past sample 256 wraps at 257.
+    Rig half(clipOf(4.0, {note(0.0, 1.0, 60)}));
+    HostPosition h = hostLooping(0.0, 0.0, 0.5 + 1.0 / 1024.0);
+    h.bpm = 5625.0;
+    EXPECT_EQ(half.lines(h), (Lines{"0 90 3C 64", "257 80 3C 00", "257 90 3C 64"}));
+    EXPECT_DOUBLE_EQ(half.engine->scheduler().expectedBeat, 223.5 / 512.0);
 }
 
 TEST(BlockEngine, ShortHostLoopWrapsAtMostSevenTimes)
@@ -152,6 +160,34 @@ TEST(BlockEngine, PositionJumpEndsSoundingNotesWithoutReset)
     EXPECT_EQ(rig.lines(hostAt(2.0)), (Lines{"0 81 3C 00", "0 91 40 64"}));
     // Running on from there is no jump.
     EXPECT_EQ(rig.lines(hostAt(2.02)), Lines{});
+}
+
+TEST(BlockEngine, RunsOnWithinTheToleranceElseJumps)
+{
+    // The tolerance is a thousandth of a beat, or two samples' worth where
+    // that is more: at 3000 BPM and 48 kHz two samples are 0.00208 beats.
+    struct Case {
+        double bpm;
+        double off; // how far the host's next position is from the expected beat
+        bool jump;
+    };
+    const Case cases[] = {
+        {120.0, 0.0009, false}, {120.0, -0.0009, false}, {120.0, 0.0011, true},
+        {120.0, -0.0011, true}, {3000.0, 0.0015, false}, {3000.0, -0.002, false},
+        {3000.0, 0.0025, true},
+    };
+    for (const Case& c : cases) {
+        Rig rig(clipOf(64.0, {note(0.0, 60.0, 60)}));
+        rig.lines(hostAt(0.0, c.bpm));
+        const double expected = rig.engine->scheduler().expectedBeat;
+        // A jump ends the sounding note at sample 0; running on sends nothing
+        // and carries on from the expected beat exactly.
+        EXPECT_EQ(rig.lines(hostAt(expected + c.off, c.bpm)), c.jump ? Lines{"0 80 3C 00"} : Lines{})
+            << c.bpm << " " << c.off;
+        const double start = c.jump ? expected + c.off : expected;
+        EXPECT_DOUBLE_EQ(rig.engine->scheduler().expectedBeat, start + 0.01 * c.bpm / 60.0)
+            << c.bpm << " " << c.off;
+    }
 }
 
 TEST(BlockEngine, HostStopEndsNotesAndResetsUsedChannelsOnce)
@@ -196,6 +232,13 @@ TEST(BlockEngine, OwnClockSendsMachineControlOnStartAndStopOnly)
     Rig quiet(clipOf(4.0, {note(0.0, 0.5, 60)}));
     quiet.settings.playWhenStopped = true;
     EXPECT_EQ(quiet.stopped(), (Lines{"0 90 3C 64"}));
+
+    // The host's loop points do not cut the own clock's blocks.
+    HostPosition stoppedInLoop;
+    stoppedInLoop.looping = true;
+    stoppedInLoop.loop = HostPosition::LoopPoints{0.0, 0.03};
+    EXPECT_FALSE(quiet.block(stoppedInLoop).timing.looping);
+    EXPECT_DOUBLE_EQ(quiet.engine->scheduler().expectedBeat, 0.04);
 }
 
 TEST(BlockEngine, PicksTheTempo)
