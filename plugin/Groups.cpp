@@ -250,12 +250,18 @@ GroupMembership::TimerStep GroupMembership::timerTick(bool rerollCallbackInstall
         step.rerolls = group_->takeRerolls();
         std::erase_if(step.rerolls, [](const RerollRequest& r) { return !isValidReroll(r); });
     }
-    const bool present = group_->hubCount() > 0;
-    if (present != hubPresent_) {
-        hubPresent_ = present;
-        step.hubPresenceChanged = true;
-    }
     return step;
+}
+
+bool GroupMembership::refreshHubPresence()
+{
+    if (!group_)
+        return false;
+    const bool present = group_->hubCount() > 0;
+    if (present == hubPresent_)
+        return false;
+    hubPresent_ = present;
+    return true;
 }
 
 bool GroupMembership::requestReroll()

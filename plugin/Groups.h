@@ -185,14 +185,18 @@ public:
     // version it was built from (read before the snapshot).
     PlaybackLoop buildPartLoop(const PartSettings& part);
 
-    // What one 50 ms tick asks of the processor.
+    // What one 50 ms tick asks of the processor, before Hub presence is checked.
     struct TimerStep {
         bool republishPart = false;          // publish the Part loop again, then send a change message
         std::vector<RerollRequest> rerolls;  // a Hub's valid requests for its re-roll callback
-        bool hubPresenceChanged = false;     // send a change message when anyone listens
     };
     // A Hub drains the request queue only while it has a re-roll callback.
     TimerStep timerTick(bool rerollCallbackInstalled);
+
+    // The last step of a tick, after the re-roll callback ran: whether the
+    // group counts a Hub. True when that changed (send a change message when
+    // anyone listens).
+    bool refreshHubPresence();
 
     // A Part's dice: queues {its layer, +1} unless 64 wait. False when dropped
     // or when this instance is not a Part in a group.

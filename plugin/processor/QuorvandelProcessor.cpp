@@ -132,7 +132,8 @@ void QuorvandelProcessor::timerCallback()
     }
     if (!step.rerolls.empty())
         rerollCallback(step.rerolls);
-    if (step.hubPresenceChanged)
+    // Counted after the callback, which may have moved instances between groups.
+    if (membership.refreshHubPresence())
         sendChangeMessage();
     publisher.collect();
 }

@@ -41,11 +41,16 @@ struct Instance {
 
     void publish() { publishLoop(project, settings, 120.0, membership, publisher); }
 
-    GroupMembership::TimerStep tick(bool rerollCallback = false)
+    struct Tick : GroupMembership::TimerStep {
+        bool hubPresenceChanged = false;
+    };
+
+    Tick tick(bool rerollCallback = false)
     {
-        GroupMembership::TimerStep step = membership.timerTick(rerollCallback);
+        Tick step{membership.timerTick(rerollCallback)};
         if (step.republishPart)
             publishPartLoop(settings.part, membership, publisher);
+        step.hubPresenceChanged = membership.refreshHubPresence();
         return step;
     }
 
@@ -189,7 +194,7 @@ TEST(Groups, PartsKeepTheLastSnapshotWhenTheOnlyHubGoes)
 
     hub.reset();
     EXPECT_EQ(melody.membership.group()->hubCount(), 0);
-    const GroupMembership::TimerStep step = melody.tick();
+    const Instance::Tick step = melody.tick();
     EXPECT_TRUE(step.hubPresenceChanged);
     EXPECT_FALSE(step.republishPart);
     EXPECT_FALSE(melody.membership.hubPresent());

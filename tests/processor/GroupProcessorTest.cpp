@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace qv {
 namespace {
 
@@ -133,6 +136,68 @@ TEST(GroupProcessor, DestroyingTheHubLeavesThePartOnTheLastSnapshot)
     EXPECT_FALSE(part.hubPresent());
     EXPECT_EQ(part.currentPlaybackLoop()->clip.noteCount(), 4u);
     EXPECT_EQ(part.currentPlaybackLoop()->clip->notes[0].pitch, 84);
+}
+
+struct ChangeCounter : juce::ChangeListener {
+    int calls = 0;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
+};
+
+TEST(GroupProcessor, TimerTellsListenersOfANewPartLoopAndOfHubPresence)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    QuorvandelProcessor part;
+    part.setRoleAndGroup(PluginRole::Chords, "Notice Test");
+    part.publishLoop();
+    ChangeCounter listener;
+    part.addChangeListener(&listener);
+    const auto tick = [&] {
+        part.timerCallback();
+        part.dispatchPendingMessages();
+        return listener.calls;
+    };
+    EXPECT_EQ(tick(), 0); // no Hub, nothing published
+
+    {
+        QuorvandelProcessor hub;
+        hub.setRoleAndGroup(PluginRole::Hub, "Notice Test"); // joins, publishes nothing yet
+        EXPECT_EQ(tick(), 1); // a Hub is there now
+        EXPECT_TRUE(part.hubPresent());
+        hub.setProject(fourLayerProject());
+        EXPECT_EQ(tick(), 2); // the new snapshot
+        EXPECT_EQ(part.currentPlaybackLoop()->clip.noteCount(), 4u);
+        EXPECT_EQ(tick(), 2);
+    }
+    EXPECT_EQ(tick(), 3); // the Hub went
+    EXPECT_FALSE(part.hubPresent());
+    part.removeChangeListener(&listener);
+}
+
+TEST(GroupProcessor, HubPresenceIsCountedAfterTheRerollCallback)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    QuorvandelProcessor hub;
+    hub.setRoleAndGroup(PluginRole::Hub, "Order Test");
+    QuorvandelProcessor part;
+    part.setRoleAndGroup(PluginRole::Bass, "Order Test");
+    ASSERT_TRUE(part.requestReroll());
+
+    // The callback moves its own instance into another group as a Part, and a
+    // Hub appears there: the tick that ran it already sees that Hub.
+    std::unique_ptr<QuorvandelProcessor> newHub;
+    hub.rerollCallback = [&](const std::vector<engine::RerollRequest>&) {
+        hub.setRoleAndGroup(PluginRole::Arp, "Order Test Two");
+        EXPECT_FALSE(hub.hubPresent());
+        newHub = std::make_unique<QuorvandelProcessor>();
+        newHub->setRoleAndGroup(PluginRole::Hub, "Order Test Two");
+    };
+    ChangeCounter listener;
+    hub.addChangeListener(&listener);
+    hub.timerCallback();
+    hub.dispatchPendingMessages();
+    EXPECT_TRUE(hub.hubPresent());
+    EXPECT_EQ(listener.calls, 1);
+    hub.removeChangeListener(&listener);
 }
 
 } // namespace
