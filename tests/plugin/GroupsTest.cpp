@@ -233,11 +233,18 @@ TEST(Groups, AnEmptyHubDoesNotOverwriteAGroupAnotherHubFeeds)
     EXPECT_FALSE(second.membership.hasPublished());
 
     second.project.clips[layerIndex(LayerId::Arp)] = clipOf(4.0, {69});
+    second.project.settings.numerator = 6;
+    second.project.settings.denominator = 8;
+    second.project.settings.loopBars = 2;
+    second.settings.routing.solo[layerIndex(LayerId::Melody)] = true;
     second.publish();
     const auto snapshot = second.membership.group()->loadSnapshot();
     EXPECT_EQ(snapshot->version, 3);
     EXPECT_EQ(snapshot->layers.clips[layerIndex(LayerId::Arp)]->notes[0].pitch, 69);
     EXPECT_EQ(snapshot->tempo, 120.0);
+    EXPECT_EQ(snapshot->loopBars, 2);
+    EXPECT_EQ(snapshot->beatsPerBar, 3.0);
+    EXPECT_EQ(snapshot->layers.solo, (LayerFlags{false, false, false, true}));
 }
 
 TEST(Groups, RerollQueueHoldsSixtyFourAndTheHubTakesThemAll)
