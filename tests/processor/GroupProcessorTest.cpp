@@ -81,8 +81,9 @@ TEST(GroupProcessor, BassPartPlaysOnlyTheHubsBassLayerOnChannelOne)
     for (const auto meta : midi) {
         const auto m = meta.getMessage();
         EXPECT_EQ(m.getChannel(), 1) << m.getDescription();
-        if (m.isNoteOnOrOff())
+        if (m.isNoteOnOrOff()) {
             EXPECT_EQ(m.getNoteNumber(), 36);
+        }
         noteOns += m.isNoteOn() ? 1 : 0;
     }
     EXPECT_EQ(noteOns, 2);
