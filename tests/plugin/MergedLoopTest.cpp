@@ -1,3 +1,4 @@
+#include "tests/support/NoteFixtures.h"
 #include "plugin/MergedLoop.h"
 #include "plugin/PlaybackLoop.h"
 
@@ -9,18 +10,9 @@
 namespace qv::engine {
 namespace {
 
-const LayerChannels kChannels{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
+using test::note;
 
-NoteEvent note(double start, int pitch, int channel = 1, double length = 0.5, int velocity = 100)
-{
-    NoteEvent n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.channel = channel;
-    n.velocity = velocity;
-    return n;
-}
+const LayerChannels kChannels{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
 
 Clip clipOf(double length, std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {},
             std::vector<CcPoint> ccs = {})
@@ -55,8 +47,8 @@ TEST(MergedLoop, LaysLayersOverTheLeastCommonMultipleOnTheirChannels)
 {
     // Bass notes sit on channel 7 in the clip; the merged loop moves them to Bass's channel 3.
     const LoopLayers layers = layersWith({
-        {LayerId::Bass, clipOf(4.0, {note(0.0, 40, 7), note(2.0, 43, 7)})},
-        {LayerId::Chords, clipOf(6.0, {note(0.0, 60), note(3.0, 62)})},
+        {LayerId::Bass, clipOf(4.0, {note(0.0, 0.5, 40, 7), note(2.0, 0.5, 43, 7)})},
+        {LayerId::Chords, clipOf(6.0, {note(0.0, 0.5, 60), note(3.0, 0.5, 62)})},
     });
     const Clip merged = buildMergedLoop(kChannels, layers);
 
@@ -72,8 +64,8 @@ TEST(MergedLoop, PastTheCapTheLongestLayerSetsTheLengthAndCutsTheShortOne)
     // 3840 and 3850 ticks: their lcm is far above 245,760, so the loop is 3850 ticks
     // and of the 4-beat layer's second pass only what starts in the first 10 ticks remains.
     const LoopLayers layers = layersWith({
-        {LayerId::Bass, clipOf(4.0, {note(0.0, 40), note(0.005, 41), note(0.02, 42), note(2.0, 43)})},
-        {LayerId::Chords, clipOf(4.01, {note(1.0, 60)})},
+        {LayerId::Bass, clipOf(4.0, {note(0.0, 0.5, 40), note(0.005, 0.5, 41), note(0.02, 0.5, 42), note(2.0, 0.5, 43)})},
+        {LayerId::Chords, clipOf(4.01, {note(1.0, 0.5, 60)})},
     });
     const Clip merged = buildMergedLoop(kChannels, layers);
 
@@ -110,8 +102,8 @@ TEST(MergedLoop, AudibilityFollowsOffSoloAndMute)
 
     // In the merged loop: with everything off only the Chords layer is laid.
     LoopLayers layers = layersWith({
-        {LayerId::Bass, clipOf(4.0, {note(0.0, 40)})},
-        {LayerId::Chords, clipOf(4.0, {note(0.0, 60)})},
+        {LayerId::Bass, clipOf(4.0, {note(0.0, 0.5, 40)})},
+        {LayerId::Chords, clipOf(4.0, {note(0.0, 0.5, 60)})},
     });
     layers.off = {true, true, true, true};
     const Clip merged = buildMergedLoop(kChannels, layers);
@@ -124,7 +116,7 @@ TEST(MergedLoop, OnlyLayersWithNotesTakePartAndBringTheirPoints)
     // Bass holds bends only: it adds neither length nor points. Chords brings its bends and controllers.
     const LoopLayers layers = layersWith({
         {LayerId::Bass, clipOf(4.0, {}, {{0.5, 9000, 3}}, {{0.5, 1, 64, 3}})},
-        {LayerId::Chords, clipOf(6.0, {note(0.0, 60)}, {{1.0, 100, 9}}, {{2.0, 11, 90, 9}})},
+        {LayerId::Chords, clipOf(6.0, {note(0.0, 0.5, 60)}, {{1.0, 100, 9}}, {{2.0, 11, 90, 9}})},
     });
     const Clip merged = buildMergedLoop(kChannels, layers);
     EXPECT_EQ(merged->length, 6.0);
@@ -140,8 +132,8 @@ TEST(MergedLoop, OnlyLayersWithNotesTakePartAndBringTheirPoints)
 TEST(MergedLoop, LayersRoutedToOneChannelShareIt)
 {
     const LoopLayers layers = layersWith({
-        {LayerId::Chords, clipOf(4.0, {note(0.0, 60)})},
-        {LayerId::Melody, clipOf(4.0, {note(1.0, 72, 5)})},
+        {LayerId::Chords, clipOf(4.0, {note(0.0, 0.5, 60)})},
+        {LayerId::Melody, clipOf(4.0, {note(1.0, 0.5, 72, 5)})},
     });
     const Clip merged = buildMergedLoop({3, 1, 2, 1}, layers);
     EXPECT_EQ(startsOn(merged, 1), (std::vector<double>{0.0, 1.0}));
@@ -157,7 +149,7 @@ TEST(MergedLoop, MpeMemberChannelsKeepTheirNotesAndBends)
     // Melody is routed to channel 10. With MPE on (3 members: channels 2..4), notes
     // and bends on a member channel stay; everything else moves to channel 10.
     const LoopLayers layers = layersWith({
-        {LayerId::Melody, clipOf(4.0, {note(0.0, 60, 2), note(1.0, 62, 5), note(2.0, 64, 1)},
+        {LayerId::Melody, clipOf(4.0, {note(0.0, 0.5, 60, 2), note(1.0, 0.5, 62, 5), note(2.0, 0.5, 64, 1)},
                                  {{0.0, 9000, 3}, {1.0, 7000, 1}}, {{0.0, 74, 80, 3}})},
     });
     const LayerChannels channels{3, 1, 2, 10};
@@ -188,7 +180,7 @@ TEST(MergedLoop, MpeMemberChannelsKeepTheirNotesAndBends)
 
 TEST(MergedLoop, RechannelClipReturnsTheSameClipWhenNothingMoves)
 {
-    const Clip onFive = clipOf(4.0, {note(0.0, 60, 5)}, {{0.0, 100, 5}}, {{0.0, 1, 2, 5}});
+    const Clip onFive = clipOf(4.0, {note(0.0, 0.5, 60, 5)}, {{0.0, 100, 5}}, {{0.0, 1, 2, 5}});
     EXPECT_TRUE(rechannelClip(onFive, 5).sharesDataWith(onFive));
 
     const Clip moved = rechannelClip(onFive, 20);
@@ -200,14 +192,14 @@ TEST(MergedLoop, RechannelClipReturnsTheSameClipWhenNothingMoves)
 
     // Kept channels count as unchanged for notes and bends, not for controllers.
     const ChannelMask keepFive = 1u << 4;
-    const Clip notesKept = clipOf(4.0, {note(0.0, 60, 5)}, {{0.0, 100, 5}});
+    const Clip notesKept = clipOf(4.0, {note(0.0, 0.5, 60, 5)}, {{0.0, 100, 5}});
     EXPECT_TRUE(rechannelClip(notesKept, 1, keepFive).sharesDataWith(notesKept));
     EXPECT_EQ(rechannelClip(onFive, 1, keepFive)->ccs[0].channel, 1);
 }
 
 TEST(MergedLoop, TransposeClampsPitchAndScalesVelocity)
 {
-    const Clip src = clipOf(4.0, {note(0.0, 120, 1, 0.5, 100), note(1.0, 5, 1, 0.5, 3)}, {{0.0, 100, 1}});
+    const Clip src = clipOf(4.0, {note(0.0, 0.5, 120, 1, 100), note(1.0, 0.5, 5, 1, 3)}, {{0.0, 100, 1}});
     const struct {
         int semitones, percent;
         std::vector<std::pair<int, int>> pitchVelocity; // by start
@@ -230,7 +222,7 @@ TEST(MergedLoop, TransposeClampsPitchAndScalesVelocity)
 TEST(MergedLoop, GatherTakesClipsFromTheProjectAndNeverSwitchesChordsOff)
 {
     Project project;
-    project.clips[layerIndex(LayerId::Arp)] = clipOf(2.0, {note(0.0, 70)});
+    project.clips[layerIndex(LayerId::Arp)] = clipOf(2.0, {note(0.0, 0.5, 70)});
     project.settings.off = {true, true, false, true};
     ui::RoutingState routing;
     routing.mute = {false, true, false, false};

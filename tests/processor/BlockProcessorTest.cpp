@@ -2,6 +2,7 @@
 // receives in its MIDI buffer, sample by sample.
 
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "tests/support/NoteFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +77,7 @@ Clip clipWith(std::vector<NoteEvent> notes)
     return makeClip(std::move(d));
 }
 
-NoteEvent note(double start, double length, int pitch)
-{
-    NoteEvent n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    return n;
-}
+using test::note;
 
 struct Host {
     QuorvandelProcessor p;
