@@ -156,6 +156,9 @@ struct ShapeCurve {
     static ShapeCurve fromPoints(std::span<const double> input);
 
     bool hasCurve() const { return count >= kMinPoints && count <= kMaxPoints; }
+    // The curve at x in 0..1, linear between points, in 0..1; 0.5 everywhere
+    // when there is no curve. Defined with the shape presets (generators/MelodyForm.cpp).
+    double valueAt(double x) const;
     // The curve rebuilt from its used points; a count outside 4..16 gives no curve.
     ShapeCurve sanitized() const;
 
@@ -168,6 +171,11 @@ struct LetterShape {
     ShapeDir dir = ShapeDir::Flat;
     double strength = 1.0;
     ShapeCurve curve;
+
+    // The shape at x in 0..1: the drawn curve when there is one, else the
+    // preset, tilted by the direction and scaled about 0.5 by the strength.
+    // Defined with the shape presets (generators/MelodyForm.cpp).
+    double valueAt(double x) const;
 
     LetterShape sanitized() const;
 
