@@ -17,6 +17,8 @@
 
 namespace qv::gen {
 
+struct MelodyRhythmPreset; // a row of the melody-rhythm library
+
 enum class MelodyStyle : uint8_t {
     TranceLead = 0,
     FutureBassLead = 1,
@@ -235,6 +237,17 @@ struct MelodyGenParams {
     // preset read as AABA, the form text cut to 64 bytes, the ending through
     // MelodyEnding::sanitized. Runtime fields are kept as they are.
     MelodyGenParams sanitized() const;
+
+    // Melody-rhythm library patterns (defined with the library in
+    // theory/patterns/MelodyRhythmLibrary.cpp).
+    // The letter A and B rhythms of the pattern as fixed hits with their
+    // lengths in bars; copyRhythmFromA cleared, everything else kept.
+    static MelodyGenParams applyPattern(MelodyGenParams params, const MelodyRhythmPreset& pattern);
+    // True when both letter rhythms reproduce the pattern (hits and length).
+    static bool patternMatches(const MelodyGenParams& params, const MelodyRhythmPreset& pattern);
+    // The hint when that library row matches, else the first matching row,
+    // else -1.
+    static int32_t patternIndex(const MelodyGenParams& params, int32_t hint);
 };
 
 struct MelodyGenRanges {
