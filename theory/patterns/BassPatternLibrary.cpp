@@ -1,0 +1,188 @@
+#include "theory/patterns/BassPatternLibrary.h"
+
+#include "plugin/Rng.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace qv::gen {
+
+namespace {
+
+constexpr double kWholeBeatTolerance = 1e-6;
+constexpr double kDensityTieTolerance = 1e-12;
+constexpr double kSpanTolerance = 1e-6;
+constexpr double kClosenessWidth = 0.1568; // 2 x 0.28^2
+constexpr double kScoreFloor = 0.15;
+constexpr double kLongPatternFactor = 0.35;
+constexpr uint64_t kPickSeedSalt = 0xB455B455ULL;
+
+// The glide time a row stands for in the parameters: -1 (automatic) without one.
+double rowGlideMs(const BassPattern& p)
+{
+    return p.slideMs > 0 ? static_cast<double>(p.slideMs) : -1.0;
+}
+
+bool rowMatches(const BassPattern& p, const BassGenParams& params)
+{
+    return p.steps == params.pattern && p.stepsPerBar == params.patternDiv
+        && static_cast<uint8_t>(p.feel) == params.patternTriplet && params.style == p.style
+        && params.gatePct == static_cast<double>(p.gate) && params.slide == p.slide
+        && params.glideMs == rowGlideMs(p);
+}
+
+} // namespace
+
+BassPatternStats computeBassPatternStats(const BassPattern& pattern)
+{
+    BassPatternStats s;
+    const double step = noteValueBeats(pattern.stepsPerBar, pattern.feel);
+    s.length = static_cast<int32_t>(pattern.steps.size());
+    for (int32_t i = 0; i < s.length; ++i) {
+        const char c = pattern.steps[static_cast<size_t>(i)];
+        if (c == '-') {
+            ++s.holds;
+            continue;
+        }
+        if (c == '.')
+            continue;
+        ++s.hits;
+        if (c == 'g')
+            ++s.ghosts;
+        const double start = i * step;
+        if (std::abs(start - std::round(start)) > kWholeBeatTolerance)
+            ++s.offBeat;
+    }
+    s.spanBeats = s.length * step;
+    s.density = s.spanBeats != 0.0 ? s.hits / s.spanBeats : 0.0;
+    s.offBeatShare = s.hits > 0 ? static_cast<double>(s.offBeat) / s.hits : 0.0;
+    s.holdShare = s.length > 0 ? static_cast<double>(s.holds) / s.length : 0.0;
+    return s;
+}
+
+const std::array<BassPatternStats, kBassPatternCount>& bassPatternStats()
+{
+    static const std::array<BassPatternStats, kBassPatternCount> stats = [] {
+        std::array<BassPatternStats, kBassPatternCount> out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = computeBassPatternStats(bassPatterns[i]);
+        return out;
+    }();
+    return stats;
+}
+
+BassGenParams applyBassPattern(BassGenParams params, const BassPattern& pattern)
+{
+    params.style = pattern.style;
+    params.pattern = std::string(pattern.steps);
+    params.patternDiv = pattern.stepsPerBar;
+    params.patternTriplet = static_cast<uint8_t>(pattern.feel);
+    params.gatePct = static_cast<double>(pattern.gate);
+    params.slide = pattern.slide;
+    params.glideMs = rowGlideMs(pattern);
+    return params;
+}
+
+int32_t findBassPattern(const BassGenParams& params, int32_t hint)
+{
+    if (params.pattern.empty())
+        return -1;
+    if (hint >= 0 && hint < kBassPatternCount && rowMatches(bassPatterns[static_cast<size_t>(hint)], params))
+        return hint;
+    for (int32_t i = 0; i < kBassPatternCount; ++i)
+        if (rowMatches(bassPatterns[static_cast<size_t>(i)], params))
+            return i;
+    return -1;
+}
+
+std::string describeBassPattern(const BassPattern& pattern)
+{
+    std::string out(enumName(pattern.style));
+    out += "  |  1/";
+    out += std::to_string(pattern.stepsPerBar);
+    if (pattern.feel == RateModifier::Triplet)
+        out += 'T';
+    out += "  |  ";
+    out += std::to_string(pattern.steps.size());
+    out += " steps";
+    if (pattern.slide) {
+        out += "  |  slide ";
+        out += std::to_string(pattern.slideMs);
+        out += " ms";
+    }
+    return out;
+}
+
+double patternDensityTarget(double energy, double simplicity)
+{
+    const double target = clampUnit(energy) * 0.7 + 0.15 - (clampUnit(simplicity) - 0.5) * 0.25;
+    return std::clamp(target, 0.05, 0.95);
+}
+
+PatternPick pickLibraryPattern(const PatternPickQuery& query, std::span<const BassPatternStats> candidates)
+{
+    if (candidates.empty())
+        return {};
+    const size_t n = candidates.size();
+
+    std::vector<double> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = candidates[i].density;
+    std::sort(sorted.begin(), sorted.end());
+
+    const double target = patternDensityTarget(query.energy, query.simplicity);
+    const bool limitSpan = query.shortestChordBeats > 0.0;
+
+    std::vector<double> scores(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double d = candidates[i].density;
+        // Ties share the middle of their ranks.
+        const auto lo = std::lower_bound(sorted.begin(), sorted.end(), d - kDensityTieTolerance) - sorted.begin();
+        const auto hi = std::upper_bound(sorted.begin(), sorted.end(), d + kDensityTieTolerance) - sorted.begin();
+        const double percentile = static_cast<double>(lo + hi) / 2.0 / static_cast<double>(n);
+        const double closeness = std::exp(-(percentile - target) * (percentile - target) / kClosenessWidth);
+        const bool tooLong = limitSpan && candidates[i].spanBeats > query.shortestChordBeats + kSpanTolerance;
+        scores[i] = std::max(closeness, kScoreFloor) * (tooLong ? kLongPatternFactor : 1.0);
+    }
+
+    std::vector<int32_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        return scores[static_cast<size_t>(a)] > scores[static_cast<size_t>(b)];
+    });
+
+    double total = 0.0;
+    for (const int32_t i : order) {
+        const double s = scores[static_cast<size_t>(i)];
+        if (s > 0.0)
+            total += s * s;
+    }
+    Rng rng(query.seed ^ kPickSeedSalt);
+    const double u = rng.uniform() * total;
+
+    // Score squared favours the best-fitting rows without ruling the rest out.
+    double running = 0.0;
+    int32_t lastPositive = -1;
+    for (const int32_t i : order) {
+        const double s = scores[static_cast<size_t>(i)];
+        if (s <= 0.0)
+            continue;
+        lastPositive = i;
+        running += s * s;
+        if (running > u)
+            return {i, s};
+    }
+    if (lastPositive < 0)
+        return {};
+    return {lastPositive, scores[static_cast<size_t>(lastPositive)]};
+}
+
+PatternPick pickLibraryPattern(const PatternPickQuery& query)
+{
+    const auto& stats = bassPatternStats();
+    return pickLibraryPattern(query, std::span<const BassPatternStats>(stats.data(), stats.size()));
+}
+
+} // namespace qv::gen
