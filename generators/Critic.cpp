@@ -1,0 +1,605 @@
+#include "generators/Critic.h"
+
+#include "theory/ChordTypes.h"
+#include "theory/Scales.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace qv::gen {
+
+namespace {
+
+constexpr double kStrongBeatTolerance = 1.0 / 64.0;
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= kStrongBeatTolerance;
+}
+
+} // namespace
+
+bool isStrongBeat(double time, int32_t numerator, int32_t denominator)
+{
+    const double bar = engine::barBeats({numerator, denominator});
+    double d = std::fmod(time, bar);
+    if (d < 0.0)
+        d += bar;
+    if (near(d, 0.0) || near(d, bar))
+        return true;
+    if (numerator == 4 && denominator == 4)
+        return near(d, 2.0);
+    if (numerator == 6 && denominator == 8)
+        return near(d, 1.5);
+    return false;
+}
+
+} // namespace qv::gen
+
+namespace qv::engine {
+
+namespace {
+
+constexpr double kEps = kBeatEpsilon;
+constexpr double kDominantProminence = 0.6;
+constexpr double kThinFloor = 0.4;
+constexpr int kMaxThinRounds = 64;
+
+// Thinning considers dominant layers in this order; ties go to the earlier.
+constexpr std::array<int, kNumLayers> kThinOrder{
+    layerIndex(LayerId::Chords), layerIndex(LayerId::Arp), layerIndex(LayerId::Bass), layerIndex(LayerId::Melody)};
+
+// x mod period folded into [0, period).
+double wrap(double x, double period)
+{
+    double r = std::fmod(x, period);
+    if (r < 0.0)
+        r += period;
+    if (r >= period) // a tiny negative remainder rounds up to the period
+        r = 0.0;
+    return r;
+}
+
+struct SweepEvent {
+    double time;
+    int32_t delta; // -1 end, +1 start: ends sort first at equal times
+};
+
+// Lists the critic sorts, kept per thread so a warm critic allocates nothing.
+struct Scratch {
+    std::vector<const NoteEvent*> line;
+    std::vector<SweepEvent> events;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+bool topLineBefore(const NoteEvent* a, const NoteEvent* b)
+{
+    if (std::abs(a->start - b->start) < kEps)
+        return a->pitch > b->pitch;
+    return a->start < b->start;
+}
+
+// The top line as pointers into the notes. Clips hold their notes sorted by
+// start, so a stable insertion sort only has to turn each onset's notes
+// highest first, and needs no buffer of its own.
+void topLineInto(const std::vector<NoteEvent>& notes, std::vector<const NoteEvent*>& out)
+{
+    out.clear();
+    for (const NoteEvent& n : notes) {
+        out.push_back(&n);
+        for (size_t i = out.size() - 1; i > 0 && topLineBefore(out[i], out[i - 1]); --i)
+            std::swap(out[i], out[i - 1]);
+    }
+    size_t kept = 0;
+    for (const NoteEvent* n : out)
+        if (kept == 0 || n->start > out[kept - 1]->start + kEps)
+            out[kept++] = n;
+    out.resize(kept);
+}
+
+theory::ScaleId scaleOf(const SongSettings& s)
+{
+    return s.scale < theory::kScaleCount ? s.scale : theory::ScaleId{0};
+}
+
+double barsOf(const ClipData& c, TimeSignature ts)
+{
+    return std::max(1e-9, c.length / barBeats(ts));
+}
+
+double meanVelocityOf(const ClipData& c)
+{
+    if (c.notes.empty())
+        return 0.0;
+    double sum = 0.0;
+    for (const NoteEvent& n : c.notes)
+        sum += n.velocity;
+    return std::clamp(sum / double(c.notes.size()) / 127.0, 0.0, 1.0);
+}
+
+int32_t countBelow(const ClipData& c, bool highFloor)
+{
+    const int32_t floor = highFloor ? 48 : 36;
+    int32_t count = 0;
+    for (const NoteEvent& n : c.notes)
+        count += n.pitch < floor ? 1 : 0;
+    return count;
+}
+
+// Calls fn(index, melody pitch, bass pitch) for each clash, in melody clip order.
+template <typename Fn>
+void forEachClash(const ClipData& melody, const ClipData& bass, TimeSignature ts,
+                  std::span<const uint64_t> exempt, Fn&& fn)
+{
+    if (bass.notes.empty() || !(bass.length > 0.0))
+        return;
+    for (size_t i = 0; i < melody.notes.size(); ++i) {
+        const NoteEvent& m = melody.notes[i];
+        if (!gen::isStrongBeat(m.start, ts))
+            continue;
+        if (std::find(exempt.begin(), exempt.end(), uint64_t(i)) != exempt.end())
+            continue;
+        const double t = wrap(m.start, bass.length);
+        for (const NoteEvent& b : bass.notes) {
+            if (b.start > t)
+                break; // sorted by start: no later note sounds at t
+            if (!(t < b.start + b.length))
+                continue;
+            const int32_t d = std::abs(m.pitch - b.pitch);
+            if (d == 1 || d == 13 || d % 12 == 6) {
+                fn(i, m.pitch, b.pitch);
+                break;
+            }
+        }
+    }
+}
+
+// ---- Layer prominence ----
+
+double bassProminence(const ClipData& c, TimeSignature ts)
+{
+    double low = 0.0;
+    double total = 0.0;
+    for (const NoteEvent& n : c.notes) {
+        total += n.length;
+        if (n.pitch < 43)
+            low += n.length;
+    }
+    const double lowShare = total > 0.0 ? std::clamp(low / total, 0.0, 1.0) : 0.0;
+    const double density = std::clamp(double(c.notes.size()) / barsOf(c, ts) / 16.0, 0.0, 1.0);
+    return std::clamp(0.5 * meanVelocityOf(c) + 0.3 * lowShare + 0.2 * density, 0.0, 1.0);
+}
+
+double chordsProminence(const ClipData& c, std::vector<SweepEvent>& events)
+{
+    events.clear();
+    for (const NoteEvent& n : c.notes) {
+        if (!(n.start < c.length))
+            continue;
+        events.push_back({n.start, +1});
+        events.push_back({std::min(c.length, n.start + n.length), -1});
+    }
+    std::sort(events.begin(), events.end(), [](const SweepEvent& a, const SweepEvent& b) {
+        return a.time != b.time ? a.time < b.time : a.delta < b.delta;
+    });
+    double covered = 0.0;
+    double sounding = 0.0; // sum of sounding notes x duration
+    int32_t active = 0;
+    double prev = events.empty() ? 0.0 : events.front().time;
+    for (const SweepEvent& e : events) {
+        const double dt = e.time - prev;
+        if (active > 0) {
+            covered += dt;
+            sounding += active * dt;
+        }
+        prev = e.time;
+        active += e.delta;
+    }
+    const double coverage = c.length > 0.0 ? std::clamp(covered / c.length, 0.0, 1.0) : 0.0;
+    const double polyphony = std::clamp((covered > 0.0 ? sounding / covered : 0.0) / 6.0, 0.0, 1.0);
+    return std::clamp(0.4 * coverage + 0.3 * polyphony + 0.3 * meanVelocityOf(c), 0.0, 1.0);
+}
+
+double arpProminence(const ClipData& c, TimeSignature ts)
+{
+    double pitchSum = 0.0;
+    for (const NoteEvent& n : c.notes)
+        pitchSum += n.pitch;
+    const double n = double(c.notes.size());
+    const double density = std::clamp(n / barsOf(c, ts) / 16.0, 0.0, 1.0);
+    const double reg = std::clamp((pitchSum / n - 48.0) / 36.0, 0.0, 1.0);
+    return std::clamp(0.6 * density + 0.4 * reg, 0.0, 1.0);
+}
+
+double melodyProminence(const ClipData& c, TimeSignature ts)
+{
+    int32_t lowest = c.notes.front().pitch;
+    int32_t highest = lowest;
+    int32_t offGrid = 0;
+    for (const NoteEvent& n : c.notes) {
+        lowest = std::min(lowest, n.pitch);
+        highest = std::max(highest, n.pitch);
+        const double frac = n.start - std::floor(n.start);
+        if (frac > 1.0 / 64.0 && frac < 0.984375)
+            ++offGrid;
+    }
+    const double n = double(c.notes.size());
+    const double density = std::clamp(n / barsOf(c, ts) / 12.0, 0.0, 1.0);
+    const double span = std::clamp((highest - lowest) / 17.0, 0.0, 1.0);
+    return std::clamp(0.5 * density + 0.3 * span + 0.2 * (offGrid / n), 0.0, 1.0);
+}
+
+LayerProminences prominencesOf(const LayerClips& clips, TimeSignature ts, std::vector<SweepEvent>& events)
+{
+    LayerProminences out{};
+    for (int l = 0; l < kNumLayers; ++l) {
+        const ClipData& c = clips[size_t(l)].data();
+        if (c.notes.empty())
+            continue;
+        out[size_t(l)].hasNotes = true;
+        switch (LayerId(l)) {
+        case LayerId::Bass: out[size_t(l)].prominence = bassProminence(c, ts); break;
+        case LayerId::Chords: out[size_t(l)].prominence = chordsProminence(c, events); break;
+        case LayerId::Arp: out[size_t(l)].prominence = arpProminence(c, ts); break;
+        case LayerId::Melody: out[size_t(l)].prominence = melodyProminence(c, ts); break;
+        }
+    }
+    return out;
+}
+
+// ---- The rules ----
+
+using Line = std::vector<const NoteEvent*>;
+
+CheckResult checkScale(const Line& line, int32_t key, theory::ScaleId scale)
+{
+    const uint16_t mask = theory::scaleMask(key, scale);
+    int32_t out = 0;
+    for (const NoteEvent* n : line)
+        out += ((mask >> pitchClass(n->pitch)) & 1u) ? 0 : 1;
+    return makeCheckResult(!line.empty(), out == 0, out, 0.0, out);
+}
+
+CheckResult checkChordTones(const Line& line, const SongSettings& s, TimeSignature ts, double minShare)
+{
+    int32_t strong = 0;
+    int32_t tones = 0;
+    for (const NoteEvent* n : line) {
+        if (!gen::isStrongBeat(n->start, ts))
+            continue;
+        ++strong;
+        tones += isChordToneAt(s, n->start, n->pitch) ? 1 : 0;
+    }
+    const double share = strong > 0 ? double(tones) / strong : 1.0;
+    return makeCheckResult(!line.empty() && strong > 0, share >= minShare - kEps, share, minShare, strong - tones);
+}
+
+CheckResult checkRepeats(const Line& line, const CriticOptions& o)
+{
+    int32_t longest = 0;
+    int32_t run = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        run = (i > 0 && line[i]->pitch == line[i - 1]->pitch) ? run + 1 : 1;
+        longest = std::max(longest, run);
+    }
+    return makeCheckResult(!line.empty() && !o.allowRepeats, longest <= o.maxRepeat, longest, o.maxRepeat,
+                           std::max(0, longest - o.maxRepeat));
+}
+
+CheckResult checkLeaps(const Line& line, int32_t key, theory::ScaleId scale, double minShare)
+{
+    int32_t large = 0;
+    int32_t resolved = 0;
+    if (line.size() >= 3) {
+        int prev = theory::scaleDegreeOf(line[0]->pitch, key, scale);
+        int cur = theory::scaleDegreeOf(line[1]->pitch, key, scale);
+        for (size_t i = 1; i + 1 < line.size(); ++i) {
+            const int next = theory::scaleDegreeOf(line[i + 1]->pitch, key, scale);
+            const int in = cur - prev;
+            if (std::abs(in) > 4) {
+                ++large;
+                resolved += (next - cur == (in > 0 ? -1 : 1)) ? 1 : 0;
+            }
+            prev = cur;
+            cur = next;
+        }
+    }
+    const double share = large > 0 ? double(resolved) / large : 1.0;
+    return makeCheckResult(!line.empty() && large > 0, share >= minShare - kEps, share, minShare, large - resolved);
+}
+
+CheckResult checkRange(const Line& line, const CriticOptions& o)
+{
+    const int32_t lo = o.rangeLow < 0 ? kCriticDefaultRangeLow : o.rangeLow;
+    const int32_t hi = o.rangeHigh < 0 ? kCriticDefaultRangeHigh : o.rangeHigh;
+    int32_t out = 0;
+    for (const NoteEvent* n : line)
+        out += (n->pitch < lo || n->pitch > hi) ? 1 : 0;
+    return makeCheckResult(!line.empty(), out == 0, out, 0.0, out);
+}
+
+// Share of the clip with no note sounding. Clips hold their notes sorted by
+// start, so the spans merge in one pass.
+double restShare(const ClipData& c)
+{
+    if (!(c.length > 0.0))
+        return 1.0;
+    double covered = 0.0;
+    bool open = false;
+    double from = 0.0;
+    double to = 0.0;
+    for (const NoteEvent& n : c.notes) {
+        if (!(n.start < c.length))
+            continue;
+        const double end = std::min(c.length, n.start + n.length);
+        if (open && n.start <= to) {
+            to = std::max(to, end);
+            continue;
+        }
+        if (open)
+            covered += to - from;
+        open = true;
+        from = n.start;
+        to = end;
+    }
+    if (open)
+        covered += to - from;
+    return std::clamp(1.0 - covered / c.length, 0.0, 1.0);
+}
+
+CheckResult checkRests(const ClipData& melody, bool hasNotes, double minShare)
+{
+    const double share = restShare(melody);
+    const bool passed = share >= minShare - 1e-6;
+    return makeCheckResult(hasNotes, passed, share, minShare, passed ? 0 : 1);
+}
+
+CheckResult checkDominant(const LayerProminences& p, const SongSettings& s, int32_t limit)
+{
+    const bool any = std::any_of(p.begin(), p.end(), [](const LayerProminence& l) { return l.hasNotes; });
+    const RuleOfThreeResult r = ruleOfThree(p, limit, s.layerLocks);
+    const int32_t count = std::max(0, r.dominant - limit) + (r.cannotThin ? 1 : 0);
+    return makeCheckResult(any, r.dominant <= limit && !r.cannotThin, r.dominant, limit, count);
+}
+
+CheckResult checkChordFloor(const ClipData& chords, const ClipData& bass)
+{
+    const int32_t low = countBelow(chords, !bass.notes.empty());
+    return makeCheckResult(!chords.notes.empty(), low == 0, low, 0.0, low);
+}
+
+CheckResult checkClash(const ClipData& melody, const ClipData& bass, TimeSignature ts,
+                       std::span<const uint64_t> exempt)
+{
+    int32_t clashes = 0;
+    forEachClash(melody, bass, ts, exempt, [&](size_t, int32_t, int32_t) { ++clashes; });
+    return makeCheckResult(!melody.notes.empty() && !bass.notes.empty(), clashes == 0, clashes, 0.0, clashes);
+}
+
+// Notes outside their clip, and notes overlapped by a later note of the same
+// pitch and channel; the scan for the overlap stops at the first later note
+// that starts at or after the note's end.
+int32_t strayAndOverlapCount(const ClipData& c)
+{
+    int32_t total = 0;
+    const auto& notes = c.notes;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const NoteEvent& n = notes[i];
+        const double end = n.start + n.length;
+        if (n.start < -kEps || n.start >= c.length - kEps || end > c.length + kEps)
+            ++total;
+        for (size_t j = i + 1; j < notes.size() && notes[j].start < end - kEps; ++j) {
+            if (notes[j].pitch == n.pitch && notes[j].channel == n.channel) {
+                ++total;
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+CheckResult checkOverlaps(const LayerClips& clips)
+{
+    int32_t total = 0;
+    bool any = false;
+    for (const Clip& c : clips) {
+        any = any || !c->notes.empty();
+        total += strayAndOverlapCount(c.data());
+    }
+    return makeCheckResult(any, total == 0, total, 0.0, total);
+}
+
+} // namespace
+
+double barBeats(TimeSignature ts)
+{
+    if (ts.denominator == 0)
+        return 4.0;
+    const double b = beatsPerBar(ts);
+    return b > 0.0 && std::isfinite(b) ? b : 4.0;
+}
+
+CheckResult makeCheckResult(bool applicable, bool passed, double value, double target, int32_t count)
+{
+    return CheckResult{applicable, !applicable || passed, value, target, count};
+}
+
+CriticReport makeCriticReport(const CriticChecks& checks)
+{
+    CriticReport r;
+    r.checks = checks;
+    double total = 0.0;
+    double earned = 0.0;
+    for (int i = 0; i < kCriticRuleCount; ++i) {
+        const CheckResult& c = checks[size_t(i)];
+        if (!c.applicable)
+            continue;
+        const double w = kCriticChecks[size_t(i)].weight;
+        total += w;
+        if (c.ok) {
+            earned += w;
+            continue;
+        }
+        ++r.failed;
+        if (c.target > 0.0 && c.value < c.target)
+            earned += w * std::clamp(c.value / c.target, 0.0, 0.99);
+        else
+            earned += w / (std::max(0, c.count) + 1);
+    }
+    r.score = total > 0.0 ? earned / total : 1.0;
+    return r;
+}
+
+std::vector<NoteEvent> melodyTopLine(const Clip& melody)
+{
+    std::vector<const NoteEvent*> line;
+    topLineInto(melody->notes, line);
+    std::vector<NoteEvent> out;
+    out.reserve(line.size());
+    for (const NoteEvent* n : line)
+        out.push_back(*n);
+    return out;
+}
+
+bool isChordToneAt(const SongSettings& settings, double time, int32_t pitch)
+{
+    const auto& prog = settings.progression;
+    if (prog.empty())
+        return true;
+    double period = -std::numeric_limits<double>::infinity();
+    for (const ProgressionChord& c : prog)
+        period = std::max(period, c.startBar + c.lengthBars);
+    if (!(period > 0.0))
+        return true;
+    const double bar = wrap(time / barBeats({settings.numerator, settings.denominator}), period);
+    for (const ProgressionChord& c : prog) {
+        if (!(c.startBar - kEps <= bar && bar < c.startBar + c.lengthBars - kEps))
+            continue;
+        const theory::ChordTypeInfo& info =
+            theory::kChordTypes[c.type < theory::kChordTypeCount ? c.type : theory::ChordType{theory::kChordMajor}];
+        const int32_t root = pitchClass(c.root + settings.key);
+        const int32_t pc = pitchClass(pitch);
+        for (int i = 0; i < std::min(4, int(info.count)); ++i)
+            if (pitchClass(root + info.intervals[i]) == pc)
+                return true;
+        return false;
+    }
+    return true;
+}
+
+LayerProminences layerProminences(const LayerClips& clips, TimeSignature ts)
+{
+    return prominencesOf(clips, ts, scratch().events);
+}
+
+RuleOfThreeResult ruleOfThree(const LayerProminences& prominences, int32_t limit,
+                              const std::array<bool, kNumLayers>& locks)
+{
+    RuleOfThreeResult r;
+    std::array<double, kNumLayers> factor{};
+    factor.fill(1.0);
+    for (int l = 0; l < kNumLayers; ++l)
+        r.prominence[size_t(l)] = prominences[size_t(l)].prominence;
+    const auto dominantCount = [&r] {
+        return int32_t(std::count_if(r.prominence.begin(), r.prominence.end(),
+                                     [](double p) { return p >= kDominantProminence; }));
+    };
+    const int32_t working = std::clamp(limit, 1, kNumLayers);
+    for (int round = 0; round < kMaxThinRounds && dominantCount() > working; ++round) {
+        int pick = -1;
+        for (int l : kThinOrder) {
+            const size_t i = size_t(l);
+            if (r.prominence[i] < kDominantProminence || !prominences[i].hasNotes || locks[i]
+                || !(factor[i] > kThinFloor + kEps))
+                continue;
+            if (pick < 0 || r.prominence[i] < r.prominence[size_t(pick)])
+                pick = l;
+        }
+        if (pick < 0) {
+            r.cannotThin = true;
+            break;
+        }
+        const size_t i = size_t(pick);
+        factor[i] = std::max(kThinFloor, 0.8 * factor[i]);
+        r.prominence[i] = factor[i] * prominences[i].prominence;
+    }
+    r.dominant = dominantCount();
+    return r;
+}
+
+std::vector<MelodyBassClash> findMelodyBassClashes(const Clip& melody, const Clip& bass, TimeSignature ts,
+                                                   std::span<const uint64_t> exemptNotes)
+{
+    std::vector<MelodyBassClash> out;
+    forEachClash(melody.data(), bass.data(), ts, exemptNotes, [&](size_t i, int32_t mp, int32_t bp) {
+        out.push_back({uint64_t(i), mp, bp});
+    });
+    return out;
+}
+
+double clipBars(const Clip& clip, TimeSignature ts)
+{
+    return barsOf(clip.data(), ts);
+}
+
+double meanVelocity(const Clip& clip)
+{
+    return meanVelocityOf(clip.data());
+}
+
+int32_t countNotesBelow(const Clip& clip, bool highFloor)
+{
+    return countBelow(clip.data(), highFloor);
+}
+
+CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings, const CriticOptions& options)
+{
+    const TimeSignature ts{settings.numerator, settings.denominator};
+    const theory::ScaleId scale = scaleOf(settings);
+    const ClipData& bass = clips[size_t(layerIndex(LayerId::Bass))].data();
+    const ClipData& chords = clips[size_t(layerIndex(LayerId::Chords))].data();
+    const ClipData& melody = clips[size_t(layerIndex(LayerId::Melody))].data();
+
+    Scratch& s = scratch();
+    topLineInto(melody.notes, s.line);
+    const Line& line = s.line;
+
+    CriticChecks c{};
+    c[kRuleScale] = checkScale(line, settings.key, scale);
+    c[kRuleChordTones] = checkChordTones(line, settings, ts, options.chordToneMin);
+    c[kRuleRepeats] = checkRepeats(line, options);
+    c[kRuleLeaps] = checkLeaps(line, settings.key, scale, options.leapResolvedMin);
+    c[kRuleRange] = checkRange(line, options);
+    c[kRuleRests] = checkRests(melody, !line.empty(), options.restShareMin);
+    c[kRuleDominant] = checkDominant(prominencesOf(clips, ts, s.events), settings, options.dominantLimit);
+    c[kRuleChordFloor] = checkChordFloor(chords, bass);
+    c[kRuleClash] = checkClash(melody, bass, ts, options.exemptNotes);
+    c[kRuleOverlaps] = checkOverlaps(clips);
+    return makeCriticReport(c);
+}
+
+gen::MelodyConstraints energyProfile(double energy, double syncopationScale)
+{
+    const double c = clampUnit(energy);
+    const double scale = syncopationScale == syncopationScale ? syncopationScale : 1.0;
+    gen::MelodyConstraints m;
+    m.c = c;
+    m.maxNotesPerBar = int32_t(std::lround(std::lerp(2.0, 12.0, c)));
+    m.shortestNote = c < 0.25 ? 4 : c < 0.5 ? 8 : c < 0.8 ? 16 : 32;
+    m.ornamentsOnly32 = c >= 0.8;
+    m.rangeSemitones = std::lerp(5.0, 17.0, c);
+    m.leapProbability = std::lerp(0.08, 0.35, c);
+    m.syncopationProb = std::clamp(std::lerp(0.05, 0.4, c) * scale, 0.0, 1.0);
+    m.restShareMin = std::lerp(0.55, 0.2, c);
+    m.motifLength = c < 0.3 ? 2 : c < 0.7 ? 3 : 4;
+    return m;
+}
+
+} // namespace qv::engine

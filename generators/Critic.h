@@ -1,0 +1,182 @@
+#pragma once
+// The loop critic: judges a loop of four clips against ten musical rules and
+// reports which fail and how badly, with a weighted score 0..1. It never
+// changes a clip. The composition engine runs it on every candidate loop, so
+// once warm it allocates nothing: the few lists it must sort live in
+// per-thread scratch buffers that keep their capacity between calls.
+//
+// Also here: the helpers the melody stages and the loop score share with the
+// critic (strong beats, the melody top line, chord tones under the settings'
+// progression) and energyProfile, the melody note budget of one energy value.
+
+#include "plugin/ClipModel.h"
+#include "plugin/LayerId.h"
+#include "plugin/MelodyParams.h"
+#include "plugin/MusicalTime.h"
+#include "plugin/SongSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace qv::gen {
+
+// True at a bar start and at the mid-bar accent (beat 2 in 4/4, beat 1.5 in
+// 6/8; other metres have none), within 1/64 beat. Bars are 4 x numerator /
+// denominator beats, 4 when that is not positive.
+bool isStrongBeat(double time, int32_t numerator, int32_t denominator);
+
+inline bool isStrongBeat(double time, TimeSignature ts)
+{
+    return isStrongBeat(time, ts.numerator, ts.denominator);
+}
+
+} // namespace qv::gen
+
+namespace qv::engine {
+
+// The rules in report order.
+enum CriticRule : int32_t {
+    kRuleScale = 0,
+    kRuleChordTones = 1,
+    kRuleRepeats = 2,
+    kRuleLeaps = 3,
+    kRuleRange = 4,
+    kRuleRests = 5,
+    kRuleDominant = 6,
+    kRuleChordFloor = 7,
+    kRuleClash = 8,
+    kRuleOverlaps = 9,
+};
+inline constexpr int kCriticRuleCount = 10;
+
+struct CriticCheck {
+    int64_t id;
+    std::string_view name;
+    double weight;
+};
+
+inline constexpr std::array<CriticCheck, kCriticRuleCount> kCriticChecks{{
+    {0, "Melody notes in the scale", 2.0},
+    {1, "Chord tones on strong beats >= 70%", 2.0},
+    {2, "No 4+ identical notes in a row", 1.0},
+    {3, "Large leap resolved by contrary step", 1.0},
+    {4, "Melody inside the range", 2.0},
+    {5, "Rests >= restShare", 1.0},
+    {6, "Dominant layers <= 3", 2.0},
+    {7, "No chord notes below the floor", 1.0},
+    {8, "No melody-bass clash on strong beats", 2.0},
+    {9, "No overlaps, notes inside the clip", 2.0},
+}};
+
+struct CheckResult {
+    bool applicable = false; // the rule applies to this loop
+    bool ok = true;          // not applicable, or passed
+    double value = 1.0;      // what was measured
+    double target = 1.0;     // what the rule asks for
+    int32_t count = 0;       // notes or items that are off
+
+    bool operator==(const CheckResult&) const = default;
+};
+
+using CriticChecks = std::array<CheckResult, kCriticRuleCount>;
+
+struct CriticReport {
+    CriticChecks checks{};
+    int32_t failed = 0;  // applicable rules that are not ok
+    double score = 1.0;  // 0..1
+
+    bool operator==(const CriticReport&) const = default;
+};
+
+// The melody range a negative rangeLow / rangeHigh stands for.
+inline constexpr int32_t kCriticDefaultRangeLow = 67;
+inline constexpr int32_t kCriticDefaultRangeHigh = 96;
+
+// The critic's thresholds; the defaults are what the engine passes when it
+// has no melody of its own to describe.
+struct CriticOptions {
+    int32_t dominantLimit = 3;     // most layers allowed to be dominant
+    double chordToneMin = 0.7;     // least share of chord tones on strong beats
+    double leapResolvedMin = 0.85; // least share of large leaps resolved
+    int32_t maxRepeat = 3;         // longest allowed run of one pitch
+    bool allowRepeats = false;     // turns the repeat rule off
+    double restShareMin = 0.0;     // least share of the melody clip without sounding notes
+    int32_t rangeLow = -1;         // melody range; negative means 67 and 96
+    int32_t rangeHigh = -1;
+    std::vector<uint64_t> exemptNotes; // melody-clip note indices the clash rule skips
+};
+
+// How much a layer stands out (0..1); 0 for a layer without notes.
+struct LayerProminence {
+    bool hasNotes = false;
+    double prominence = 0.0;
+
+    bool operator==(const LayerProminence&) const = default;
+};
+
+using LayerProminences = std::array<LayerProminence, kNumLayers>;
+
+struct RuleOfThreeResult {
+    int32_t dominant = 0;    // dominant layers after thinning
+    bool cannotThin = false; // thinning got stuck with too many dominant layers
+    std::array<double, kNumLayers> prominence{}; // after thinning, LayerId order
+};
+
+struct MelodyBassClash {
+    uint64_t melodyIndex = 0; // index into the melody clip's notes
+    int32_t melodyPitch = 0;
+    int32_t bassPitch = 0;
+
+    bool operator==(const MelodyBassClash&) const = default;
+};
+
+// Runs the ten rules on the four clips (LayerId order). The settings supply
+// key, scale, time signature, progression and the per-layer locks.
+CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings, const CriticOptions& options);
+
+CheckResult makeCheckResult(bool applicable, bool passed, double value, double target, int32_t count);
+
+// The failed count and the weighted score of a set of check results: a
+// passed rule earns its weight; a failed share rule below its target earns
+// weight x value / target (at most 0.99 of it), any other failed rule
+// weight / (count + 1). 1.0 when no rule applies.
+CriticReport makeCriticReport(const CriticChecks& checks);
+
+// Bar length in beats: 4 x numerator / denominator, 4 when that is not positive.
+double barBeats(TimeSignature ts);
+
+// The melody's highest note per onset (starts within 1e-9 count as one), in time order.
+std::vector<NoteEvent> melodyTopLine(const Clip& melody);
+
+// Whether the pitch is a tone (root, third, fifth, seventh or added tone) of
+// the progression chord at the time; true when the progression has no chord there.
+bool isChordToneAt(const SongSettings& settings, double time, int32_t pitch);
+
+// The prominence of each layer's clip (LayerId order).
+LayerProminences layerProminences(const LayerClips& clips, TimeSignature ts);
+
+// Thins dominant layers (prominence >= 0.6) that are unlocked, quietest first
+// in the order Chords, Arp, Bass, Melody, until at most `limit` (1..4) remain.
+RuleOfThreeResult ruleOfThree(const LayerProminences& prominences, int32_t limit,
+                              const std::array<bool, kNumLayers>& locks);
+
+// Melody notes on strong beats (not exempt) over a bass note a semitone, a
+// minor ninth or a tritone (in any octave) away.
+std::vector<MelodyBassClash> findMelodyBassClashes(const Clip& melody, const Clip& bass, TimeSignature ts,
+                                                   std::span<const uint64_t> exemptNotes);
+
+// max(1e-9, clip length / bar length).
+double clipBars(const Clip& clip, TimeSignature ts);
+// Mean velocity / 127 clamped to 0..1; 0 for no notes.
+double meanVelocity(const Clip& clip);
+// Notes below 48 when highFloor is set, else below 36.
+int32_t countNotesBelow(const Clip& clip, bool highFloor);
+
+// The melody note budget of an energy value (clamped to 0..1; NaN counts as
+// 0.5); the syncopation probability is scaled by syncopationScale.
+gen::MelodyConstraints energyProfile(double energy, double syncopationScale);
+
+} // namespace qv::engine
