@@ -397,7 +397,7 @@ TEST(Critic, MelodyLineRules)
 
     // A leap that is not answered by a step the other way.
     const Clip unresolved = clipOf({note(0, 0.5, 72), note(1, 0.5, 84), note(2, 0.5, 86), note(3, 0.5, 84)});
-    const CheckResult& open = critiqueLoop(loopWith(kMelody, unresolved), s, {}).checks[kRuleLeaps];
+    const CheckResult open = critiqueLoop(loopWith(kMelody, unresolved), s, {}).checks[kRuleLeaps];
     EXPECT_TRUE(open.applicable);
     EXPECT_FALSE(open.ok);
     EXPECT_EQ(open.value, 0.0);
