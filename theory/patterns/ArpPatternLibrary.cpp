@@ -1,5 +1,7 @@
 #include "theory/patterns/ArpPatternLibrary.h"
 
+#include "theory/patterns/PatternFind.h"
+
 namespace qv::gen {
 namespace {
 
@@ -394,15 +396,11 @@ namespace qv::ui {
 
 int findArpPatternIndex(const gen::ArpGenParams& params, int hint)
 {
-    using gen::arpPatterns;
     if (params.direction != gen::ArpDirection::Pattern || !params.rate)
         return -1;
-    if (hint >= 0 && hint < gen::kArpPatternCount && gen::rowMatches(params, arpPatterns[static_cast<size_t>(hint)]))
-        return hint;
-    for (int i = 0; i < gen::kArpPatternCount; ++i)
-        if (gen::rowMatches(params, arpPatterns[static_cast<size_t>(i)]))
-            return i;
-    return -1;
+    return gen::findPatternWithHint(gen::kArpPatternCount, hint, [&](int index) {
+        return gen::rowMatches(params, gen::arpPatterns[static_cast<size_t>(index)]);
+    });
 }
 
 std::string describeArpPattern(const gen::ArpPattern& pattern)

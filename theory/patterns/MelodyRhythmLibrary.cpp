@@ -1,6 +1,7 @@
 #include "theory/patterns/MelodyRhythmLibrary.h"
 
 #include "plugin/MusicalTime.h"
+#include "theory/patterns/PatternFind.h"
 
 #include <cmath>
 #include <cstddef>
@@ -128,12 +129,9 @@ bool MelodyGenParams::patternMatches(const MelodyGenParams& params, const Melody
 
 int32_t MelodyGenParams::patternIndex(const MelodyGenParams& params, int32_t hint)
 {
-    if (hint >= 0 && hint < kMelodyRhythmPresetCount && patternMatches(params, melodyRhythmPresets[hint]))
-        return hint;
-    for (int32_t i = 0; i < kMelodyRhythmPresetCount; ++i)
-        if (patternMatches(params, melodyRhythmPresets[i]))
-            return i;
-    return -1;
+    return findPatternWithHint(kMelodyRhythmPresetCount, hint, [&](int index) {
+        return patternMatches(params, melodyRhythmPresets[static_cast<size_t>(index)]);
+    });
 }
 
 } // namespace qv::gen
