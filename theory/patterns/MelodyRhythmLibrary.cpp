@@ -2,6 +2,7 @@
 
 #include "plugin/MusicalTime.h"
 #include "theory/patterns/PatternFind.h"
+#include "theory/patterns/StepString.h"
 
 #include <cmath>
 #include <cstddef>
@@ -12,8 +13,8 @@ namespace {
 
 constexpr double kHitTolerance = 1e-6;
 
-// Walks the hits of a step string one at a time, so a match against stored
-// hits can stop at the first difference without building a list.
+// The hits of a step string one at a time, so a match against stored hits
+// can stop at the first difference without building a list.
 class HitCursor {
 public:
     HitCursor(std::string_view steps, int32_t grid, int32_t lengthPct)
@@ -23,28 +24,19 @@ public:
 
     bool next(RhythmHit& hit)
     {
-        while (pos_ < steps_.size() && (steps_[pos_] == '-' || steps_[pos_] == '.'))
-            ++pos_;
-        if (pos_ >= steps_.size())
+        StepHit stepHit;
+        if (!steps_.next(stepHit))
             return false;
-        const size_t at = pos_++;
-        size_t held = 0;
-        while (pos_ < steps_.size() && steps_[pos_] == '-') {
-            ++held;
-            ++pos_;
-        }
-        const char letter = steps_[at];
-        hit.start = static_cast<double>(at) * step_;
-        hit.length = static_cast<double>(1 + held) * step_ * pct_ / 100.0;
-        hit.velocityFactor = letter == 'X' ? 1.15 : letter == 'o' ? 0.7 : 1.0;
+        hit.start = static_cast<double>(stepHit.position) * step_;
+        hit.length = static_cast<double>(stepHit.steps) * step_ * pct_ / 100.0;
+        hit.velocityFactor = stepHitAccent(stepHit.letter);
         return true;
     }
 
 private:
-    std::string_view steps_;
+    StepHitCursor steps_;
     double step_;
     int32_t pct_;
-    size_t pos_ = 0;
 };
 
 bool sameHit(const RhythmHit& a, const RhythmHit& b)

@@ -19,20 +19,47 @@ constexpr double stepHitAccent(char c)
     return c == 'X' ? 1.15 : c == 'o' ? 0.7 : 1.0;
 }
 
-// Calls onHit(position, steps, letter) for every hit in step order, where
-// steps counts the hit's own step and the "-" steps directly following it. A
-// "-" that follows no hit is ignored.
+// One hit of a step string: its step position, the steps it lasts (its own
+// and the "-" steps directly following it) and its letter.
+struct StepHit {
+    int position = 0;
+    int steps = 1;
+    char letter = 'x';
+};
+
+// Walks the hits of a step string in step order, one at a time, so a caller
+// can stop at the first hit it does not want. A "-" that follows no hit is
+// ignored.
+class StepHitCursor {
+public:
+    constexpr explicit StepHitCursor(std::string_view steps) : steps_(steps) {}
+
+    constexpr bool next(StepHit& hit)
+    {
+        while (pos_ < steps_.size() && !isStepHit(steps_[pos_]))
+            ++pos_;
+        if (pos_ >= steps_.size())
+            return false;
+        const size_t at = pos_++;
+        while (pos_ < steps_.size() && steps_[pos_] == '-')
+            ++pos_;
+        hit = {static_cast<int>(at), static_cast<int>(pos_ - at), steps_[at]};
+        return true;
+    }
+
+private:
+    std::string_view steps_;
+    size_t pos_ = 0;
+};
+
+// Calls onHit(position, steps, letter) for every hit in step order (see StepHit).
 template <typename OnHit>
 constexpr void forEachStepHit(std::string_view steps, OnHit&& onHit)
 {
-    for (size_t i = 0; i < steps.size(); ++i) {
-        if (!isStepHit(steps[i]))
-            continue;
-        size_t held = 1;
-        while (i + held < steps.size() && steps[i + held] == '-')
-            ++held;
-        onHit(static_cast<int>(i), static_cast<int>(held), steps[i]);
-    }
+    StepHitCursor cursor(steps);
+    StepHit hit;
+    while (cursor.next(hit))
+        onHit(hit.position, hit.steps, hit.letter);
 }
 
 } // namespace qv::gen
