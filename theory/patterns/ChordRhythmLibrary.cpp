@@ -126,18 +126,11 @@ int findChordRhythmPattern(const ChordGenParams& params, int hint)
 
 std::string describeChordRhythm(const ChordRhythmPattern& pattern)
 {
-    std::string_view grid;
-    switch (pattern.steps.size()) {
-    case 4: grid = "1/4"; break;
-    case 8: grid = "1/8"; break;
-    case 12: grid = "1/8T"; break;
-    case 16: grid = "1/16"; break;
-    case 24: grid = "1/16T"; break;
-    default: grid = "1/32"; break;
-    }
-    int count = 0;
-    for (const char c : pattern.steps)
-        count += (c == 'X' || c == 'x' || c == 'o') ? 1 : 0;
+    // The string spans four beats: 4, 8, 12, 16 or 24 steps name their grid.
+    const size_t length = pattern.steps.size();
+    const int32_t stepsPerBeat = length % 4 == 0 && length <= 24 ? static_cast<int32_t>(length / 4) : 0;
+    const std::string_view grid = gridName(stepsPerBeat);
+    const int count = countHitLetters(pattern.steps);
 
     std::string line(grid);
     line += "  |  " + std::to_string(count) + (count == 1 ? " hit" : " hits");

@@ -1,6 +1,5 @@
 #include "theory/patterns/MelodyRhythmDescription.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,24 +11,7 @@ std::string lengthText(double bars)
     return formatBeats(bars) + (bars == 1.0 ? " bar" : " bars");
 }
 
-long hitCount(std::string_view steps)
-{
-    return std::count_if(steps.begin(), steps.end(), [](char c) { return c == 'X' || c == 'x' || c == 'o'; });
-}
-
 } // namespace
-
-std::string_view gridName(int32_t grid)
-{
-    switch (grid) {
-    case 1: return "1/4";
-    case 2: return "1/8";
-    case 3: return "1/8T";
-    case 4: return "1/16";
-    case 6: return "1/16T";
-    default: return "1/32";
-    }
-}
 
 std::string formatBeats(double value)
 {
@@ -58,8 +40,8 @@ std::string describeMelodyRhythm(const MelodyRhythmPreset& preset)
     }
     text += "  |  A " + lengthText(melodyLetterBars(preset.stepsA, preset.gridA));
     text += ", B " + lengthText(melodyLetterBars(preset.stepsB, preset.gridB));
-    text += "  |  " + std::to_string(hitCount(preset.stepsA)) + " + " + std::to_string(hitCount(preset.stepsB)) +
-            " hits";
+    text += "  |  " + std::to_string(countHitLetters(preset.stepsA)) + " + "
+            + std::to_string(countHitLetters(preset.stepsB)) + " hits";
     text += "  |  gate " + std::to_string(preset.lengthPct) + " %";
     return text;
 }

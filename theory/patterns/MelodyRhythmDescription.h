@@ -4,15 +4,13 @@
 // "1/16  |  A 1 bar, B 2 bars  |  6 + 11 hits  |  gate 90 %".
 
 #include "theory/patterns/MelodyRhythmLibrary.h"
+#include "theory/patterns/StepString.h" // gridName
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qv::gen {
-
-// 1 "1/4", 2 "1/8", 3 "1/8T", 4 "1/16", 6 "1/16T", any other code "1/32".
-std::string_view gridName(int32_t grid);
 
 // The value rounded to the nearest quarter (half away from zero), printed
 // without trailing zeros or point: 2, 1.5, 0.25, 0.

@@ -4,6 +4,7 @@
 // step, "." a rest step.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace qv::gen {
@@ -17,6 +18,30 @@ constexpr bool isStepHit(char c)
 constexpr double stepHitAccent(char c)
 {
     return c == 'X' ? 1.15 : c == 'o' ? 0.7 : 1.0;
+}
+
+// The number of "X", "x" and "o" letters: the hits a one-line description
+// counts.
+constexpr int countHitLetters(std::string_view steps)
+{
+    int count = 0;
+    for (const char c : steps)
+        count += (c == 'X' || c == 'x' || c == 'o') ? 1 : 0;
+    return count;
+}
+
+// Name of a step grid by its steps per beat: 1 "1/4", 2 "1/8", 3 "1/8T",
+// 4 "1/16", 6 "1/16T", any other "1/32".
+constexpr std::string_view gridName(int32_t stepsPerBeat)
+{
+    switch (stepsPerBeat) {
+    case 1: return "1/4";
+    case 2: return "1/8";
+    case 3: return "1/8T";
+    case 4: return "1/16";
+    case 6: return "1/16T";
+    default: return "1/32";
+    }
 }
 
 // One hit of a step string: its step position, the steps it lasts (its own
