@@ -283,7 +283,8 @@ TEST(Humanize, OffsetsOfVeryLongNotesStayExact)
         saturated = saturated || n.endOffset == INT16_MAX || n.endOffset == INT16_MIN;
     }
     EXPECT_TRUE(saturated); // the fixture reaches the limit
-    for (const NoteEvent& n : humanizeLayer(out, 0.0, LayerId::Melody, s)->notes)
+    const Clip restored = humanizeLayer(out, 0.0, LayerId::Melody, s);
+    for (const NoteEvent& n : restored->notes)
         EXPECT_EQ(n.length, 900.0);
 }
 
