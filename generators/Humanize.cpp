@@ -54,6 +54,18 @@ int64_t strumLimit(const NoteEvent& base, double shiftTicks, double lengthTicks,
     return m >= 2.0 ? static_cast<int64_t>(std::min(m, 32768.0)) - 1 : 0;
 }
 
+// The notes both tweaks start from: unlocked notes at their nominal values
+// (marked), locked notes as they are.
+void nominalNotes(const std::vector<NoteEvent>& notes, std::vector<NoteEvent>& base, std::vector<bool>& unlocked)
+{
+    base.resize(notes.size());
+    unlocked.assign(notes.size(), false);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        unlocked[i] = !notes[i].locked;
+        base[i] = unlocked[i] ? clearHumanizeOffsets(notes[i]) : notes[i];
+    }
+}
+
 } // namespace
 
 HumanizeStyle humanizeStyleFor(LayerId layer)
@@ -146,18 +158,12 @@ Clip humanizeLayer(const Clip& clip, double amount, LayerId layer, const SongSet
     const double a = std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0;
 
     const size_t count = src.notes.size();
-    std::vector<NoteEvent> base(count);
-    std::vector<bool> mask(count, false);
-    for (size_t i = 0; i < count; ++i) {
-        const NoteEvent& o = src.notes[i];
-        if (o.locked) {
-            base[i] = o;
-            continue;
-        }
-        base[i] = clearHumanizeOffsets(o);
-        base[i].velocity = std::clamp(base[i].velocity, 1, 127);
-        mask[i] = true;
-    }
+    std::vector<NoteEvent> base;
+    std::vector<bool> mask;
+    nominalNotes(src.notes, base, mask);
+    for (size_t i = 0; i < count; ++i)
+        if (mask[i])
+            base[i].velocity = std::clamp(base[i].velocity, 1, 127);
 
     const double bpb = songBeatsPerBar(settings);
     std::vector<NoteEvent> humanized;
@@ -220,18 +226,16 @@ Clip strumLayer(const Clip& clip, double strumMs, TweakStrumDir direction, const
     const int64_t strumTicks = rawTicks < 1.0 ? 0 : static_cast<int64_t>(std::min(rawTicks, 32767.0));
 
     const size_t count = src.notes.size();
-    std::vector<NoteEvent> base(count);
+    std::vector<NoteEvent> base;
+    std::vector<bool> unlocked;
+    nominalNotes(src.notes, base, unlocked);
     std::vector<size_t> order;
     std::vector<int64_t> baseTick(count, 0);
     for (size_t i = 0; i < count; ++i) {
-        const NoteEvent& o = src.notes[i];
-        if (o.locked) {
-            base[i] = o;
-            continue;
+        if (unlocked[i]) {
+            baseTick[i] = tweakTick(base[i].start);
+            order.push_back(i);
         }
-        base[i] = clearHumanizeOffsets(o);
-        baseTick[i] = tweakTick(base[i].start);
-        order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
         if (baseTick[x] != baseTick[y])

@@ -14,16 +14,8 @@
 namespace qv::editor {
 namespace {
 
+using test::clipOf;
 using test::note;
-
-Clip clipOf(std::vector<NoteEvent> notes, double length = 4.0, bool locked = false)
-{
-    ClipData d;
-    d.length = length;
-    d.locked = locked;
-    d.notes = std::move(notes);
-    return makeClip(std::move(d));
-}
 
 NoteEvent flagged(NoteEvent n, bool locked, bool ghost, bool edited, int16_t startOffset = 0)
 {

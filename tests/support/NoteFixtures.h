@@ -3,6 +3,9 @@
 
 #include "plugin/ClipModel.h"
 
+#include <utility>
+#include <vector>
+
 namespace qv::test {
 
 inline NoteEvent note(double start, double length, int pitch, int channel = 1, int velocity = 100)
@@ -14,6 +17,16 @@ inline NoteEvent note(double start, double length, int pitch, int channel = 1, i
     n.channel = channel;
     n.velocity = velocity;
     return n;
+}
+
+// A clip of these notes (normalised) with a length and lock flag.
+inline Clip clipOf(std::vector<NoteEvent> notes, double length = 4.0, bool locked = false)
+{
+    ClipData d;
+    d.length = length;
+    d.locked = locked;
+    d.notes = std::move(notes);
+    return makeClip(std::move(d));
 }
 
 } // namespace qv::test
