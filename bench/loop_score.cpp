@@ -2,40 +2,13 @@
 // composition engine pays it once per candidate. Also counts the heap
 // allocations per run: a warm score should make none.
 
+#include "bench/support/AllocationCounter.h"
 #include "generators/GrooveGrid.h"
 #include "generators/LoopPlan.h"
 #include "generators/LoopScore.h"
 #include "tests/support/LoopFixtures.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -52,12 +25,12 @@ void BM_ScoreDenseLoop(benchmark::State& state)
     for (const auto& c : loop.clips)
         notes += long(c.noteCount());
 
-    const long before = gAllocations.load();
+    const long before = qv::bench::allocationCount();
     for (auto _ : state) {
         qv::engine::LoopScore s = qv::engine::scoreLoop(loop.clips, plan, grid, phrase, ts);
         benchmark::DoNotOptimize(s);
     }
-    const long allocations = gAllocations.load() - before;
+    const long allocations = qv::bench::allocationCount() - before;
     state.counters["notes"] = double(notes);
     state.counters["allocs/run"] = double(allocations) / double(state.iterations());
 }

@@ -207,15 +207,7 @@ GrooveFitScore scoreGrooveFit(const LayerClips& candidate, const gen::LoopPlan& 
     out.actionsMet = value[kFitActionsMet];
     out.feelMatch = value[kFitFeelMatch];
     out.applies = applies;
-    double weighted = 0.0;
-    double weights = 0.0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (!applies[i])
-            continue;
-        weighted += kGrooveFitWeights[i] * value[i];
-        weights += kGrooveFitWeights[i];
-    }
-    out.fit = weights > 0.0 ? weighted / weights : 100.0;
+    out.fit = weightedMean(value, applies, kGrooveFitWeights, 100.0);
     return out;
 }
 

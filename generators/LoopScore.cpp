@@ -523,15 +523,7 @@ LoopScore scoreLoop(const LayerClips& clips, const gen::LoopPlan& plan, const Gr
     out.ending = value[kScoreEnding];
     out.energyArc = value[kScoreEnergyArc];
     out.applies = applies;
-    double weighted = 0.0;
-    double weights = 0.0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (!applies[i])
-            continue;
-        weighted += kLoopScoreWeights[i] * value[i];
-        weights += kLoopScoreWeights[i];
-    }
-    out.total = weights > 0.0 ? weighted / weights : 0.0;
+    out.total = weightedMean(value, applies, kLoopScoreWeights, 0.0);
     return out;
 }
 

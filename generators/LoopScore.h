@@ -18,6 +18,7 @@
 #include "plugin/MusicalTime.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -105,6 +106,22 @@ LoopScore scoreLoop(const LayerClips& clips, const gen::LoopPlan& plan, const Gr
                     const PhrasePlan& phrase, TimeSignature ts);
 
 // Shared with the groove-fit score.
+
+// The weighted mean of the values that apply; `none` when none does.
+template <size_t N>
+double weightedMean(const std::array<double, N>& values, const std::array<bool, N>& applies,
+                    const std::array<double, N>& weights, double none)
+{
+    double sum = 0.0;
+    double total = 0.0;
+    for (size_t i = 0; i < N; ++i) {
+        if (!applies[i])
+            continue;
+        sum += weights[i] * values[i];
+        total += weights[i];
+    }
+    return total > 0.0 ? sum / total : none;
+}
 
 // A semitone, a minor ninth or a tritone in any octave.
 inline bool isDissonantPair(int32_t a, int32_t b)
