@@ -48,33 +48,120 @@ const T* firstAtOrAfter(const std::vector<T>& items, double lo, TimeOf timeOf)
     return items.data() + (it - items.begin());
 }
 
-// The list is unordered: the last entry moves into the freed slot.
-void removePending(MidiScheduler& s, int32_t i)
-{
-    s.pending[i] = s.pending[s.pendingCount - 1];
-    --s.pendingCount;
-}
+} // namespace
 
 // One call's work: the scheduler, the block's event list and the segment.
-class Renderer {
+// Also the keeper of the pending heap and the voice table beside it.
+class SchedulerRun {
 public:
-    Renderer(MidiScheduler& s, BlockEvents& e, const BlockSegment& seg)
+    SchedulerRun(MidiScheduler& s, BlockEvents& e, const BlockSegment& seg)
         : sched(s), events(e), segment(seg)
     {
     }
 
+    // ---- The pending heap ------------------------------------------------------
+
+    static MidiScheduler::Voice& voiceOf(MidiScheduler& s, uint8_t channel, uint8_t note)
+    {
+        return s.voices_[static_cast<size_t>(channel & 0x0F) * 128 + (note & 0x7F)];
+    }
+
+    static void place(MidiScheduler& s, int32_t i, const PendingNoteOff& e)
+    {
+        s.pending[static_cast<size_t>(i)] = e;
+        voiceOf(s, e.channel, e.note).slot = static_cast<uint16_t>(i + 1);
+    }
+
+    static void siftUp(MidiScheduler& s, int32_t i)
+    {
+        const PendingNoteOff e = s.pending[static_cast<size_t>(i)];
+        while (i > 0) {
+            const int32_t parent = (i - 1) / 2;
+            if (!(e.end < s.pending[static_cast<size_t>(parent)].end))
+                break;
+            place(s, i, s.pending[static_cast<size_t>(parent)]);
+            i = parent;
+        }
+        place(s, i, e);
+    }
+
+    static void siftDown(MidiScheduler& s, int32_t i)
+    {
+        const PendingNoteOff e = s.pending[static_cast<size_t>(i)];
+        for (;;) {
+            int32_t child = 2 * i + 1;
+            if (child >= s.pendingCount)
+                break;
+            if (child + 1 < s.pendingCount
+                && s.pending[static_cast<size_t>(child + 1)].end < s.pending[static_cast<size_t>(child)].end)
+                ++child;
+            if (!(s.pending[static_cast<size_t>(child)].end < e.end))
+                break;
+            place(s, i, s.pending[static_cast<size_t>(child)]);
+            i = child;
+        }
+        place(s, i, e);
+    }
+
+    static void push(MidiScheduler& s, const PendingNoteOff& e)
+    {
+        const int32_t i = s.pendingCount++;
+        place(s, i, e);
+        siftUp(s, i);
+    }
+
+    static void removeAt(MidiScheduler& s, int32_t i)
+    {
+        const PendingNoteOff gone = s.pending[static_cast<size_t>(i)];
+        voiceOf(s, gone.channel, gone.note).slot = 0;
+        const int32_t last = --s.pendingCount;
+        if (i == last)
+            return;
+        place(s, i, s.pending[static_cast<size_t>(last)]);
+        if (i > 0 && s.pending[static_cast<size_t>(i)].end < s.pending[static_cast<size_t>((i - 1) / 2)].end)
+            siftUp(s, i);
+        else
+            siftDown(s, i);
+    }
+
+    // Orders the first pendingCount entries into a heap again and rebuilds
+    // their voices' slots.
+    static void reheap(MidiScheduler& s)
+    {
+        for (int32_t i = 0; i < s.pendingCount; ++i)
+            place(s, i, s.pending[static_cast<size_t>(i)]);
+        for (int32_t i = s.pendingCount / 2 - 1; i >= 0; --i)
+            siftDown(s, i);
+    }
+
+    // ---- Rendering ---------------------------------------------------------------
+
+    bool due(double end, double x, bool inclusive) const { return inclusive ? end <= x : end < x; }
+
     void flush(double x, bool inclusive)
     {
-        for (int32_t i = 0; i < sched.pendingCount;) {
-            const PendingNoteOff& e = sched.pending[i];
-            const bool due = inclusive ? e.end <= x : e.end < x;
-            if (due
-                && events.append(noteOff(segment.offsetOf(std::max(e.end, segment.start)),
-                                         e.channel, e.note)))
-                removePending(sched, i); // the last entry moved into slot i: look at it next
-            else
-                ++i;
+        while (sched.pendingCount > 0 && due(sched.pending[0].end, x, inclusive)) {
+            const PendingNoteOff e = sched.pending[0];
+            if (!events.append(
+                    noteOff(segment.offsetOf(std::max(e.end, segment.start)), e.channel, e.note))) {
+                // The list is full: every other due note counts too and stays for later.
+                for (int32_t i = 1; i < sched.pendingCount; ++i)
+                    if (due(sched.pending[static_cast<size_t>(i)].end, x, inclusive))
+                        events.countOverflow();
+                return;
+            }
+            removeAt(sched, 0);
         }
+    }
+
+    // Whether the event list holds, at `index`, a note-on of this channel and
+    // pitch at offset o: the note was (re)started at this very sample.
+    bool startedAt(uint16_t noteOn, int32_t o, uint8_t c, uint8_t p) const
+    {
+        if (noteOn == 0 || noteOn > events.count)
+            return false;
+        const MidiEvent& e = events.events[noteOn - 1];
+        return e.offset == o && e.order == kOrderNoteOn && e.status == 0x90 + c && e.data1 == p;
     }
 
     void playNote(const NoteEvent& n, double t)
@@ -83,15 +170,36 @@ public:
         const uint8_t c = channelIndex(n.channel);
         const uint8_t p = dataByte(n.pitch);
         const int32_t o = segment.offsetOf(t);
+        // Written so that a NaN length also gives the shortest note.
+        const double end = t + std::max(kMinNoteBeats, n.length);
+        MidiScheduler::Voice& voice = voiceOf(sched, c, p);
+
+        // The same note already started at this sample (two layers on one
+        // channel hitting one pitch together): a second note-on would stack a
+        // voice that only one note-off ends. The sounding note takes the later
+        // end instead.
+        if (startedAt(voice.noteOn, o, c, p)) {
+            if (voice.slot != 0) {
+                PendingNoteOff& e = sched.pending[voice.slot - 1u];
+                if (end > e.end) {
+                    e.end = end;
+                    siftDown(sched, voice.slot - 1);
+                }
+            } else if (sched.pendingCount < kMaxPendingNotes) {
+                // It was already ended at this same sample, where its note-off
+                // goes out ahead of the note-on: it sounds until this end.
+                push(sched, {end, c, p});
+            } else if (sched.droppedNotes < INT32_MAX) {
+                ++sched.droppedNotes;
+            }
+            return;
+        }
 
         // A note still sounding on this channel and pitch ends where the new one starts.
-        for (int32_t i = 0; i < sched.pendingCount; ++i) {
-            if (sched.pending[i].channel != c || sched.pending[i].note != p)
-                continue;
+        if (voice.slot != 0) {
             if (!events.append(noteOff(o, c, p)))
                 return; // no room for the note-off: leave the old note sounding
-            removePending(sched, i);
-            break;
+            removeAt(sched, voice.slot - 1);
         }
 
         if (sched.pendingCount >= kMaxPendingNotes) {
@@ -102,8 +210,8 @@ public:
         const uint8_t v = static_cast<uint8_t>(std::clamp(n.velocity, 1, 127));
         if (!events.append({o, kOrderNoteOn, static_cast<uint8_t>(0x90 + c), p, v}))
             return;
-        // Written so that a NaN length also gives the shortest note.
-        sched.pending[sched.pendingCount++] = {t + std::max(kMinNoteBeats, n.length), c, p};
+        voice.noteOn = events.count <= UINT16_MAX ? static_cast<uint16_t>(events.count) : 0;
+        push(sched, {end, c, p});
         sched.noteChannelMask |= 1u << c;
     }
 
@@ -150,15 +258,25 @@ public:
                 const double lo = std::max(p - s, 0.0);
                 const double hi = std::min(segment.end - s, len);
                 const int32_t countBefore = events.count;
+                const int32_t droppedBefore = sched.droppedNotes;
                 if (hi > lo)
                     renderCycle(*clip, s, lo, hi);
-                // A whole cycle that added no event found the list full, nothing
-                // in the clip that can sound, or every note turned away by a
-                // full pending store; later cycles of this segment would add
-                // nothing more. Stop, so an absurd tempo cannot walk millions
-                // of cycles in one block.
-                if (lo == 0.0 && hi == len && events.count == countBefore)
-                    break;
+                if (lo == 0.0 && hi == len) {
+                    // Once a whole cycle has run into a full list, later cycles
+                    // could only count more overflow.
+                    if (events.full())
+                        break;
+                    if (events.count == countBefore) {
+                        // Nothing of a whole cycle went out: either nothing in
+                        // the clip can sound (and no later cycle sends more),
+                        // or every note met a full pending store, which stays
+                        // full until its first note ends.
+                        const int32_t dropped = sched.droppedNotes - droppedBefore;
+                        if (dropped == 0)
+                            break;
+                        k = skipFullCycles(k, len, dropped);
+                    }
+                }
                 const double next = (k + 1.0) * len;
                 if (!(next > s)) // beyond what a double can count in cycles
                     break;
@@ -169,33 +287,53 @@ public:
         flush(segment.end, false); // a note ending exactly at the end goes next segment
     }
 
+    // After whole cycle k dropped `dropped` notes with the pending store full
+    // and sent nothing, every following whole cycle that ends before the first
+    // pending note does the same. Counts their drops without walking them and
+    // returns the last of them (k itself when none can be skipped). Keeps one
+    // cycle of margin against rounding.
+    double skipFullCycles(double k, double len, int32_t dropped)
+    {
+        const double firstEnd = sched.pending[0].end;
+        const double last = std::min(std::floor(firstEnd / len), std::floor(segment.end / len)) - 2.0;
+        if (!(last > k)) // also NaN
+            return k;
+        const double total = static_cast<double>(sched.droppedNotes) + (last - k) * dropped;
+        sched.droppedNotes = total < INT32_MAX ? static_cast<int32_t>(total) : INT32_MAX;
+        return last;
+    }
+
 private:
     MidiScheduler& sched;
     BlockEvents& events;
     const BlockSegment& segment;
 };
 
-} // namespace
-
 void MidiScheduler::renderSegment(BlockEvents& events, const BlockSegment& segment) noexcept
 {
-    Renderer(*this, events, segment).render();
+    SchedulerRun(*this, events, segment).render();
 }
 
 void MidiScheduler::flushNoteOffs(BlockEvents& events, const BlockSegment& segment, double x,
                                   bool inclusive) noexcept
 {
-    Renderer(*this, events, segment).flush(x, inclusive);
+    SchedulerRun(*this, events, segment).flush(x, inclusive);
 }
 
 void MidiScheduler::releaseAll(BlockEvents& events, int32_t offset, bool reset) noexcept
 {
-    for (int32_t i = 0; i < pendingCount;) {
-        if (events.append(noteOff(offset, pending[i].channel, pending[i].note)))
-            removePending(*this, i);
+    // What does not fit stays, moved to the front, and is ordered again.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < pendingCount; ++i) {
+        const PendingNoteOff e = pending[static_cast<size_t>(i)];
+        if (events.append(noteOff(offset, e.channel, e.note)))
+            SchedulerRun::voiceOf(*this, e.channel, e.note).slot = 0;
         else
-            ++i;
+            pending[static_cast<size_t>(kept++)] = e;
     }
+    pendingCount = kept;
+    if (kept > 0)
+        SchedulerRun::reheap(*this);
     if (!reset)
         return;
     // A channel's bit is cleared only once its reset message is in the list;
@@ -214,6 +352,7 @@ void MidiScheduler::releaseAll(BlockEvents& events, int32_t offset, bool reset) 
 void MidiScheduler::reset() noexcept
 {
     pendingCount = 0;
+    voices_.fill({});
     wasPlaying = false;
     noteChannelMask = 0;
     bendChannelMask = 0;

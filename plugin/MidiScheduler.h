@@ -47,11 +47,15 @@ struct BlockSegment {
     int32_t offsetOf(double x) const noexcept;
 };
 
+class SchedulerRun;
+
 struct MidiScheduler {
     // The merged clip of the current playback loop; not owned. Whoever sets it
     // keeps the data alive while the audio thread may read it.
     const ClipData* clip = nullptr;
-    std::array<PendingNoteOff, kMaxPendingNotes> pending{}; // unordered
+    // The sounding notes, kept as a binary min-heap by end: pending[0] ends
+    // first. Read it as an unordered list; only the scheduler changes it.
+    std::array<PendingNoteOff, kMaxPendingNotes> pending{};
     int32_t pendingCount = 0;
     int32_t droppedNotes = 0; // notes not started because every slot was taken
     bool wasPlaying = false;
@@ -76,6 +80,21 @@ struct MidiScheduler {
     // Forgets the sounding notes, the was-playing flag and the channel masks
     // without sending anything.
     void reset() noexcept;
+
+private:
+    friend class SchedulerRun;
+
+    // What the scheduler knows of one channel and pitch, so that a note-on
+    // finds its sounding note without searching: 1 + its slot in pending (0
+    // while the pitch is silent), and 1 + the index in the block's event list
+    // of its latest note-on (stale from earlier blocks; checked against the
+    // list before use).
+    struct Voice {
+        uint16_t slot = 0;
+        uint16_t noteOn = 0;
+    };
+    static constexpr int32_t kVoices = 16 * 128;
+    std::array<Voice, kVoices> voices_{};
 };
 
 } // namespace qv::engine

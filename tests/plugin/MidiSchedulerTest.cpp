@@ -1,6 +1,7 @@
 #include "tests/support/NoteFixtures.h"
 #include "plugin/ClipModel.h"
 #include "plugin/MidiScheduler.h"
+#include "plugin/MusicalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,57 @@ TEST(MidiScheduler, NoteEndingWhereTheSamePitchStartsIsOffThenOn)
     }
 }
 
+TEST(MidiScheduler, EqualNotesStartingOnOneSampleSoundOnce)
+{
+    // Two layers routed to one channel hit one pitch together: one note-on,
+    // and one note-off at the later of the two ends. A quarter of a sample
+    // apart still counts as together; another channel, or the next sample, is
+    // a note of its own.
+    const double quarterSample = 0.25 / 24000.0;
+    const double oneSample = 1.0 / 24000.0;
+    struct Case {
+        const char* name;
+        NoteEvent second;
+        std::vector<Sent> expected;
+    };
+    const Case cases[] = {
+        {"same start, longer", note(0.0, 2.0, 60, 1, 70), {{0, kOn, 60, 100}, {48000, kOff, 60, 0}}},
+        {"same start, shorter", note(0.0, 0.5, 60, 1, 70), {{0, kOn, 60, 100}, {24000, kOff, 60, 0}}},
+        {"same sample", note(quarterSample, 1.5, 60, 1, 70), {{0, kOn, 60, 100}, {36000, kOff, 60, 0}}},
+        {"other channel", note(0.0, 2.0, 60, 2, 70),
+         {{0, kOn, 60, 100}, {0, kOn + 1, 60, 70}, {24000, kOff, 60, 0}, {48000, kOff + 1, 60, 0}}},
+        {"next sample", note(oneSample, 2.0, 60, 1, 70),
+         {{0, kOn, 60, 100}, {1, kOff, 60, 0}, {1, kOn, 60, 70}, {48001, kOff, 60, 0}}},
+    };
+    for (const Case& c : cases) {
+        Player p(clipOf(8.0, {note(0.0, 1.0, 60), c.second}));
+        p.play(100, 512);
+        EXPECT_EQ(p.sent, c.expected) << c.name;
+        EXPECT_EQ(p.sched.pendingCount, 0) << c.name;
+    }
+}
+
+TEST(MidiScheduler, NoteEndedOnTheSampleOfItsTwinSoundsToTheTwinsEnd)
+{
+    // At 2.4 million BPM a quarter note lasts 1.2 samples: the shortest note
+    // starts and ends at sample 0, where its note-off goes out ahead of its
+    // note-on. The next note of that pitch starts where it ended, on the same
+    // sample: it sends no second note-on but keeps that voice until its own end.
+    constexpr double kFast = 2.4e6;
+    const ClipData clip = clipOf(1e6, {note(0.0, 0.0, 60), note(kMinNoteBeats, 1.0, 60)});
+    MidiScheduler sched;
+    sched.clip = &clip;
+    std::array<MidiEvent, 16> buf{};
+    BlockEvents ev(buf.data(), 16);
+    sched.renderSegment(ev, {{kFast, kRate}, 0.0, 3.0, 0.0, 4});
+    sortMidiEvents(ev.added());
+    EXPECT_EQ(std::vector<MidiEvent>(ev.added().begin(), ev.added().end()),
+              (std::vector<MidiEvent>{{0, kOrderNoteOff, 0x80, 60, 0},
+                                      {0, kOrderNoteOn, 0x90, 60, 100},
+                                      {1, kOrderNoteOff, 0x80, 60, 0}}));
+    EXPECT_EQ(sched.pendingCount, 0);
+}
+
 TEST(MidiScheduler, NoteLongerThanTheLoopIsRetriggered)
 {
     Player p(clipOf(1.0, {note(0.0, 3.0, 48, 3)}));
@@ -200,6 +252,82 @@ TEST(MidiScheduler, NotesBeyondThePendingStoreAreDroppedAndCounted)
     ASSERT_EQ(p.sent.size(), static_cast<size_t>(kMaxPendingNotes));
     // The 513th note in clip order is the one left out.
     EXPECT_EQ(p.sent.back(), (Sent{0, kOn + 3, 127, 100}));
+}
+
+TEST(MidiScheduler, FullPendingStoreDoesNotCutOffLaterCyclesOfASegment)
+{
+    // 512 notes of an earlier loop sound until beat 2. The new loop is a
+    // quarter note long and one segment spans eight of its cycles: the four
+    // before beat 2 find the store full, the four from beat 2 on play.
+    std::vector<NoteEvent> held;
+    for (int i = 0; i < kMaxPendingNotes; ++i)
+        held.push_back(note(0.0, 2.0, i % 128, 1 + i / 128));
+    const ClipData earlier = clipOf(4.0, std::move(held));
+    const ClipData shortLoop = clipOf(0.25, {note(0.0, 0.1, 64, 9)});
+
+    MidiScheduler sched;
+    std::vector<MidiEvent> buffer(kBlockEventCapacity);
+    sched.clip = &earlier;
+    BlockEvents first(buffer.data(), kBlockEventCapacity);
+    sched.renderSegment(first, {{kBpm, kRate}, 0.0, 1.0, 0.0, 24000});
+    ASSERT_EQ(sched.pendingCount, kMaxPendingNotes);
+
+    sched.clip = &shortLoop;
+    BlockEvents ev(buffer.data(), kBlockEventCapacity);
+    sched.renderSegment(ev, {{kBpm, kRate}, 1.0, 3.0, 0.0, 48000});
+    std::vector<int32_t> ons;
+    int offs = 0;
+    for (const MidiEvent& e : ev.added()) {
+        if (e.status == kOn + 8)
+            ons.push_back(e.offset);
+        else if (e.order == kOrderNoteOff && e.offset == 24000)
+            ++offs;
+    }
+    EXPECT_EQ(ons, (std::vector<int32_t>{24000, 30000, 36000, 42000}));
+    EXPECT_EQ(offs, kMaxPendingNotes);
+    EXPECT_EQ(sched.droppedNotes, 4);
+    EXPECT_EQ(sched.pendingCount, 0); // the last short note ended at beat 2.85
+}
+
+TEST(MidiScheduler, EveryNoteOnGetsItsNoteOffUnderHeavyPolyphony)
+{
+    // A seeded jumble of up to some 350 overlapping notes on four channels:
+    // long notes, loop-spanning notes, chords, repeated pitches and exact
+    // ties, played across blocks and loop cycles, then stopped. On every
+    // channel and pitch note-ons and note-offs alternate, and the stop leaves
+    // nothing sounding.
+    uint64_t state = 12345;
+    const auto draw = [&](int n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((state >> 33) % static_cast<uint64_t>(n));
+    };
+    std::vector<NoteEvent> notes;
+    for (int i = 0; i < 1500; ++i) {
+        const double start = draw(8 * 96) / 96.0;
+        const double length = draw(4) == 0 ? draw(12 * 96) / 96.0 : (1 + draw(48)) / 96.0;
+        notes.push_back(note(start, length, 36 + draw(24), 1 + draw(4)));
+    }
+    ClipData clip = clipOf(8.0, std::move(notes));
+    clip.normalize();
+    Player p(std::move(clip));
+    p.play(900, 512);
+    p.stop();
+
+    std::array<std::array<int, 128>, 16> sounding{};
+    for (const Sent& m : p.sent) {
+        const int kind = m.status & 0xF0;
+        if (kind != kOn && kind != kOff)
+            continue;
+        int& count = sounding[static_cast<size_t>(m.status & 0x0F)][static_cast<size_t>(m.data1)];
+        count += kind == kOn ? 1 : -1;
+        ASSERT_TRUE(count == 0 || count == 1) << "sample " << m.sample << " status " << m.status
+                                              << " note " << m.data1;
+    }
+    for (const auto& channel : sounding)
+        for (int count : channel)
+            EXPECT_EQ(count, 0);
+    EXPECT_EQ(p.sched.pendingCount, 0);
+    EXPECT_EQ(p.sched.droppedNotes, 0);
 }
 
 TEST(MidiScheduler, NothingPlaysBeforePositionZero)
@@ -349,6 +477,22 @@ TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
     BlockEvents none(muted.buffer.data(), kBlockEventCapacity);
     muted.sched.renderSegment(none, seg);
     EXPECT_EQ(none.count, 0);
+
+    // A full pending store of notes that outlast the block: every cycle's
+    // note is dropped and counted, without walking the cycles one by one.
+    std::vector<NoteEvent> held;
+    for (int i = 0; i < kMaxPendingNotes; ++i)
+        held.push_back(note(0.0, 1e12, i % 128, 1 + i / 128));
+    Player crowded(clipOf(4.0, std::move(held)));
+    BlockEvents start(crowded.buffer.data(), kBlockEventCapacity);
+    crowded.sched.renderSegment(start, {{kBpm, kRate}, 0.0, 0.01, 0.0, 512});
+    ASSERT_EQ(crowded.sched.pendingCount, kMaxPendingNotes);
+    const ClipData lone = clipOf(4.0, {note(0.0, 1.0, 60, 9)});
+    crowded.sched.clip = &lone;
+    BlockEvents dropped(crowded.buffer.data(), kBlockEventCapacity);
+    crowded.sched.renderSegment(dropped, seg);
+    EXPECT_EQ(dropped.count, 0);
+    EXPECT_NEAR(crowded.sched.droppedNotes, seg.end / 4.0, 2.0); // one per cycle
 }
 
 TEST(MidiScheduler, SoundingNotesEndOnTimeWithoutAClip)
