@@ -136,22 +136,27 @@ Clip buildMergedLoop(const LayerChannels& channels, const LoopLayers& layers,
     if (count == 0)
         return makeEmptyClip();
 
+    // Every layer counts in whole ticks: the loop length comes from them and
+    // each layer repeats by its own, so a layer whose length rounds up is not
+    // laid again just before the loop end.
+    std::array<int64_t, kNumLayers> ticks{};
     int64_t longest = 0;
     int64_t lcm = 0;
     bool gaveUp = false;
     for (int k = 0; k < count; ++k) {
-        const int64_t ticks = lengthTicks(layers.clips[layerIndex(candidates[k])]->length);
-        longest = std::max(longest, ticks);
+        ticks[k] = lengthTicks(layers.clips[layerIndex(candidates[k])]->length);
+        longest = std::max(longest, ticks[k]);
         if (gaveUp)
             continue;
-        if (ticks > kMaxMergedLoopTicks)
+        if (ticks[k] > kMaxMergedLoopTicks)
             gaveUp = true;
         else
-            lcm = k == 0 ? ticks : ticks * (lcm / std::gcd(lcm, ticks));
+            lcm = k == 0 ? ticks[k] : ticks[k] * (lcm / std::gcd(lcm, ticks[k]));
         if (lcm > kMaxMergedLoopTicks)
             gaveUp = true;
     }
-    const double loopLength = static_cast<double>(gaveUp ? longest : lcm) / kTicksPerBeat;
+    const int64_t loopTicks = gaveUp ? longest : lcm;
+    const double loopLength = static_cast<double>(loopTicks) / kTicksPerBeat;
 
     ClipData merged;
     merged.length = loopLength;
@@ -159,11 +164,10 @@ Clip buildMergedLoop(const LayerChannels& channels, const LoopLayers& layers,
         const LayerId id = candidates[k];
         const Clip layer = rechannelClip(layers.clips[layerIndex(id)], layerChannel(channels, id),
                                          keptNoteChannels);
-        const double L = layer->length;
-        const int64_t repeats = std::max<int64_t>(
-            static_cast<int64_t>(std::ceil(loopLength / L - kTimeTolerance)), 1);
+        const int64_t repeats = std::max<int64_t>((loopTicks + ticks[k] - 1) / ticks[k], 1);
         for (int64_t r = 0; r < repeats; ++r)
-            layPass(layer.data(), static_cast<double>(r) * L, loopLength, merged);
+            layPass(layer.data(), static_cast<double>(r * ticks[k]) / kTicksPerBeat, loopLength,
+                    merged);
     }
     return makeClip(std::move(merged));
 }

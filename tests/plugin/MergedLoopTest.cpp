@@ -74,6 +74,23 @@ TEST(MergedLoop, PastTheCapTheLongestLayerSetsTheLengthAndCutsTheShortOne)
     EXPECT_EQ(startsOn(merged, 1), (std::vector<double>{1.0}));
 }
 
+TEST(MergedLoop, LayersRepeatByTheirLengthInWholeTicks)
+{
+    // 4.0006 beats round up to 3841 ticks. Alone, the layer is the whole loop
+    // and its note at 0 sounds once, not again at 4.0006 just before the loop
+    // end. Beside an 8-beat layer (past the lcm cap) its second pass starts at
+    // 3841 ticks.
+    const Clip odd = clipOf(4.0006, {note(0.0, 0.5, 40)});
+    const Clip alone = buildMergedLoop(kChannels, layersWith({{LayerId::Bass, odd}}));
+    EXPECT_EQ(alone->length, 3841.0 / 960.0);
+    EXPECT_EQ(startsOn(alone, 3), (std::vector<double>{0.0}));
+
+    const Clip paired = buildMergedLoop(
+        kChannels, layersWith({{LayerId::Bass, odd}, {LayerId::Chords, clipOf(8.0, {note(1.0, 0.5, 60)})}}));
+    EXPECT_EQ(paired->length, 8.0);
+    EXPECT_EQ(startsOn(paired, 3), (std::vector<double>{0.0, 3841.0 / 960.0}));
+}
+
 TEST(MergedLoop, AudibilityFollowsOffSoloAndMute)
 {
     using F = LayerFlags;
