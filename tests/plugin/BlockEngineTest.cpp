@@ -299,6 +299,24 @@ TEST(BlockEngine, SetupMessagesGoOutAtEachStartOfPlayAndForEachNewLoop)
               (Lines{"0 B0 65 00", "1 B0 64 00", "1 B0 06 02"}));
 }
 
+TEST(BlockEngine, NoteSoundingWhenANewLoopArrivesStillEnds)
+{
+    // Blocks of 6000 samples, a quarter of a beat each. The note the old loop
+    // started ends at beat 0.6, in the third block, after the new loop has
+    // taken over; the new loop's own note plays as usual.
+    Rig rig(clipOf(4.0, {note(0.0, 0.6, 60)}));
+    EXPECT_EQ(rig.lines(hostAt(0.0), 6000), Lines{"0 90 3C 64"});
+    Rig other(clipOf(4.0, {note(1.0, 0.2, 64)}));
+    const auto next = [&](double ppq) {
+        return sent(rig.engine->process(other.view(), hostAt(ppq), rig.settings, 6000));
+    };
+    EXPECT_EQ(next(0.25), Lines{});
+    EXPECT_EQ(next(0.5), Lines{"2400 80 3C 00"});
+    EXPECT_EQ(next(0.75), Lines{});
+    EXPECT_EQ(next(1.0), (Lines{"0 90 40 64", "4800 80 40 00"}));
+    EXPECT_EQ(rig.engine->scheduler().pendingCount, 0);
+}
+
 TEST(BlockEngine, SetupMessagesThatDoNotFitGoOutNextBlock)
 {
     std::vector<MidiEvent> setup;
