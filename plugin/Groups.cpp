@@ -84,7 +84,8 @@ LoopGroup::LoopGroup(std::string name) : name_(std::move(name)) {}
 
 std::shared_ptr<const LoopSnapshot> LoopGroup::loadSnapshot() const
 {
-    return snapshot_.load();
+    const std::lock_guard lock(snapshotMutex_);
+    return snapshot_;
 }
 
 void LoopGroup::addHub() noexcept
@@ -104,9 +105,13 @@ int64_t LoopGroup::publish(LoopSnapshot snapshot)
     const std::lock_guard lock(publishMutex_);
     const int64_t version = ++publishCounter_;
     snapshot.version = version;
-    snapshot_.store(std::make_shared<const LoopSnapshot>(std::move(snapshot)));
+    std::shared_ptr<const LoopSnapshot> next = std::make_shared<const LoopSnapshot>(std::move(snapshot));
+    {
+        const std::lock_guard swapLock(snapshotMutex_);
+        snapshot_.swap(next);
+    }
     version_.store(version);
-    return version;
+    return version; // the previous snapshot goes with `next`, outside the pointer's lock
 }
 
 bool LoopGroup::pushReroll(const RerollRequest& request)

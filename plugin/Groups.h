@@ -8,7 +8,8 @@
 // Everything here runs on message threads, never on the audio thread. Several
 // instances share the registry and the groups: the registry map has its
 // mutex, publications into a group its publish mutex, the request queue its
-// request mutex, and the snapshot pointer is read and written atomically. No
+// request mutex, and the snapshot pointer a lock of its own, held only to
+// copy or swap the pointer (inside the publish lock when storing). No other
 // two of these locks are ever held at once.
 
 #include "plugin/ClipModel.h"
@@ -110,7 +111,11 @@ public:
 
 private:
     const std::string name_;
-    std::atomic<std::shared_ptr<const LoopSnapshot>> snapshot_;
+    // Not std::atomic<std::shared_ptr>: the standard library this builds
+    // with unlocks that type's loads with relaxed order, so a load does not
+    // happen before the next store's write of the pointer (a data race).
+    mutable std::mutex snapshotMutex_;
+    std::shared_ptr<const LoopSnapshot> snapshot_; // guarded by snapshotMutex_
     std::atomic<int64_t> version_{0};
     std::atomic<int32_t> hubCount_{0};
     std::mutex publishMutex_;
