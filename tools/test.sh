@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the packages, builds everything and runs the whole test suite:
 # the Release build (plug-in, hostcheck, tests, benchmark smoke runs), then the
-# core library and its tests again under AddressSanitizer and UBSan.
+# core library and its tests again under AddressSanitizer and UBSan, then the
+# core library and its concurrency tests (tests/concurrency/) under
+# ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh"
@@ -16,10 +18,19 @@ cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_CORE
     -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF
 cmake --build "$asan" -j "$jobs"
 
+# Only the concurrency test program is built under ThreadSanitizer.
+tsan="$root/build/tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_CORE_ONLY=ON -DQV_TSAN=ON \
+    -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF
+cmake --build "$tsan" -j "$jobs"
+
 status=0
 echo "== Release tests =="
 ctest --test-dir "$release" --output-on-failure -j "$jobs" || status=1
 echo "== Sanitizer tests (core) =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$asan" --output-on-failure -j "$jobs" || status=1
+echo "== ThreadSanitizer tests (core concurrency) =="
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "$tsan" --output-on-failure -j "$jobs" || status=1
 exit $status

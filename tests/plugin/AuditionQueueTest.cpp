@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace qv::engine {
@@ -107,34 +106,6 @@ TEST(Audition, SeventeenthNoteTakesTheSlotClosestToItsEnd)
         EXPECT_EQ(offs[static_cast<size_t>(note)], 1) << note;
     EXPECT_NE(std::find(rig.heard.begin(), rig.heard.end(), Heard{512 + 1000, 0x81, 40}),
               rig.heard.end());
-}
-
-TEST(Audition, QueueHandsOverInOrderAcrossThreads)
-{
-    AuditionQueue queue;
-    constexpr int kEvents = 200000;
-    std::thread producer([&] {
-        for (int i = 0; i < kEvents;) {
-            const AuditionEvent e{0x90, static_cast<uint8_t>(i & 0x7F),
-                                  static_cast<uint8_t>((i >> 7) & 0x7F), i};
-            if (queue.push(e))
-                ++i;
-            else
-                std::this_thread::yield();
-        }
-    });
-    int next = 0;
-    bool inOrder = true;
-    while (next < kEvents) {
-        queue.drain([&](const AuditionEvent& e) {
-            inOrder = inOrder && e.duration == next && e.data1 == (next & 0x7F)
-                      && e.data2 == ((next >> 7) & 0x7F);
-            ++next;
-        });
-    }
-    producer.join();
-    EXPECT_TRUE(inOrder);
-    EXPECT_EQ(queue.size(), 0);
 }
 
 } // namespace

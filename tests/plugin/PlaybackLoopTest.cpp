@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,47 +115,6 @@ TEST(PlaybackLoop, ARetiredLoopLivesUntilTheAudioThreadMovesOn)
     publisher.clear();
     EXPECT_EQ(publisher.current(), nullptr);
     EXPECT_EQ(publisher.retainedCount(), 0u);
-}
-
-// The message thread publishes as fast as it can while a simulated audio
-// thread takes a loop per block and reads all of it; under the sanitizers a
-// loop freed too early shows up as a use after free, and a torn hand-over as
-// a clip that does not match its tag.
-TEST(PlaybackLoop, HandOverHoldsUpUnderConcurrentPublication)
-{
-    LoopPublisher publisher;
-    publisher.publish(taggedLoop(1));
-    std::atomic<bool> started{false};
-    std::atomic<bool> done{false};
-    std::atomic<long> mismatches{0};
-
-    std::thread audio([&] {
-        while (!done.load()) {
-            const LoopPublisher::Take take = publisher.takeForBlock();
-            started.store(true);
-            if (take.loop == nullptr)
-                continue;
-            const ClipData& clip = take.loop->clip.data();
-            const int tag = static_cast<int>(clip.length) - 4;
-            long sum = 0;
-            for (const NoteEvent& n : clip.notes)
-                sum += n.pitch;
-            if (static_cast<int>(clip.notes.size()) != tag || sum <= 0)
-                mismatches.fetch_add(1);
-        }
-    });
-    while (!started.load())
-        std::this_thread::yield();
-    for (int i = 0; i < 4000; ++i)
-        publisher.publish(taggedLoop(1 + i % 40));
-    done.store(true);
-    audio.join();
-
-    EXPECT_EQ(mismatches.load(), 0);
-    EXPECT_LE(publisher.retiredCount(), 1u); // at most the loop the audio thread still holds
-    EXPECT_EQ(publisher.takeForBlock().loop, publisher.current());
-    publisher.collect();
-    EXPECT_EQ(publisher.retiredCount(), 0u);
 }
 
 } // namespace
