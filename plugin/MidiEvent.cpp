@@ -18,8 +18,10 @@ uint64_t sortKey(const MidiEvent& e) noexcept
 
 void sortMidiEvents(std::span<MidiEvent> events) noexcept
 {
-    std::sort(events.begin(), events.end(),
-              [](const MidiEvent& a, const MidiEvent& b) { return sortKey(a) < sortKey(b); });
+    const auto before = [](const MidiEvent& a, const MidiEvent& b) { return sortKey(a) < sortKey(b); };
+    // Most blocks come out of the scheduler in order already.
+    if (!std::is_sorted(events.begin(), events.end(), before))
+        std::sort(events.begin(), events.end(), before);
 }
 
 } // namespace qv::engine

@@ -15,11 +15,16 @@ double TempoMap::samplesBetween(double a, double b) const noexcept
 
 int32_t BlockSegment::offsetOf(double x) const noexcept
 {
-    const double v = std::round(tempo.samplesBetween(start, x) + sampleBase);
+    // Rounded half away from zero, without a library call: this runs for
+    // every event of a block.
+    const double v = tempo.samplesBetween(start, x) + sampleBase;
     const int32_t last = blockSize > 0 ? blockSize - 1 : 0;
     if (!(v > 0.0)) // also NaN
         return 0;
-    return v >= last ? last : static_cast<int32_t>(v);
+    if (v >= last - 0.5)
+        return last;
+    const auto whole = static_cast<int32_t>(v); // v - whole is exact
+    return v - whole >= 0.5 ? whole + 1 : whole;
 }
 
 namespace {
