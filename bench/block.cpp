@@ -1,8 +1,15 @@
-// Cost of one whole block of a Hub's playback: 512 samples at 48 kHz of a
-// dense four-layer 16-bar loop, the host playing and looping over the 16 bars,
-// with the default setup messages at the start. Reported per block, with
-// "budget" the share of the block's real-time length (10.7 ms) it takes.
+// Whole blocks of a Hub's playback through the block engine, 512 samples at
+// 48 kHz (a block lasts 10.7 ms):
+// - a dense four-layer 16-bar loop played block after block, the host looping
+//   over the 16 bars, with the default setup messages at the start;
+// - worst blocks, each timed one by one from the same state: the host loop's
+//   wrap ending 128 notes and starting 128, the start of play with an MPE
+//   setup and 128 onsets, and the stop ending 128 notes and resetting every
+//   channel.
+// The label gives the real-time share (and for worst blocks the median and the
+// 99th percentile).
 
+#include "bench/BlockShare.h"
 #include "tests/support/NoteFixtures.h"
 #include "plugin/BlockEngine.h"
 #include "plugin/ClipModel.h"
@@ -17,10 +24,15 @@ namespace {
 
 using namespace qv;
 using namespace qv::engine;
+using qv::bench::RunClock;
+using qv::bench::WorstBlockClock;
 
 constexpr double kRate = 48000.0;
 constexpr int32_t kBlock = 512;
+constexpr double kBlockSeconds = kBlock / kRate;
 constexpr double kLoopBeats = 64.0; // 16 bars of 4/4
+constexpr double kBpm = 120.0;
+constexpr double kBlockBeats = kBlockSeconds * kBpm / 60.0;
 
 Clip layer(std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {},
            std::vector<CcPoint> ccs = {})
@@ -62,6 +74,15 @@ PlaybackLoop denseLoop()
     return buildHubPlaybackLoop(layers, LayerChannels{3, 1, 2, 4}, BendSettings{}, true);
 }
 
+HostPosition hostAt(double ppq, double bpm = kBpm)
+{
+    HostPosition host;
+    host.playing = true;
+    host.ppq = ppq;
+    host.bpm = bpm;
+    return host;
+}
+
 void BM_HubBlock(benchmark::State& state)
 {
     const double bpm = static_cast<double>(state.range(0));
@@ -70,16 +91,16 @@ void BM_HubBlock(benchmark::State& state)
     auto engine = std::make_unique<BlockEngine>();
     engine->prepare(kRate);
 
-    HostPosition host;
-    host.playing = true;
-    host.bpm = bpm;
+    HostPosition host = hostAt(0.0, bpm);
     host.looping = true;
     host.loop = HostPosition::LoopPoints{0.0, kLoopBeats};
     const TransportSettings settings;
-    const double blockBeats = kBlock / kRate * bpm / 60.0;
+    const double blockBeats = kBlockSeconds * bpm / 60.0;
 
     long blocks = 0;
     long events = 0;
+    RunClock clock;
+    clock.start();
     for (auto _ : state) {
         const BlockOutput& out = engine->process(loop, host, settings, kBlock);
         benchmark::DoNotOptimize(out.events.data());
@@ -89,13 +110,113 @@ void BM_HubBlock(benchmark::State& state)
         if (host.ppq >= kLoopBeats)
             host.ppq -= kLoopBeats;
     }
+    clock.stop(state, kBlockSeconds);
     state.counters["events/block"] =
         benchmark::Counter(static_cast<double>(events) / static_cast<double>(blocks));
-    // Time per block divided by the block's real-time length.
-    state.counters["budget"] = benchmark::Counter(kBlock / kRate,
-                                                  benchmark::Counter::kIsIterationInvariantRate
-                                                      | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HubBlock)->Arg(120)->Arg(300);
+
+// 128 notes as eight pitches on each of the 16 channels, from `pitch` up.
+void addNotes(std::vector<NoteEvent>& notes, double start, double length, int pitch)
+{
+    for (int i = 0; i < 128; ++i)
+        notes.push_back(qv::test::note(start, length, pitch + i / 16, 1 + i % 16));
+}
+
+// A block engine playing one loop; the loop and its setup stay alive here.
+struct Rig {
+    ClipData clip;
+    std::vector<MidiEvent> setup;
+    std::unique_ptr<BlockEngine> engine = std::make_unique<BlockEngine>();
+    TransportSettings settings;
+
+    Rig(ClipData c, std::vector<MidiEvent> s) : clip(std::move(c)), setup(std::move(s))
+    {
+        clip.normalize();
+        engine->prepare(kRate);
+    }
+
+    size_t block(const HostPosition& host)
+    {
+        const BlockOutput& out = engine->process({this, &clip, setup}, host, settings, kBlock);
+        benchmark::DoNotOptimize(out.events.data());
+        return out.events.size();
+    }
+};
+
+void runWorstBlock(benchmark::State& state, Rig& rig, const HostPosition& before,
+                   const HostPosition& worst)
+{
+    WorstBlockClock clock(kBlockSeconds);
+    size_t events = 0;
+    for (auto _ : state) {
+        rig.block(HostPosition{}); // stopped: nothing left sounding
+        rig.block(before);
+        clock.time(state, [&] { events = rig.block(worst); });
+    }
+    clock.report(state);
+    state.counters["events/block"] = static_cast<double>(events);
+}
+
+// The host loops over 4 beats. 128 notes start just before its end and 128 at
+// its start: the block across the wrap ends the first 128 and starts the rest.
+void BM_LoopWrapBlock(benchmark::State& state)
+{
+    ClipData c;
+    c.length = 4.0;
+    addNotes(c.notes, 0.0, 0.5, 30);
+    addNotes(c.notes, 4.0 - 1.2 * kBlockBeats, 1.0, 60);
+    Rig rig(std::move(c), buildSetupMessages(BendSettings{}, LayerChannels{3, 1, 2, 4}));
+    HostPosition before = hostAt(4.0 - 1.5 * kBlockBeats);
+    before.looping = true;
+    before.loop = HostPosition::LoopPoints{0.0, 4.0};
+    HostPosition wrap = before;
+    wrap.ppq = 4.0 - 0.5 * kBlockBeats;
+    runWorstBlock(state, rig, before, wrap);
+}
+BENCHMARK(BM_LoopWrapBlock)->UseManualTime();
+
+// Play starts at beat 0 with the MPE setup of 15 member channels and 128
+// onsets there.
+void BM_PlayStartBlock(benchmark::State& state)
+{
+    ClipData c;
+    c.length = 4.0;
+    addNotes(c.notes, 0.0, 1.0, 60);
+    BendSettings mpe;
+    mpe.mpe = true;
+    Rig rig(std::move(c), buildSetupMessages(mpe, LayerChannels{3, 1, 2, 4}));
+    WorstBlockClock clock(kBlockSeconds);
+    size_t events = 0;
+    for (auto _ : state) {
+        rig.block(HostPosition{});
+        clock.time(state, [&] { events = rig.block(hostAt(0.0)); });
+    }
+    clock.report(state);
+    state.counters["events/block"] = static_cast<double>(events);
+    state.counters["setup messages"] = static_cast<double>(rig.setup.size());
+}
+BENCHMARK(BM_PlayStartBlock)->UseManualTime();
+
+// The host stops while 128 notes sound and every channel has bent: note-offs,
+// then All Notes Off and a centred bend on all 16 channels.
+void BM_StopBlock(benchmark::State& state)
+{
+    ClipData c;
+    c.length = 4.0;
+    addNotes(c.notes, 0.0, 4.0, 60);
+    for (int ch = 1; ch <= 16; ++ch)
+        c.bends.push_back({0.0, 9000, ch});
+    Rig rig(std::move(c), {});
+    WorstBlockClock clock(kBlockSeconds);
+    size_t events = 0;
+    for (auto _ : state) {
+        rig.block(hostAt(0.0));
+        clock.time(state, [&] { events = rig.block(HostPosition{}); });
+    }
+    clock.report(state);
+    state.counters["events/block"] = static_cast<double>(events);
+}
+BENCHMARK(BM_StopBlock)->UseManualTime();
 
 } // namespace

@@ -1,7 +1,13 @@
-// Cost of rendering one 512-sample block of a dense 16-bar loop at 48 kHz:
-// four layers with 1,000 notes in all, plus bends and controllers, played
-// block after block through the loop (the budget of such a block is 10.7 ms).
+// The MIDI scheduler on the audio thread, 512-sample blocks at 48 kHz (a
+// block lasts 10.7 ms):
+// - a dense 16-bar loop (four layers, 1,000 notes, bends and controllers)
+//   played block after block;
+// - the note-on stress block: 256 note-ons while 128 notes sound;
+// - the onsets of four 32-note chords in one block, each ending the last.
+// Worst blocks are timed one by one from the same state; the label gives the
+// median, the 99th percentile and the real-time share.
 
+#include "bench/BlockShare.h"
 #include "tests/support/NoteFixtures.h"
 #include "plugin/ClipModel.h"
 #include "plugin/MidiScheduler.h"
@@ -9,15 +15,21 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <memory>
 
 namespace {
 
 using namespace qv;
 using namespace qv::engine;
+using qv::bench::RunClock;
+using qv::bench::WorstBlockClock;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
+constexpr double kBlockSeconds = kBlock / kRate;
 constexpr double kLoopBeats = 64.0; // 16 bars of 4/4
+constexpr double kBpm = 120.0;
+constexpr double kBlockBeats = kBlockSeconds * kBpm / 60.0;
 
 // Merged loop on the default channels: Chords 1, Arp 2, Bass 3, Melody 4.
 ClipData denseLoop()
@@ -41,28 +53,103 @@ ClipData denseLoop()
     return c;
 }
 
+// The scheduler with the block's event buffer.
+struct Rig {
+    MidiScheduler sched;
+    std::array<MidiEvent, kBlockEventCapacity> buffer{};
+    ClipData clip;
+
+    explicit Rig(ClipData c) : clip(std::move(c)) { sched.clip = &clip; }
+
+    // One block as block processing renders it: the segment, then the sort.
+    int32_t render(double start, double end)
+    {
+        BlockEvents ev(buffer.data(), kBlockEventCapacity);
+        sched.renderSegment(ev, {{kBpm, kRate}, start, end, 0.0, kBlock});
+        sortMidiEvents(ev.added());
+        benchmark::DoNotOptimize(buffer.data());
+        return ev.count;
+    }
+
+    // Starts over and plays up to `beat` in one go, which leaves the notes
+    // sounding there pending.
+    void playUpTo(double beat)
+    {
+        sched.reset();
+        render(0.0, beat);
+    }
+};
+
 void BM_RenderBlock(benchmark::State& state)
 {
     const double bpm = static_cast<double>(state.range(0));
-    const ClipData clip = denseLoop();
-    MidiScheduler sched;
-    sched.clip = &clip;
-    std::array<MidiEvent, kBlockEventCapacity> buffer{};
-    const double blockBeats = kBlock / kRate * bpm / 60.0;
+    auto rig = std::make_unique<Rig>(denseLoop());
+    std::array<MidiEvent, kBlockEventCapacity>& buffer = rig->buffer;
+    const double blockBeats = kBlockSeconds * bpm / 60.0;
     long block = 0;
     long events = 0;
+    RunClock clock;
+    clock.start();
     for (auto _ : state) {
         BlockEvents ev(buffer.data(), kBlockEventCapacity);
         const double start = block * blockBeats;
-        sched.renderSegment(ev, {{bpm, kRate}, start, start + blockBeats, 0.0, kBlock});
+        rig->sched.renderSegment(ev, {{bpm, kRate}, start, start + blockBeats, 0.0, kBlock});
         sortMidiEvents(ev.added());
         benchmark::DoNotOptimize(buffer.data());
         events += ev.count;
         ++block;
     }
+    clock.stop(state, kBlockSeconds);
     state.counters["events/block"] =
         benchmark::Counter(static_cast<double>(events) / static_cast<double>(block));
 }
 BENCHMARK(BM_RenderBlock)->Arg(120)->Arg(300);
+
+// 128 long notes start at beat 0 (eight pitches on each of the 16 channels);
+// the block from beat 1 holds 256 note-ons of other pitches, spread over it.
+void BM_NoteOnStressBlock(benchmark::State& state)
+{
+    ClipData c;
+    c.length = 8.0;
+    for (int i = 0; i < 128; ++i)
+        c.notes.push_back(qv::test::note(0.0, 4.0, 20 + i / 16, 1 + i % 16));
+    for (int i = 0; i < 256; ++i)
+        c.notes.push_back(qv::test::note(1.0 + i * kBlockBeats / 256.0, 1.0, 40 + i / 16, 1 + i % 16));
+    c.normalize();
+    auto rig = std::make_unique<Rig>(std::move(c));
+    WorstBlockClock clock(kBlockSeconds);
+    int32_t events = 0;
+    for (auto _ : state) {
+        rig->playUpTo(1.0);
+        clock.time(state, [&] { events = rig->render(1.0, 1.0 + kBlockBeats); });
+    }
+    clock.report(state);
+    state.counters["events/block"] = events;
+}
+BENCHMARK(BM_NoteOnStressBlock)->UseManualTime();
+
+// Chords of 32 notes (eight pitches on each of four channels) a quarter of a
+// block apart, each lasting until the next: the block from beat 1 ends the
+// chord sounding there and plays four more.
+void BM_ChordOnsetsBlock(benchmark::State& state)
+{
+    const double step = kBlockBeats / 4.0;
+    ClipData c;
+    c.length = 4.0;
+    for (int k = -1; k < 4; ++k)
+        for (int j = 0; j < 32; ++j)
+            c.notes.push_back(qv::test::note(1.0 + k * step, step, 48 + j / 4 + 3 * (k + 1), 1 + j % 4));
+    c.normalize();
+    auto rig = std::make_unique<Rig>(std::move(c));
+    WorstBlockClock clock(kBlockSeconds);
+    int32_t events = 0;
+    for (auto _ : state) {
+        rig->playUpTo(1.0);
+        clock.time(state, [&] { events = rig->render(1.0, 1.0 + kBlockBeats); });
+    }
+    clock.report(state);
+    state.counters["events/block"] = events;
+}
+BENCHMARK(BM_ChordOnsetsBlock)->UseManualTime();
 
 } // namespace
