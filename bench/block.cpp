@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -144,14 +145,15 @@ struct Rig {
     }
 };
 
-void runWorstBlock(benchmark::State& state, Rig& rig, const HostPosition& before,
+// Times the block at `worst`, each time after the blocks at `before`.
+void runWorstBlock(benchmark::State& state, Rig& rig, std::initializer_list<HostPosition> before,
                    const HostPosition& worst)
 {
     WorstBlockClock clock(kBlockSeconds);
     size_t events = 0;
     for (auto _ : state) {
-        rig.block(HostPosition{}); // stopped: nothing left sounding
-        rig.block(before);
+        for (const HostPosition& host : before)
+            rig.block(host);
         clock.time(state, [&] { events = rig.block(worst); });
     }
     clock.report(state);
@@ -172,7 +174,7 @@ void BM_LoopWrapBlock(benchmark::State& state)
     before.loop = HostPosition::LoopPoints{0.0, 4.0};
     HostPosition wrap = before;
     wrap.ppq = 4.0 - 0.5 * kBlockBeats;
-    runWorstBlock(state, rig, before, wrap);
+    runWorstBlock(state, rig, {HostPosition{}, before}, wrap); // stopped first: nothing sounding
 }
 BENCHMARK(BM_LoopWrapBlock)->UseManualTime();
 
@@ -186,15 +188,8 @@ void BM_PlayStartBlock(benchmark::State& state)
     BendSettings mpe;
     mpe.mpe = true;
     Rig rig(std::move(c), buildSetupMessages(mpe, LayerChannels{3, 1, 2, 4}));
-    WorstBlockClock clock(kBlockSeconds);
-    size_t events = 0;
-    for (auto _ : state) {
-        rig.block(HostPosition{});
-        clock.time(state, [&] { events = rig.block(hostAt(0.0)); });
-    }
-    clock.report(state);
-    state.counters["events/block"] = static_cast<double>(events);
     state.counters["setup messages"] = static_cast<double>(rig.setup.size());
+    runWorstBlock(state, rig, {HostPosition{}}, hostAt(0.0));
 }
 BENCHMARK(BM_PlayStartBlock)->UseManualTime();
 
@@ -208,14 +203,7 @@ void BM_StopBlock(benchmark::State& state)
     for (int ch = 1; ch <= 16; ++ch)
         c.bends.push_back({0.0, 9000, ch});
     Rig rig(std::move(c), {});
-    WorstBlockClock clock(kBlockSeconds);
-    size_t events = 0;
-    for (auto _ : state) {
-        rig.block(hostAt(0.0));
-        clock.time(state, [&] { events = rig.block(HostPosition{}); });
-    }
-    clock.report(state);
-    state.counters["events/block"] = static_cast<double>(events);
+    runWorstBlock(state, rig, {hostAt(0.0)}, HostPosition{});
 }
 BENCHMARK(BM_StopBlock)->UseManualTime();
 

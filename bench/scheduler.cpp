@@ -105,6 +105,22 @@ void BM_RenderBlock(benchmark::State& state)
 }
 BENCHMARK(BM_RenderBlock)->Arg(120)->Arg(300);
 
+// Times the block from beat 1 of the clip, each time from the state that
+// playing up to beat 1 leaves.
+void runWorstBlock(benchmark::State& state, ClipData clip)
+{
+    clip.normalize();
+    auto rig = std::make_unique<Rig>(std::move(clip));
+    WorstBlockClock clock(kBlockSeconds);
+    int32_t events = 0;
+    for (auto _ : state) {
+        rig->playUpTo(1.0);
+        clock.time(state, [&] { events = rig->render(1.0, 1.0 + kBlockBeats); });
+    }
+    clock.report(state);
+    state.counters["events/block"] = events;
+}
+
 // 128 long notes start at beat 0 (eight pitches on each of the 16 channels);
 // the block from beat 1 holds 256 note-ons of other pitches, spread over it.
 void BM_NoteOnStressBlock(benchmark::State& state)
@@ -115,16 +131,7 @@ void BM_NoteOnStressBlock(benchmark::State& state)
         c.notes.push_back(qv::test::note(0.0, 4.0, 20 + i / 16, 1 + i % 16));
     for (int i = 0; i < 256; ++i)
         c.notes.push_back(qv::test::note(1.0 + i * kBlockBeats / 256.0, 1.0, 40 + i / 16, 1 + i % 16));
-    c.normalize();
-    auto rig = std::make_unique<Rig>(std::move(c));
-    WorstBlockClock clock(kBlockSeconds);
-    int32_t events = 0;
-    for (auto _ : state) {
-        rig->playUpTo(1.0);
-        clock.time(state, [&] { events = rig->render(1.0, 1.0 + kBlockBeats); });
-    }
-    clock.report(state);
-    state.counters["events/block"] = events;
+    runWorstBlock(state, std::move(c));
 }
 BENCHMARK(BM_NoteOnStressBlock)->UseManualTime();
 
@@ -139,16 +146,7 @@ void BM_ChordOnsetsBlock(benchmark::State& state)
     for (int k = -1; k < 4; ++k)
         for (int j = 0; j < 32; ++j)
             c.notes.push_back(qv::test::note(1.0 + k * step, step, 48 + j / 4 + 3 * (k + 1), 1 + j % 4));
-    c.normalize();
-    auto rig = std::make_unique<Rig>(std::move(c));
-    WorstBlockClock clock(kBlockSeconds);
-    int32_t events = 0;
-    for (auto _ : state) {
-        rig->playUpTo(1.0);
-        clock.time(state, [&] { events = rig->render(1.0, 1.0 + kBlockBeats); });
-    }
-    clock.report(state);
-    state.counters["events/block"] = events;
+    runWorstBlock(state, std::move(c));
 }
 BENCHMARK(BM_ChordOnsetsBlock)->UseManualTime();
 
