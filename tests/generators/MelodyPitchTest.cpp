@@ -14,6 +14,7 @@ namespace qv::gen::detail {
 namespace {
 
 using namespace theory;
+using qv::test::clipOf;
 using qv::test::melodyContext;
 using qv::test::note;
 using qv::test::poolIndexOf;
@@ -24,14 +25,6 @@ constexpr MelodyHarmony kFollowScale{HarmonyFollow::Scale, 0.0, ToneSet::FullSca
 MelCtx cMajor(MelodyHarmony harmony = kFollowScale)
 {
     return melodyContext(0, kScaleIonian, 60, 84, {{0.0, 16.0, 0, kChordMajor}}, harmony);
-}
-
-Clip bassClip(std::vector<NoteEvent> notes, double length = 4.0)
-{
-    ClipData d;
-    d.length = length;
-    d.notes = std::move(notes);
-    return makeClip(std::move(d));
 }
 
 // The generator after n uniform draws.
@@ -177,7 +170,7 @@ TEST(MelodyPitch, OnlyIndicesWithinReachAreScored)
 TEST(MelodyPitch, ReferenceClashes)
 {
     MelCtx ctx = cMajor();
-    const Clip bass = bassClip({note(0.0, 2.0, 48), note(2.0, 2.0, 43)});
+    const Clip bass = clipOf({note(0.0, 2.0, 48), note(2.0, 2.0, 43)});
     ctx.referenceClip = &bass;
     struct Case {
         double t;
@@ -194,7 +187,7 @@ TEST(MelodyPitch, ReferenceClashes)
         EXPECT_EQ(ctx.clashesWithReference(c.t, c.pitch), c.clash) << c.t << " " << c.pitch;
 
     // No clashes from a reference without notes or without length.
-    const Clip empty = bassClip({}, 4.0);
+    const Clip empty = clipOf({}, 4.0);
     ctx.referenceClip = &empty;
     EXPECT_TRUE(ctx.referenceClashesAt(0.0).none());
     ctx.referenceClip = nullptr;
@@ -216,7 +209,7 @@ TEST(MelodyPitch, SemitoneAgainstTheBassOnAStrongBeatLosesFifty)
         ctx.tension = 0.0;
         ctx.windowLow = 0;
         ctx.windowHigh = 4; // the first note starts from E
-        const Clip bass = bassClip({note(0.0, 4.0, c.bass)});
+        const Clip bass = clipOf({note(0.0, 4.0, c.bass)});
         ctx.referenceClip = &bass;
         const int32_t e = poolIndexOf(ctx, 64);
         for (uint64_t seed = 0; seed < 20; ++seed) {
@@ -232,7 +225,7 @@ TEST(MelodyPitch, EveryCallDrawsTwoUniforms)
 {
     MelCtx ctx = melodyContext(0, kScaleIonian, 67, 96,
                                {{0, 4, 0, kChordMajor}, {4, 8, 9, kChordMinor}, {8, 12, 5, kChordMajor7}, {12, 16, 7, kChordDominant7}});
-    const Clip bass = bassClip({note(0, 4, 48), note(4, 4, 45), note(8, 4, 41), note(12, 4, 43)}, 16.0);
+    const Clip bass = clipOf({note(0, 4, 48), note(4, 4, 45), note(8, 4, 41), note(12, 4, 43)}, 16.0);
     ctx.referenceClip = &bass;
     ctx.leapProb = 0.8;
     ctx.maxLeap = 6;
@@ -256,7 +249,7 @@ TEST(MelodyPitch, GoldenLine)
     MelCtx ctx = melodyContext(0, kScaleIonian, 67, 96,
                                {{0, 4, 0, kChordMajor}, {4, 8, 9, kChordMinor}, {8, 12, 5, kChordMajor7}, {12, 16, 7, kChordDominant7}},
                                MelodyHarmony{HarmonyFollow::Both, 0.8, ToneSet::FullScale});
-    const Clip bass = bassClip({note(0, 2, 36), note(2, 2, 43), note(4, 4, 45), note(8, 4, 41), note(12, 4, 43)}, 16.0);
+    const Clip bass = clipOf({note(0, 2, 36), note(2, 2, 43), note(4, 4, 45), note(8, 4, 41), note(12, 4, 43)}, 16.0);
     ctx.referenceClip = &bass;
     ctx.windowLow = 3;
     ctx.windowHigh = 10;

@@ -1,0 +1,399 @@
+#include "generators/MelodyFinish.h"
+
+#include "generators/MelodyHarmony.h"
+#include "plugin/MusicalTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace qv::gen {
+
+namespace {
+
+constexpr double kEps = 1e-9;
+
+} // namespace
+
+double restShare(const MelodyResult& result)
+{
+    const ClipData& clip = result.clip.data();
+    const double length = clip.length;
+    if (!(length > 0.0))
+        return 1.0;
+    std::vector<std::pair<double, double>> spans;
+    spans.reserve(clip.notes.size());
+    for (const NoteEvent& n : clip.notes)
+        spans.emplace_back(n.start, std::min(length, n.start + n.length));
+    std::sort(spans.begin(), spans.end());
+    double covered = 0.0;
+    double reach = -1.0;
+    for (const auto& [start, end] : spans) {
+        if (end > reach) {
+            covered += end - std::max(reach, start);
+            reach = end;
+        }
+    }
+    return std::clamp(1.0 - covered / length, 0.0, 1.0);
+}
+
+namespace detail {
+
+namespace {
+
+constexpr int32_t kMaxRestIterations = 512;
+constexpr double kMaxRestTarget = 0.95;
+constexpr double kLastNoteMinGap = 0.25;
+constexpr double kLastNoteTail = 1.0 / 32.0;
+
+bool has(uint16_t mask, int32_t pc)
+{
+    return ((mask >> pitchClass(pc)) & 1u) != 0;
+}
+
+uint16_t spanTones(const MelChordSpan* span, int32_t n)
+{
+    return span != nullptr ? chordTonesMask(span->rootPc, span->chordType, n) : 0;
+}
+
+uint16_t spanAllowed(const MelChordSpan* span)
+{
+    return span != nullptr ? span->allowed : kAllPitchClasses;
+}
+
+// Whether pool index x lies within `reach` pool steps of the notes on both
+// sides of note i (where they exist).
+bool nearNeighbours(const std::vector<MelNote>& notes, size_t i, int32_t x, int32_t reach)
+{
+    if (i > 0 && std::abs(x - notes[i - 1].poolIndex) > reach)
+        return false;
+    if (i + 1 < notes.size() && std::abs(x - notes[i + 1].poolIndex) > reach)
+        return false;
+    return true;
+}
+
+} // namespace
+
+int32_t noteBar(const MelNote& note, double beatsPerBar)
+{
+    return static_cast<int32_t>(std::floor(note.start / beatsPerBar + 1e-6));
+}
+
+int32_t noteImportance(const MelCtx& ctx, const MelNote& note)
+{
+    if (ctx.isStrong(note.start))
+        return 3;
+    return std::abs(note.start - std::round(note.start)) < kEps ? 2 : 1;
+}
+
+int32_t leastImportantNote(const MelCtx& ctx, const std::vector<MelNote>& notes, double beatsPerBar, int32_t bar)
+{
+    int32_t found = -1;
+    int32_t least = 0;
+    for (size_t i = 1; i + 1 < notes.size(); ++i) {
+        const MelNote& n = notes[i];
+        const int32_t b = noteBar(n, beatsPerBar);
+        if (n.tension != 0 || b != noteBar(notes[i - 1], beatsPerBar) || (bar >= 0 && b != bar))
+            continue;
+        const int32_t importance = noteImportance(ctx, n);
+        if (found < 0 || importance <= least) {
+            found = static_cast<int32_t>(i);
+            least = importance;
+        }
+    }
+    return found;
+}
+
+void thinBars(const MelCtx& ctx, std::vector<MelNote>& notes, const FinishSpec& spec)
+{
+    const auto most = static_cast<size_t>(std::max(1, ctx.budget.maxNotesPerBar));
+    for (int32_t bar = 0; bar < spec.bars; ++bar) {
+        for (;;) {
+            const auto inBar = static_cast<size_t>(std::count_if(
+                notes.begin(), notes.end(), [&](const MelNote& n) { return noteBar(n, spec.beatsPerBar) == bar; }));
+            if (inBar <= most)
+                break;
+            const int32_t r = leastImportantNote(ctx, notes, spec.beatsPerBar, bar);
+            if (r < 0)
+                break;
+            notes.erase(notes.begin() + r);
+        }
+    }
+}
+
+void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
+{
+    if (follow == HarmonyFollow::Scale || chordBias < 0.35 || chords.size() < 2 || pitches.empty())
+        return;
+    const auto poolSize = static_cast<int32_t>(pitches.size());
+    const int32_t reach = std::max(maxLeap, 3);
+    for (size_t k = 0; k + 1 < chords.size(); ++k) {
+        const MelChordSpan& a = chords[k];
+        const MelChordSpan& b = chords[k + 1];
+        if (a.rootPc == b.rootPc && a.chordType == b.chordType)
+            continue;
+        size_t i = notes.size();
+        for (size_t j = notes.size(); j-- > 0;)
+            if (notes[j].start >= a.start - kEps && notes[j].start < a.end - kEps) {
+                i = j;
+                break;
+            }
+        if (i == notes.size())
+            continue;
+        MelNote& note = notes[i];
+        if (note.cadence != 0 || note.tension != 0)
+            continue;
+        const uint16_t cur = chordTonesMask(a.rootPc, a.chordType, 4);
+        const uint16_t next = chordTonesMask(b.rootPc, b.chordType, 4);
+        const int32_t pc = pitchClass(pitches[size_t(note.poolIndex)]);
+        const bool strong = isStrong(note.start);
+        if (has(next, pc) || (strong && has(cur, pc)) || poolSize <= 3)
+            continue;
+        // The nearest pool index on the next chord, the lower one on ties.
+        int32_t target = -1;
+        for (int32_t d = 1; d < poolSize && target < 0; ++d) {
+            const int32_t down = note.poolIndex - d;
+            const int32_t up = note.poolIndex + d;
+            if (down >= 0 && down < poolSize && has(next, pitches[size_t(down)]))
+                target = down;
+            else if (up >= 0 && up < poolSize && has(next, pitches[size_t(up)]))
+                target = up;
+        }
+        if (target < 0 || target == note.poolIndex)
+            continue;
+        const int32_t cand = note.poolIndex + (target > note.poolIndex ? 1 : -1);
+        const int32_t cpc = pitchClass(pitches[size_t(cand)]);
+        if (!has(a.allowed, cpc) || (strong && !has(cur, cpc)) || (has(a.avoid, cpc) && !has(cur, cpc)))
+            continue;
+        if (!nearNeighbours(notes, i, cand, reach))
+            continue;
+        note.poolIndex = cand;
+    }
+}
+
+void MelCtx::cadenceNote(std::vector<MelNote>& notes, size_t index, bool final) const
+{
+    if (index >= notes.size())
+        return;
+    MelNote& s = notes[index];
+    const int32_t l = index > 0 ? notes[index - 1].poolIndex : s.poolIndex;
+    const MelChordSpan* span = spanAt(s.start);
+    uint16_t triad = tonicMask;
+    uint16_t all4 = tonicMask;
+    int32_t root = keyRoot;
+    if (follow != HarmonyFollow::Scale) {
+        triad = spanTones(span, 3);
+        all4 = spanTones(span, 4);
+        root = span != nullptr ? span->rootPc : keyRoot;
+    }
+    const uint16_t allowed = spanAllowed(span);
+    const int32_t rootPc = pitchClass(root);
+    const int32_t m = std::max(maxLeap, 3);
+    const int32_t limit = runLimit();
+    const bool strong = isStrong(s.start);
+    const std::bitset<128> clashes = strong ? referenceClashesAt(s.start) : std::bitset<128>{};
+    const auto poolSize = static_cast<int32_t>(pitches.size());
+
+    int32_t best = -1;
+    double bestScore = 0.0;
+    for (int32_t x = std::max(0, l - m); x <= std::min(l + m, poolSize - 1); ++x) {
+        const int32_t p = pitches[size_t(x)];
+        const int32_t pc = pitchClass(p);
+        if (!has(allowed, pc))
+            continue;
+        double score = 0.0;
+        if (final) {
+            if (!has(triad, pc))
+                continue;
+            score = pc == rootPc ? 3.0 : 1.5;
+        } else if (has(cadenceMask, pc) && (!strong || has(all4, pc))) {
+            score = 3.0;
+        } else if (has(triad, pc) && pc != rootPc) {
+            score = 1.5;
+        } else {
+            continue;
+        }
+        if (index + 1 < notes.size() && std::abs(x - notes[index + 1].poolIndex) > m)
+            continue;
+        int32_t run = 1;
+        for (size_t j = index; j-- > 0 && notes[j].poolIndex == x;)
+            ++run;
+        if (run > limit)
+            continue;
+        if (p >= 0 && p < 128 && clashes.test(size_t(p)))
+            score -= 50.0;
+        score -= 0.5 * std::abs(x - s.poolIndex) + 0.3 * std::abs(l - x);
+        if (best < 0 || score > bestScore) {
+            best = x;
+            bestScore = score;
+        }
+    }
+    if (best >= 0)
+        s.poolIndex = best;
+    s.cadence = 1;
+}
+
+void MelCtx::breakRepeats(std::vector<MelNote>& notes, int32_t limit) const
+{
+    const auto poolSize = static_cast<int32_t>(pitches.size());
+    const int32_t reach = std::max(maxLeap, 3);
+    constexpr int32_t kOffsets[] = {1, -1, 2, -2};
+    const auto run0 = static_cast<size_t>(std::max(limit, 0));
+    for (size_t g = run0; g < notes.size(); ++g) {
+        const int32_t value = notes[g].poolIndex;
+        bool run = true;
+        for (size_t j = g - run0; j < g && run; ++j)
+            run = notes[j].poolIndex == value;
+        if (!run)
+            continue;
+        bool moved = false;
+        for (size_t back = 1; back <= 3 && back <= g && !moved; ++back) {
+            const size_t h = g - back;
+            MelNote& note = notes[h];
+            if (note.cadence != 0)
+                continue;
+            const MelChordSpan* span = spanAt(note.start);
+            const uint16_t tones = spanTones(span, 4);
+            const uint16_t allowed = spanAllowed(span);
+            const bool strong = isStrong(note.start);
+            for (int32_t off : kOffsets) {
+                const int32_t x = note.poolIndex + off;
+                if (x < 0 || x >= poolSize)
+                    continue;
+                const int32_t p = pitches[size_t(x)];
+                if (!has(allowed, p))
+                    continue;
+                if (strong && !(chordBias < 0.85 || has(tones, p)))
+                    continue;
+                if (strong && clashesWithReference(note.start, p))
+                    continue;
+                if (!nearNeighbours(notes, h, x, reach))
+                    continue;
+                note.poolIndex = x;
+                moved = true;
+                break;
+            }
+        }
+    }
+}
+
+void placeTensionNote(const MelCtx& ctx, std::vector<MelNote>& notes, const MelodyGenParams& params,
+                      const FinishSpec& spec, Rng& main)
+{
+    if (notes.size() < 3)
+        return;
+    bool apply = false;
+    if (params.tensionNote)
+        apply = (0.2 + 0.6 * ctx.tension) > main.uniform();
+    Rng amount(hashCombine(spec.base, kTagTens));
+    const double u = amount.uniform();
+    if (params.tensionAmount >= 0.0)
+        apply = std::clamp(params.tensionAmount, 0.0, 1.0) > u;
+    if (!apply)
+        return;
+
+    MelNote& p = notes[notes.size() - 2];
+    const MelNote& z = notes.back();
+    const MelNote& before = notes[notes.size() - 3];
+    const MelChordSpan* span = ctx.spanAt(p.start);
+    const uint16_t tones = spanTones(span, 4);
+    const uint16_t allowed = spanAllowed(span);
+    const auto poolSize = static_cast<int32_t>(ctx.pitches.size());
+    int32_t best = -1;
+    for (int32_t d : {1, -1}) {
+        const int32_t c = z.poolIndex + d;
+        if (c < 0 || c >= poolSize)
+            continue;
+        const int32_t pc = pitchClass(ctx.pitches[size_t(c)]);
+        if (has(tones, pc) || !has(allowed, pc) || std::abs(c - before.poolIndex) > ctx.maxLeap)
+            continue;
+        if (best < 0 || std::abs(c - p.poolIndex) < std::abs(best - p.poolIndex))
+            best = c;
+    }
+    if (best < 0 || ctx.isStrong(p.start) || noteBar(p, spec.beatsPerBar) != noteBar(z, spec.beatsPerBar))
+        return;
+    p.poolIndex = best;
+    p.tension = 1;
+    p.cadence = 1;
+}
+
+void extendLastNote(const MelCtx& ctx, std::vector<MelNote>& notes, const FinishSpec& spec)
+{
+    if (notes.empty())
+        return;
+    MelNote& last = notes.back();
+    const double gap = spec.clipLength - last.start;
+    if (gap < kLastNoteMinGap)
+        return;
+    const double longest = ctx.style != nullptr ? ctx.style->longestNote : last.length;
+    last.length = std::min(std::max(longest, last.length), gap - kLastNoteTail);
+}
+
+double restTargetFor(const MelCtx& ctx, const MelodyGenParams& params)
+{
+    if (params.restShare >= 0.0)
+        return std::clamp(params.restShare, 0.0, kMaxRestTarget);
+    const double styleShare = ctx.style != nullptr ? ctx.style->restShare : 0.0;
+    return std::max(styleShare, ctx.budget.restShareMin);
+}
+
+void enforceRests(const MelCtx& ctx, std::vector<MelNote>& notes, double restTarget, const FinishSpec& spec)
+{
+    if (!(spec.clipLength > 0.0))
+        return;
+    for (int32_t it = 0; it < kMaxRestIterations && !notes.empty(); ++it) {
+        double sounding = 0.0;
+        for (const MelNote& n : notes)
+            sounding += n.length;
+        if (!(restTarget - kEps > 1.0 - sounding / spec.clipLength))
+            break;
+        int32_t longest = -1;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const MelNote& n = notes[i];
+            if ((spec.usePinned && n.hold != 0) || !(n.length > spec.step + kEps))
+                continue;
+            if (longest < 0 || n.length > notes[size_t(longest)].length + kEps)
+                longest = static_cast<int32_t>(i);
+        }
+        if (longest >= 0) {
+            MelNote& n = notes[size_t(longest)];
+            n.length = std::max(spec.step, std::floor(n.length * 0.5 / spec.step) * spec.step);
+            continue;
+        }
+        const int32_t r = leastImportantNote(ctx, notes, spec.beatsPerBar, -1);
+        if (r < 0 || spec.usePinned)
+            break;
+        notes.erase(notes.begin() + r);
+    }
+}
+
+double finishMelody(const MelCtx& ctx, std::vector<MelNote>& notes, const MelodyGenParams& params,
+                    const FinishSpec& spec, Rng& main)
+{
+    const int32_t limit = ctx.runLimit();
+    thinBars(ctx, notes, spec);
+    ctx.leadIntoChordChanges(notes);
+    if (!notes.empty()) {
+        if (spec.bars >= 2) {
+            const int32_t middle = spec.bars / 2 - 1;
+            for (size_t i = notes.size(); i-- > 0;)
+                if (noteBar(notes[i], spec.beatsPerBar) == middle) {
+                    ctx.cadenceNote(notes, i, false);
+                    break;
+                }
+        }
+        ctx.cadenceNote(notes, notes.size() - 1, true);
+        placeTensionNote(ctx, notes, params, spec, main);
+        ctx.breakRepeats(notes, limit);
+        extendLastNote(ctx, notes, spec);
+    }
+    const double target = restTargetFor(ctx, params);
+    if (!notes.empty())
+        enforceRests(ctx, notes, target, spec);
+    ctx.breakRepeats(notes, limit);
+    return target;
+}
+
+} // namespace detail
+
+} // namespace qv::gen
