@@ -4,6 +4,7 @@
 #include "plugin/MelodyPostParams.h"
 #include "plugin/MusicalTime.h"
 #include "plugin/Rng.h"
+#include "tests/support/ClipHash.h"
 #include "tests/support/NoteFixtures.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace qv::gen {
 namespace {
 
+using test::clipHash;
 using test::note;
 using theory::kScaleIonian;
 using theory::kScaleMajorPentatonic;
@@ -418,28 +420,6 @@ TEST(MelodyOrnaments, AddedNotesCarryTheNotesChannelAndOffsets)
         EXPECT_EQ(a.endOffset, 4);
         EXPECT_EQ(a.velocityOffset, 5);
     }
-}
-
-uint64_t fnv(uint64_t h, int64_t v)
-{
-    for (int i = 0; i < 8; ++i) {
-        h ^= static_cast<uint64_t>(v >> (8 * i)) & 0xFF;
-        h *= 0x100000001B3ULL;
-    }
-    return h;
-}
-
-uint64_t clipHash(const Clip& c)
-{
-    uint64_t h = 0xCBF29CE484222325ULL;
-    for (const NoteEvent& n : c->notes)
-        for (int64_t v : {int64_t(beatsToTicks(n.start)), int64_t(beatsToTicks(n.length)), int64_t(n.pitch),
-                          int64_t(n.velocity), int64_t(n.channel), int64_t(noteFlagBits(n))})
-            h = fnv(h, v);
-    for (const BendPoint& b : c->bends)
-        for (int64_t v : {int64_t(beatsToTicks(b.time)), int64_t(b.value), int64_t(b.channel)})
-            h = fnv(h, v);
-    return h;
 }
 
 TEST(MelodyOrnaments, GoldenMelody)
