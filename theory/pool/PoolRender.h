@@ -77,8 +77,9 @@ void fitMelodyDegrees(std::vector<int32_t>& degrees, const std::vector<StepEvent
                       int32_t referencePitch, double loopBeats);
 
 // Appends the notes of one event in the layer's velocity and length shape, one
-// per pitch (two short hits per pitch for a doubled step with room), lasting
-// until `nextTime` at most. Nothing for the Chords layer.
+// per pitch (two short hits per pitch for a doubled step with room): a held
+// step lasts until `nextTime`, others a gated share of it. Nothing for the
+// Chords layer.
 void emitStepNotes(std::vector<NoteEvent>& notes, std::span<const int32_t> pitches, const StepEvent& event,
                    double nextTime, uint8_t layer, int32_t channel);
 
