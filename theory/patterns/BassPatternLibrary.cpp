@@ -1,6 +1,8 @@
 #include "theory/patterns/BassPatternLibrary.h"
 
 #include "plugin/Rng.h"
+#include "theory/patterns/PatternFind.h"
+#include "theory/patterns/StepString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,11 +44,8 @@ BassPatternStats computeBassPatternStats(const BassPattern& pattern)
     s.length = static_cast<int32_t>(pattern.steps.size());
     for (int32_t i = 0; i < s.length; ++i) {
         const char c = pattern.steps[static_cast<size_t>(i)];
-        if (c == '-') {
-            ++s.holds;
-            continue;
-        }
-        if (c == '.')
+        s.holds += c == '-' ? 1 : 0;
+        if (!isStepHit(c))
             continue;
         ++s.hits;
         if (c == 'g')
@@ -89,12 +88,9 @@ int32_t findBassPattern(const BassGenParams& params, int32_t hint)
 {
     if (params.pattern.empty())
         return -1;
-    if (hint >= 0 && hint < kBassPatternCount && rowMatches(bassPatterns[static_cast<size_t>(hint)], params))
-        return hint;
-    for (int32_t i = 0; i < kBassPatternCount; ++i)
-        if (rowMatches(bassPatterns[static_cast<size_t>(i)], params))
-            return i;
-    return -1;
+    return findPatternWithHint(kBassPatternCount, hint, [&](int index) {
+        return rowMatches(bassPatterns[static_cast<size_t>(index)], params);
+    });
 }
 
 std::string describeBassPattern(const BassPattern& pattern)

@@ -1,6 +1,7 @@
 #include "theory/patterns/BassPatternLibrary.h"
 
 #include "plugin/Rng.h"
+#include "theory/patterns/StepString.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,6 @@ int variantLabel(std::string_view name)
 std::string_view baseName(std::string_view name)
 {
     return variantLabel(name) < 0 ? name : name.substr(0, name.rfind(" ("));
-}
-
-bool isHit(char c)
-{
-    return c != '-' && c != '.';
 }
 
 int indexOf(std::string_view name)
@@ -72,7 +68,7 @@ void expectVariantEdit(int label, std::string_view base, std::string_view v, std
             EXPECT_EQ(v[i], 'O') << i;
             break;
         case 1: // Fifth: one hit becomes the fifth
-            EXPECT_TRUE(isHit(base[i])) << i;
+            EXPECT_TRUE(isStepHit(base[i])) << i;
             EXPECT_EQ(v[i], '5') << i;
             break;
         case 2: // Ghost Notes: rests become ghosts
