@@ -12,20 +12,13 @@
 namespace qv::engine {
 namespace {
 
+using qv::test::clipOf;
 using qv::test::note;
 
 constexpr int kBass = layerIndex(LayerId::Bass);
 constexpr int kChords = layerIndex(LayerId::Chords);
 constexpr int kArp = layerIndex(LayerId::Arp);
 constexpr int kMelody = layerIndex(LayerId::Melody);
-
-Clip clipOf(std::vector<NoteEvent> notes, double length = 4.0)
-{
-    ClipData d;
-    d.length = length;
-    d.notes = std::move(notes);
-    return makeClip(std::move(d));
-}
 
 LayerClips loopWith(int layer, Clip clip, LayerClips clips = {})
 {
