@@ -1,0 +1,517 @@
+#include "theory/pool/PoolQuery.h"
+
+#include "plugin/Rng.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <numeric>
+
+namespace qv::pool {
+
+namespace {
+
+constexpr int kChordsLayer = 1;
+
+// The onsets of one bar slot; slots above 7 read slot 7.
+uint16_t onsetsAt(const PoolEntry& e, int slot)
+{
+    return e.masks[static_cast<size_t>(std::min(slot, kMaxPoolBars - 1))].onsets;
+}
+
+// The number of bars after which an entry's rhythm repeats.
+int period(const PoolEntry& e)
+{
+    return std::max<int>(e.bars, 1);
+}
+
+// 1, 2, 4 or 8 bars.
+bool validBars(uint8_t bars)
+{
+    return bars <= kMaxPoolBars && std::has_single_bit(bars);
+}
+
+int normalizedHead(int32_t head)
+{
+    return ((head % RecentPicks::kCapacity) + RecentPicks::kCapacity) % RecentPicks::kCapacity;
+}
+
+// The indices a pick avoids, sorted, for a walk in ascending index order:
+// each query must not be below the previous one.
+class Exclusions {
+public:
+    explicit Exclusions(const RecentPicks* recent)
+    {
+        if (recent == nullptr)
+            return;
+        const int count = std::clamp(std::min(recent->size, recent->window), 0, RecentPicks::kCapacity);
+        const int head = normalizedHead(recent->head);
+        for (int k = 0; k < count; ++k)
+            values_[static_cast<size_t>(k)] =
+                recent->slots[static_cast<size_t>((head - 1 - k + 2 * RecentPicks::kCapacity) % RecentPicks::kCapacity)];
+        count_ = count;
+        std::sort(values_.begin(), values_.begin() + count_);
+    }
+
+    void rewind() { pos_ = 0; }
+
+    bool excluded(int32_t index)
+    {
+        while (pos_ < count_ && values_[static_cast<size_t>(pos_)] < index)
+            ++pos_;
+        return pos_ < count_ && values_[static_cast<size_t>(pos_)] == index;
+    }
+
+private:
+    std::array<int32_t, RecentPicks::kCapacity> values_{};
+    int count_ = 0;
+    int pos_ = 0;
+};
+
+// (value - target)^2 + 256, the divisor of a weight step, exact for any
+// target and capped just above 262144: no weight numerator exceeds 262144, so
+// the cap divides to 0 as the true divisor does.
+uint32_t targetDivisor(int value, int32_t target)
+{
+    const int64_t diff = static_cast<int64_t>(value) - target;
+    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(diff * diff) + 256u, 262145u));
+}
+
+// The query test and the weight of one entry, with the byte tests and the
+// per-byte weight steps tabulated once per pick.
+class Weigher {
+public:
+    explicit Weigher(const PoolQuery& q)
+        : reference_(q.reference)
+        , overlapBars_(std::max(q.overlapBars, 1))
+        , maxOverlap_(q.reference != nullptr && q.maxOverlap != INT_MAX ? q.maxOverlap : INT_MAX)
+        , onsetTest_(q.onsetsMin >= 1 || q.onsetsMax != INT_MAX)
+        , syncopationStep_(q.targetSyncopation >= 0)
+        , energyStep_(q.targetEnergy >= 0)
+    {
+        for (int v = 0; v < 256; ++v) {
+            const auto i = static_cast<size_t>(v);
+            const bool bars = v <= kMaxPoolBars && std::has_single_bit(static_cast<unsigned>(v));
+            barsOk_[i] = bars && (q.barsMask & v) != 0;
+            const bool density = v >= q.densityMin && v <= q.densityMax;
+            const bool syncopation = v >= q.syncopationMin && v <= q.syncopationMax;
+            const bool energy = v >= q.energyMin && v <= q.energyMax;
+            const bool onsets = !onsetTest_ || (v >= q.onsetsMin && v <= q.onsetsMax);
+            bytesOk_[i] = static_cast<uint8_t>(density | syncopation << 1 | energy << 2 | onsets << 3);
+            densityWeight_[i] = q.targetDensity >= 0 ? 262144u / targetDivisor(v, q.targetDensity) : 1024u;
+            syncopationDivisor_[i] = syncopationStep_ ? targetDivisor(v, q.targetSyncopation) : 256u;
+            energyDivisor_[i] = energyStep_ ? targetDivisor(v, q.targetEnergy) : 256u;
+        }
+    }
+
+    bool barsOk(uint8_t bars) const { return barsOk_[bars]; }
+
+    // Density, syncopation and energy ranges.
+    bool featuresOk(uint8_t density, uint8_t syncopation, uint8_t energy) const
+    {
+        return ((bytesOk_[density] & 1) & (bytesOk_[syncopation] >> 1 & 1) & (bytesOk_[energy] >> 2 & 1)) != 0;
+    }
+
+    // The onset count (an entry holds at most 128 onsets); always true when
+    // the query does not limit it.
+    bool onsetsOk(int onsets) const { return (bytesOk_[static_cast<size_t>(std::clamp(onsets, 0, 255))] & 8) != 0; }
+
+    bool onsetTest() const { return onsetTest_; }
+
+    // The weight (>= 1) of an entry that passed the tests above, or 0 when
+    // its overlap with the reference is too large. The entry itself is only
+    // read when there is a reference.
+    uint32_t weight(uint8_t density, uint8_t syncopation, uint8_t energy, const PoolEntry& entry) const
+    {
+        uint32_t w = densityWeight_[density];
+        if (syncopationStep_)
+            w = w * 256u / syncopationDivisor_[syncopation];
+        if (energyStep_)
+            w = w * 256u / energyDivisor_[energy];
+        if (reference_ != nullptr) {
+            const int overlap = onsetOverlap(entry, *reference_, overlapBars_);
+            if (overlap > maxOverlap_)
+                return 0;
+            w = w * 4u / (static_cast<uint32_t>(overlap) + 4u);
+        }
+        return std::max(w, 1u);
+    }
+
+    // The whole test and weight of one entry of the layer; 0 when it does
+    // not qualify. Exclusion queries must come in ascending index order.
+    uint32_t entryWeight(const PoolEntry& e, int32_t index, Exclusions& exclusions) const
+    {
+        if (!barsOk(e.bars) || !featuresOk(e.density, e.syncopation, e.energy)
+            || (onsetTest_ && !onsetsOk(countOnsets(e))))
+            return 0;
+        if (exclusions.excluded(index))
+            return 0;
+        return weight(e.density, e.syncopation, e.energy, e);
+    }
+
+private:
+    const PoolEntry* reference_;
+    int overlapBars_;
+    int maxOverlap_;
+    bool onsetTest_;
+    bool syncopationStep_;
+    bool energyStep_;
+    std::array<bool, 256> barsOk_{};
+    std::array<uint8_t, 256> bytesOk_{};
+    std::array<uint32_t, 256> densityWeight_{};
+    std::array<uint32_t, 256> syncopationDivisor_{};
+    std::array<uint32_t, 256> energyDivisor_{};
+};
+
+// Sums of the qualifying weights over consecutive index blocks of one layer,
+// so that the draw's second pass rescans one block instead of the layer.
+class BlockTotals {
+public:
+    static constexpr int kBlocks = 1024;
+
+    explicit BlockTotals(size_t count)
+    {
+        while ((count >> shift_) >= kBlocks)
+            ++shift_;
+        blocks_ = static_cast<int>(count >> shift_) + 1;
+    }
+
+    // Adds weights of ascending indices, keeping the running block's sum in
+    // a register until the block changes.
+    class Adder {
+    public:
+        explicit Adder(BlockTotals& totals) : totals_(totals) {}
+        ~Adder() { flush(); }
+
+        void add(uint32_t index, uint32_t w)
+        {
+            const uint32_t block = index >> totals_.shift_;
+            if (block != block_) {
+                flush();
+                block_ = block;
+            }
+            sum_ += w;
+        }
+
+    private:
+        void flush()
+        {
+            if (sum_ != 0)
+                totals_.totals_[block_] += sum_;
+            sum_ = 0;
+        }
+
+        BlockTotals& totals_;
+        uint32_t block_ = 0;
+        uint64_t sum_ = 0;
+    };
+
+    uint64_t total() const
+    {
+        uint64_t t = 0;
+        for (int b = 0; b < blocks_; ++b)
+            t += totals_[static_cast<size_t>(b)];
+        return t;
+    }
+
+    // The block holding position r (< total) of the weight line; r becomes
+    // the position within that block.
+    int find(uint64_t& r) const
+    {
+        int b = 0;
+        while (r >= totals_[static_cast<size_t>(b)]) {
+            r -= totals_[static_cast<size_t>(b)];
+            ++b;
+        }
+        return b;
+    }
+
+    size_t blockBegin(int b) const { return static_cast<size_t>(b) << shift_; }
+    size_t blockEnd(int b) const { return static_cast<size_t>(b + 1) << shift_; }
+
+private:
+    int shift_ = 0;
+    int blocks_ = 1;
+    std::array<uint64_t, kBlocks> totals_{};
+};
+
+// The weighted draw: `firstPass` adds every qualifying entry's weight to the
+// block totals; then one next64 picks a point on the line of weights laid out
+// in list order, and the block holding it is walked again entry by entry.
+template <typename FirstPass>
+int32_t drawWeighted(const std::vector<PoolEntry>& entries, const Weigher& weigher, Exclusions& exclusions,
+                     Rng& rng, FirstPass&& firstPass)
+{
+    BlockTotals blocks(entries.size());
+    firstPass(blocks);
+    const uint64_t total = blocks.total();
+    if (total == 0)
+        return -1;
+    uint64_t r = rng.next64() % total;
+    const int b = blocks.find(r);
+    exclusions.rewind();
+    const size_t end = std::min(blocks.blockEnd(b), entries.size());
+    for (size_t i = blocks.blockBegin(b); i < end; ++i) {
+        const uint32_t w = weigher.entryWeight(entries[i], static_cast<int32_t>(i), exclusions);
+        if (r < w)
+            return static_cast<int32_t>(i);
+        r -= w;
+    }
+    return -1; // not reached: the block's weights add up to more than r
+}
+
+// The distance terms of the feature bytes, the contour (not for the Chords
+// layer) and the length: cheap, and a lower bound of the whole distance.
+int distanceWithoutOnsets(const PoolEntry& a, const PoolEntry& b, int layer)
+{
+    int d = (std::abs(a.density - b.density) + std::abs(a.syncopation - b.syncopation) + std::abs(a.energy - b.energy))
+        / 4;
+    if (layer != kChordsLayer)
+        d += 2 * std::abs(a.contour - b.contour);
+    const int logA = std::bit_width(static_cast<unsigned>(period(a))) - 1;
+    const int logB = std::bit_width(static_cast<unsigned>(period(b))) - 1;
+    return d + 24 * std::abs(logA - logB);
+}
+
+// 16 x the onset steps that differ over the longer rhythm's bars (the shorter
+// one repeating), per bar.
+int onsetDistance(const PoolEntry& a, const PoolEntry& b)
+{
+    const int pa = period(a);
+    const int pb = period(b);
+    const int n = std::max(pa, pb);
+    int hamming = 0;
+    for (int i = 0, ia = 0, ib = 0; i < n; ++i) {
+        hamming += std::popcount(static_cast<uint16_t>(onsetsAt(a, ia) ^ onsetsAt(b, ib)));
+        if (++ia == pa)
+            ia = 0;
+        if (++ib == pb)
+            ib = 0;
+    }
+    return 16 * hamming / n;
+}
+
+bool validLayer(int layer)
+{
+    return layer >= 0 && layer < kPoolLayers;
+}
+
+} // namespace
+
+void RecentPicks::record(int32_t index)
+{
+    const int at = normalizedHead(head);
+    slots[static_cast<size_t>(at)] = index;
+    head = (at + 1) % kCapacity;
+    size = std::clamp(size, 0, kCapacity - 1) + 1;
+}
+
+int onsetOverlap(const PoolEntry& a, const PoolEntry& b, int bars)
+{
+    if (bars <= 0)
+        return 0;
+    const int pa = period(a);
+    const int pb = period(b);
+    // The pair of slots repeats every lcm(pa, pb) bars, so a long count costs
+    // no more than one such cycle.
+    const int cycle = std::lcm(pa, pb);
+    auto sum = [&](int n) {
+        int64_t s = 0;
+        for (int i = 0, ia = 0, ib = 0; i < n; ++i) {
+            s += std::popcount(static_cast<uint16_t>(onsetsAt(a, ia) & onsetsAt(b, ib)));
+            if (++ia == pa)
+                ia = 0;
+            if (++ib == pb)
+                ib = 0;
+        }
+        return s;
+    };
+    if (bars <= cycle)
+        return static_cast<int>(sum(bars));
+    const int64_t total = sum(cycle) * (bars / cycle) + sum(bars % cycle);
+    return static_cast<int>(std::min<int64_t>(total, INT_MAX));
+}
+
+uint64_t rhythmHash(const PoolEntry& entry)
+{
+    uint64_t h = hashCombine(kTagPool, uint64_t{entry.role} * 256u + entry.bars);
+    for (int i = 0; i < entry.bars && i < kMaxPoolBars; ++i) {
+        const gen::PoolBarMasks& m = entry.masks[static_cast<size_t>(i)];
+        h = hashCombine(h, uint64_t{m.onsets} * 65536u + m.accents);
+        h = hashCombine(h, (uint64_t{m.holds} << 32) + uint64_t{m.ghosts} * 65536u + m.doubles);
+    }
+    return h;
+}
+
+uint64_t shapeHash(const PoolEntry& entry)
+{
+    const auto& degrees = entry.degrees;
+    const size_t n = degrees.size();
+    uint64_t c = hashCombine(kTagCont, n);
+    for (size_t k = 1; k < n; ++k) {
+        const uint64_t d = degrees[k] > degrees[k - 1] ? 2u : degrees[k] == degrees[k - 1] ? 1u : 0u;
+        c = hashCombine(c, d);
+    }
+    return hashCombine(rhythmHash(entry), c);
+}
+
+bool matchesQuery(const PoolEntry& entry, const PoolQuery& query)
+{
+    if (!validBars(entry.bars) || (query.barsMask & entry.bars) == 0)
+        return false;
+    if (entry.density < query.densityMin || entry.density > query.densityMax
+        || entry.syncopation < query.syncopationMin || entry.syncopation > query.syncopationMax
+        || entry.energy < query.energyMin || entry.energy > query.energyMax)
+        return false;
+    if (query.onsetsMin >= 1 || query.onsetsMax != INT_MAX) {
+        const int onsets = countOnsets(entry);
+        if (onsets < query.onsetsMin || onsets > query.onsetsMax)
+            return false;
+    }
+    if (query.reference != nullptr && query.maxOverlap != INT_MAX)
+        return onsetOverlap(entry, *query.reference, std::max(query.overlapBars, 1)) <= query.maxOverlap;
+    return true;
+}
+
+int entryDistance(const PoolEntry& a, const PoolEntry& b, int layer)
+{
+    return distanceWithoutOnsets(a, b, layer) + onsetDistance(a, b);
+}
+
+int32_t pickRandom(const PoolIndex& index, int layer, const PoolQuery& query, Rng& rng, const RecentPicks* recent)
+{
+    if (!validLayer(layer))
+        return -1;
+    const std::vector<PoolEntry>& entries = index.layers[static_cast<size_t>(layer)];
+    if (entries.empty())
+        return -1;
+    const Weigher weigher(query);
+    Exclusions exclusions(recent);
+    return drawWeighted(entries, weigher, exclusions, rng, [&](BlockTotals& blocks) {
+        BlockTotals::Adder adder(blocks);
+        for (size_t i = 0; i < entries.size(); ++i)
+            adder.add(static_cast<uint32_t>(i), weigher.entryWeight(entries[i], static_cast<int32_t>(i), exclusions));
+    });
+}
+
+int32_t pickRandom(const PoolScanIndex& scan, int layer, const PoolQuery& query, Rng& rng, const RecentPicks* recent)
+{
+    if (!validLayer(layer))
+        return -1;
+    const std::vector<PoolEntry>& entries = scan.index().layers[static_cast<size_t>(layer)];
+    if (entries.empty())
+        return -1;
+    const Weigher weigher(query);
+    Exclusions exclusions(recent);
+    // The totals do not depend on the order of the first pass, so it runs
+    // over each allowed length's list in turn.
+    return drawWeighted(entries, weigher, exclusions, rng, [&](BlockTotals& blocks) {
+        for (int code = 0; code < 4; ++code) {
+            if ((query.barsMask >> code & 1) == 0)
+                continue;
+            exclusions.rewind();
+            BlockTotals::Adder adder(blocks);
+            for (const PoolScanIndex::Record& r : scan.records(layer, code)) {
+                if (!(weigher.featuresOk(r.density, r.syncopation, r.energy) & weigher.onsetsOk(r.onsets))
+                    || exclusions.excluded(static_cast<int32_t>(r.index)))
+                    continue;
+                adder.add(r.index, weigher.weight(r.density, r.syncopation, r.energy, entries[r.index]));
+            }
+        }
+    });
+}
+
+int32_t pickSimilar(const PoolIndex& index, int layer, const PoolEntry& reference, Rng& rng,
+                    const RecentPicks* recent)
+{
+    if (!validLayer(layer))
+        return -1;
+    const std::vector<PoolEntry>& entries = index.layers[static_cast<size_t>(layer)];
+    const uint64_t refHash = shapeHash(reference);
+    struct Near {
+        int distance = INT_MAX;
+        int32_t index = -1;
+    };
+    constexpr int kKeep = 8;
+    std::array<Near, kKeep> best{};
+    int kept = 0;
+    Exclusions exclusions(recent);
+    const auto count = static_cast<int32_t>(entries.size());
+    for (int32_t i = 0; i < count; ++i) {
+        if (exclusions.excluded(i))
+            continue;
+        const PoolEntry& e = entries[static_cast<size_t>(i)];
+        const int worst = best[kKeep - 1].distance;
+        int dist = distanceWithoutOnsets(reference, e, layer);
+        if (dist >= worst)
+            continue;
+        dist += onsetDistance(reference, e);
+        if (dist >= worst || shapeHash(e) == refHash)
+            continue;
+        // After every kept pair of equal or smaller distance, so that the
+        // earlier entry stays ahead among equals.
+        int at = 0;
+        while (at < kKeep && best[static_cast<size_t>(at)].distance <= dist)
+            ++at;
+        for (int j = kKeep - 1; j > at; --j)
+            best[static_cast<size_t>(j)] = best[static_cast<size_t>(j - 1)];
+        best[static_cast<size_t>(at)] = Near{dist, i};
+        kept = std::min(kept + 1, kKeep);
+    }
+    if (kept == 0)
+        return -1;
+    return best[rng.below(static_cast<uint32_t>(kept))].index;
+}
+
+int randomOnsetStep(uint16_t mask, Rng& rng, bool allowStepZero)
+{
+    const int n = popcount16(mask);
+    if (n == 0)
+        return -1;
+    uint32_t k = rng.below(static_cast<uint32_t>(n));
+    unsigned bits = mask;
+    for (; k > 0; --k)
+        bits &= bits - 1; // drop the lowest set step
+    const int step = std::countr_zero(bits);
+    return step == 0 && !allowStepZero ? -1 : step;
+}
+
+std::vector<int> onsetSteps(const PoolEntry& entry)
+{
+    std::vector<int> steps;
+    steps.reserve(static_cast<size_t>(countOnsets(entry)));
+    const int bars = std::min<int>(entry.bars, kMaxPoolBars);
+    for (int b = 0; b < bars; ++b) {
+        unsigned bits = entry.masks[static_cast<size_t>(b)].onsets;
+        while (bits != 0) {
+            steps.push_back(b * 16 + std::countr_zero(bits));
+            bits &= bits - 1;
+        }
+    }
+    return steps;
+}
+
+PoolScanIndex::PoolScanIndex(const PoolIndex& index)
+    : index_(&index)
+{
+    for (int layer = 0; layer < kPoolLayers; ++layer) {
+        const std::vector<PoolEntry>& entries = index.layers[static_cast<size_t>(layer)];
+        std::array<size_t, 4> counts{};
+        for (const PoolEntry& e : entries)
+            if (validBars(e.bars))
+                ++counts[static_cast<size_t>(std::countr_zero(e.bars))];
+        auto& lists = lists_[static_cast<size_t>(layer)];
+        for (size_t code = 0; code < 4; ++code)
+            lists[code].reserve(counts[code]);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const PoolEntry& e = entries[i];
+            if (!validBars(e.bars))
+                continue; // never matches a query
+            lists[static_cast<size_t>(std::countr_zero(e.bars))].push_back(
+                Record{static_cast<uint32_t>(i), e.density, e.syncopation, e.energy,
+                       static_cast<uint8_t>(countOnsets(e))});
+        }
+    }
+}
+
+} // namespace qv::pool
