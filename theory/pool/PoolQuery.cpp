@@ -36,8 +36,8 @@ int normalizedHead(int32_t head)
     return ((head % RecentPicks::kCapacity) + RecentPicks::kCapacity) % RecentPicks::kCapacity;
 }
 
-// The indices a pick avoids, sorted, for a walk in ascending index order:
-// each query must not be below the previous one.
+// The indices a pick avoids, sorted. `excluded` walks them in ascending
+// index order: each query must not be below the previous one.
 class Exclusions {
 public:
     explicit Exclusions(const RecentPicks* recent)
@@ -53,7 +53,14 @@ public:
         std::sort(values_.begin(), values_.begin() + count_);
     }
 
-    void rewind() { pos_ = 0; }
+    // Calls f once for each distinct avoided index.
+    template <typename F>
+    void forEachDistinct(F&& f) const
+    {
+        for (int k = 0; k < count_; ++k)
+            if (k == 0 || values_[static_cast<size_t>(k)] != values_[static_cast<size_t>(k - 1)])
+                f(values_[static_cast<size_t>(k)]);
+    }
 
     bool excluded(int32_t index)
     {
@@ -116,18 +123,23 @@ public:
     // the query does not limit it.
     bool onsetsOk(int onsets) const { return (bytesOk_[static_cast<size_t>(std::clamp(onsets, 0, 255))] & 8) != 0; }
 
-    bool onsetTest() const { return onsetTest_; }
-
-    // The weight (>= 1) of an entry that passed the tests above, or 0 when
-    // its overlap with the reference is too large. The entry itself is only
-    // read when there is a reference.
-    uint32_t weight(uint8_t density, uint8_t syncopation, uint8_t energy, const PoolEntry& entry) const
+    // The steps of the three byte targets of the weight (the result may be
+    // 0; the full weight counts 0 as 1).
+    uint32_t byteWeight(uint8_t density, uint8_t syncopation, uint8_t energy) const
     {
         uint32_t w = densityWeight_[density];
         if (syncopationStep_)
             w = w * 256u / syncopationDivisor_[syncopation];
         if (energyStep_)
             w = w * 256u / energyDivisor_[energy];
+        return w;
+    }
+
+    // The weight (>= 1) of an entry that passed the tests above, or 0 when
+    // its overlap with the reference is too large.
+    uint32_t weight(const PoolEntry& entry) const
+    {
+        uint32_t w = byteWeight(entry.density, entry.syncopation, entry.energy);
         if (reference_ != nullptr) {
             const int overlap = onsetOverlap(entry, *reference_, overlapBars_);
             if (overlap > maxOverlap_)
@@ -137,17 +149,16 @@ public:
         return std::max(w, 1u);
     }
 
-    // The whole test and weight of one entry of the layer; 0 when it does
-    // not qualify. Exclusion queries must come in ascending index order.
-    uint32_t entryWeight(const PoolEntry& e, int32_t index, Exclusions& exclusions) const
+    // The whole test and weight of one entry; 0 when it does not qualify.
+    uint32_t entryWeight(const PoolEntry& e) const
     {
         if (!barsOk(e.bars) || !featuresOk(e.density, e.syncopation, e.energy)
             || (onsetTest_ && !onsetsOk(countOnsets(e))))
             return 0;
-        if (exclusions.excluded(index))
-            return 0;
-        return weight(e.density, e.syncopation, e.energy, e);
+        return weight(e);
     }
+
+    bool hasReference() const { return reference_ != nullptr; }
 
 private:
     const PoolEntry* reference_;
@@ -206,6 +217,8 @@ public:
         uint64_t sum_ = 0;
     };
 
+    void subtract(uint32_t index, uint32_t w) { totals_[index >> shift_] -= w; }
+
     uint64_t total() const
     {
         uint64_t t = 0;
@@ -235,24 +248,30 @@ private:
     std::array<uint64_t, kBlocks> totals_{};
 };
 
-// The weighted draw: `firstPass` adds every qualifying entry's weight to the
-// block totals; then one next64 picks a point on the line of weights laid out
-// in list order, and the block holding it is walked again entry by entry.
+// The weighted draw: `firstPass` adds the weight of every entry that matches
+// the query to the block totals, and the avoided recent entries are taken
+// out again; then one next64 picks a point on the line of weights laid out in
+// list order, and the block holding it is walked again entry by entry.
 template <typename FirstPass>
 int32_t drawWeighted(const std::vector<PoolEntry>& entries, const Weigher& weigher, Exclusions& exclusions,
                      Rng& rng, FirstPass&& firstPass)
 {
     BlockTotals blocks(entries.size());
     firstPass(blocks);
+    exclusions.forEachDistinct([&](int32_t i) {
+        if (i >= 0 && static_cast<size_t>(i) < entries.size())
+            blocks.subtract(static_cast<uint32_t>(i), weigher.entryWeight(entries[static_cast<size_t>(i)]));
+    });
     const uint64_t total = blocks.total();
     if (total == 0)
         return -1;
     uint64_t r = rng.next64() % total;
     const int b = blocks.find(r);
-    exclusions.rewind();
     const size_t end = std::min(blocks.blockEnd(b), entries.size());
     for (size_t i = blocks.blockBegin(b); i < end; ++i) {
-        const uint32_t w = weigher.entryWeight(entries[i], static_cast<int32_t>(i), exclusions);
+        if (exclusions.excluded(static_cast<int32_t>(i)))
+            continue;
+        const uint32_t w = weigher.entryWeight(entries[i]);
         if (r < w)
             return static_cast<int32_t>(i);
         r -= w;
@@ -390,7 +409,7 @@ int32_t pickRandom(const PoolIndex& index, int layer, const PoolQuery& query, Rn
     return drawWeighted(entries, weigher, exclusions, rng, [&](BlockTotals& blocks) {
         BlockTotals::Adder adder(blocks);
         for (size_t i = 0; i < entries.size(); ++i)
-            adder.add(static_cast<uint32_t>(i), weigher.entryWeight(entries[i], static_cast<int32_t>(i), exclusions));
+            adder.add(static_cast<uint32_t>(i), weigher.entryWeight(entries[i]));
     });
 }
 
@@ -409,13 +428,19 @@ int32_t pickRandom(const PoolScanIndex& scan, int layer, const PoolQuery& query,
         for (int code = 0; code < 4; ++code) {
             if ((query.barsMask >> code & 1) == 0)
                 continue;
-            exclusions.rewind();
             BlockTotals::Adder adder(blocks);
-            for (const PoolScanIndex::Record& r : scan.records(layer, code)) {
-                if (!(weigher.featuresOk(r.density, r.syncopation, r.energy) & weigher.onsetsOk(r.onsets))
-                    || exclusions.excluded(static_cast<int32_t>(r.index)))
-                    continue;
-                adder.add(r.index, weigher.weight(r.density, r.syncopation, r.energy, entries[r.index]));
+            if (weigher.hasReference()) {
+                for (const PoolScanIndex::Record& r : scan.records(layer, code))
+                    if (weigher.featuresOk(r.density, r.syncopation, r.energy) && weigher.onsetsOk(r.onsets))
+                        adder.add(r.index, weigher.weight(entries[r.index]));
+            } else {
+                // Without a reference the weight reads only the record:
+                // computed for every record, kept for those that match.
+                for (const PoolScanIndex::Record& r : scan.records(layer, code)) {
+                    const bool ok = weigher.featuresOk(r.density, r.syncopation, r.energy) & weigher.onsetsOk(r.onsets);
+                    const uint32_t w = std::max(weigher.byteWeight(r.density, r.syncopation, r.energy), 1u);
+                    adder.add(r.index, ok ? w : 0u);
+                }
             }
         }
     });

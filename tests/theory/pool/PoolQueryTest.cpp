@@ -394,9 +394,14 @@ TEST_F(PickOnSmallLayer, TargetsAndReferenceMatchTheModel)
     queries[4].barsMask = 0x0A;
     queries[4].onsetsMin = 2;
     queries[4].onsetsMax = 4;
+    // A ring may repeat an index and hold indices that do not qualify or lie
+    // outside the layer.
+    const RecentPicks messy = ringOf({3, 3, -1, 1000, 7, 2, 9}, 64);
     for (const PoolQuery& q : queries)
-        for (uint64_t seed = 1; seed <= 40; ++seed)
+        for (uint64_t seed = 1; seed <= 40; ++seed) {
             expectSamePick(index, *scan, 0, q, seed, nullptr);
+            expectSamePick(index, *scan, 0, q, seed, &messy);
+        }
 }
 
 TEST(PickRandomOnTheEmbeddedPool, MatchesTheModel)
