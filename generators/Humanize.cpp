@@ -107,7 +107,7 @@ std::vector<NoteEvent> humanizeNotes(const std::vector<NoteEvent>& notes, double
         const double velSd = spec.velocityDeviation * a;
         const double j =
             velSd > 0.0 ? Rng(hashCombine(hashCombine(S ^ kTagVel1, tick), key)).gaussian(0.0, velSd) : 0.0;
-        int32_t vel = static_cast<int32_t>(std::clamp<long>(std::lround(n.velocity + j), 1, 127));
+        int32_t vel = clampVelocity(n.velocity + j);
         if (n.ghost)
             vel = std::clamp(vel, std::min(options.ghostLow, n.velocity), std::max(options.ghostHigh, n.velocity));
         h.velocity = vel;

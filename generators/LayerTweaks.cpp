@@ -90,7 +90,7 @@ void transformTweakedNotes(NoteEvent& note, const TweakChange& change, double me
         const double v = change.dynamics
                              ? (note.velocity - meanVelocity) * change.dynRatio + meanVelocity
                              : static_cast<double>(note.velocity);
-        note.velocity = static_cast<int32_t>(std::clamp<long>(std::lround(change.levelDelta + v), 1, 127));
+        note.velocity = clampVelocity(change.levelDelta + v);
     }
     if (change.gate) {
         double len = note.length * change.gateRatio;
@@ -202,8 +202,7 @@ Clip reswingClip(const Clip& clip, double step, double oldSwing, double newSwing
             note.length = std::max(e - s, 1e-6);
         }
         if (velocity)
-            note.velocity =
-                static_cast<int32_t>(std::clamp<long>(std::lround(note.velocity + velocityShift), 1, 127));
+            note.velocity = clampVelocity(note.velocity + velocityShift);
     }
     if (swing) {
         for (BendPoint& b : data.bends)
