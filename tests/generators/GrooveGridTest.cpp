@@ -434,6 +434,17 @@ TEST(EndMelody, LeavesTheClipWhenNothingMayMove)
     PhrasePlan odd = phrase;
     odd.openDegrees = {1, 5};
     EXPECT_TRUE(endMelodyOnOpenDegree(root, plan, odd).sharesDataWith(root));
+
+    // Only A (three below C) is open: out of reach of a melody of one C
+    // (58..62), within reach once the melody goes down to A itself.
+    PhrasePlan onlyA = phrase;
+    onlyA.openDegrees = {9};
+    EXPECT_TRUE(endMelodyOnOpenDegree(root, plan, onlyA).sharesDataWith(root));
+    const Clip wide = makeClip({4.0, false, {note(0, 1, 57), note(3, 1, 60)}, {}, {}, 0});
+    const Clip widened = endMelodyOnOpenDegree(wide, plan, onlyA);
+    ASSERT_EQ(widened->notes.size(), 2u);
+    EXPECT_EQ(widened->notes[1].start, 3.0);
+    EXPECT_EQ(widened->notes[1].pitch, 57);
 }
 
 } // namespace
