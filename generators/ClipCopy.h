@@ -3,6 +3,8 @@
 // (ornaments, vibrato, a counter line) build their new clip through these.
 // Each keeps the source's length, lock, bend points, controller points and
 // variation and makes the result with makeClip, which normalises and re-sorts.
+// Also the note such a stage adds on behalf of an existing one, and the test
+// those stages make before they add bend points.
 
 #include "plugin/ClipModel.h"
 
@@ -17,5 +19,12 @@ Clip appendBends(const Clip& clip, const std::vector<BendPoint>& bends);
 // The clip with its notes replaced by these and these bend points added.
 Clip replaceNotesAppendBends(const Clip& clip, std::vector<NoteEvent> notes,
                              const std::vector<BendPoint>& bends);
+
+// A note added for `of`: its channel and tweak offsets, marked generated with
+// every other flag clear.
+NoteEvent addedNote(const NoteEvent& of, double start, double length, int32_t pitch, int32_t velocity);
+
+// True when a point of the time-sorted list lies in [lo, hi].
+bool hasBendPointIn(const std::vector<BendPoint>& sortedBends, double lo, double hi);
 
 } // namespace qv::gen

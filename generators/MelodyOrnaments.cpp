@@ -31,30 +31,6 @@ int32_t neighbourInMask(uint16_t mask, int32_t pitch, int32_t direction, int32_t
     return -1;
 }
 
-// True when a point of the time-sorted list lies in [lo, hi].
-bool sortedHasPointIn(const std::vector<BendPoint>& bends, double lo, double hi)
-{
-    const auto it = std::lower_bound(bends.begin(), bends.end(), lo,
-                                     [](const BendPoint& b, double t) { return b.time < t; });
-    return it != bends.end() && it->time <= hi;
-}
-
-// A note the ornament adds for `of`: its channel and tweak offsets, fresh flags.
-NoteEvent addedNote(const NoteEvent& of, double start, double length, int32_t pitch, int32_t velocity)
-{
-    NoteEvent n = of;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.velocity = velocity;
-    n.generated = true;
-    n.edited = false;
-    n.locked = false;
-    n.ghost = false;
-    n.muted = false;
-    return n;
-}
-
 } // namespace
 
 OrnamentParams ornamentParamsFrom(const MelodyPostParams& post)
@@ -147,7 +123,7 @@ OrnamentResult addOrnaments(const Clip& clip, int32_t keyRoot, theory::ScaleId s
             && u >= 2.0 * params.slideTime - kEps) {
             const double lo = v - 1e-6 - kEps;
             const double hi = v + params.slideTime + kEps;
-            offered[kSlide] = !sortedHasPointIn(src.bends, lo, hi)
+            offered[kSlide] = !hasBendPointIn(src.bends, lo, hi)
                               && std::none_of(added.begin(), added.end(), [&](const BendPoint& b) {
                                      return b.time >= lo && b.time <= hi;
                                  });

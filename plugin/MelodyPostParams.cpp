@@ -1,5 +1,7 @@
 #include "plugin/MelodyPostParams.h"
 
+#include <algorithm>
+
 namespace qv::gen {
 
 MelodyPostParams MelodyPostParams::sanitized() const
@@ -14,6 +16,19 @@ MelodyPostParams MelodyPostParams::sanitized() const
     p.counterInterval = knownEnumOr(counterInterval, d.counterInterval);
     p.tripletSpice = sanitizeReal(tripletSpice, R::tripletSpice, d.tripletSpice);
     return p;
+}
+
+bool MelodyPostParams::swingActive() const
+{
+    // A NaN swing stays NaN through the clamp and so counts as straight.
+    return std::clamp(swing, kSwingRange.lo, kSwingRange.hi) > 50.000000001;
+}
+
+bool MelodyPostParams::anyActive() const
+{
+    const bool anyFigure = grace || slide || trill || mordent;
+    return swingActive() || (ornamentAmount > 0.0 && anyFigure) || octaveJumpChance > 0.0
+           || vibratoAmount > 0.0 || counter;
 }
 
 } // namespace qv::gen

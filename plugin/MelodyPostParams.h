@@ -25,6 +25,10 @@ struct MelodyPostParams {
     double tripletSpice = 0.35;
 
     MelodyPostParams sanitized() const;
+    // True when the swing, clamped to its range, is more than straight.
+    bool swingActive() const;
+    // True when any option would change the notes of a melody.
+    bool anyActive() const;
 
     bool operator==(const MelodyPostParams&) const = default;
 };
