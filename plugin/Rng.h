@@ -71,6 +71,8 @@ inline constexpr uint64_t kTagMskp = stageTag("MSKP");
 inline constexpr uint64_t kTagMp = stageTag("MP");
 inline constexpr uint64_t kTagLetter = stageTag("LETTER");
 inline constexpr uint64_t kTagTs1c = stageTag("TS1C");
+// Chords: enrichment with a seventh or ninth.
+inline constexpr uint64_t kTagRich = stageTag("RICH");
 // Humanize (timing, velocity, gate, chord spread) and random strum order.
 inline constexpr uint64_t kTagHumt = stageTag("HUMT");
 inline constexpr uint64_t kTagTim1 = stageTag("TIM1");
