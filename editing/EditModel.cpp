@@ -19,15 +19,22 @@ const ModelDataPtr& defaultModelData()
     return empty;
 }
 
+// Copies what a clip and a model state hold alike: length, lock, variation and both lanes.
+template <typename To, typename From>
+void copyClipFields(To& to, const From& from)
+{
+    to.length = from.length;
+    to.locked = from.locked;
+    to.genVariation = from.genVariation;
+    to.bends = from.bends;
+    to.ccs = from.ccs;
+}
+
 // A copy of everything but the notes.
 ModelData copyWithoutNotes(const ModelData& d)
 {
     ModelData out;
-    out.length = d.length;
-    out.locked = d.locked;
-    out.genVariation = d.genVariation;
-    out.bends = d.bends;
-    out.ccs = d.ccs;
+    copyClipFields(out, d);
     out.nextId = d.nextId;
     return out;
 }
@@ -43,11 +50,7 @@ ModelDataPtr modelDataFromClip(const Clip& clip)
 {
     const ClipData& c = clip.data();
     ModelData d;
-    d.length = c.length;
-    d.locked = c.locked;
-    d.genVariation = c.genVariation;
-    d.bends = c.bends;
-    d.ccs = c.ccs;
+    copyClipFields(d, c);
     d.notes.reserve(c.notes.size());
     uint32_t id = 1;
     for (const NoteEvent& n : c.notes)
@@ -115,11 +118,7 @@ const Clip& EditModel::snapshot()
         return snapshot_;
     const ModelData& d = *data_;
     ClipData clip;
-    clip.length = d.length;
-    clip.locked = d.locked;
-    clip.genVariation = d.genVariation;
-    clip.bends = d.bends;
-    clip.ccs = d.ccs;
+    copyClipFields(clip, d);
     clip.notes.reserve(d.notes.size());
     for (const NoteEntry& e : d.notes)
         clip.notes.push_back(e.note); // id order; makeClip's stable sort keeps it among full ties
