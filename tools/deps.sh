@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     juce-modules-source
     clang libclang-rt-14-dev  # the fuzz targets: clang and its libFuzzer runtime
+    python3-mido  # an independent Standard MIDI File reader and writer for the file tests
 )
 
 missing=()
