@@ -1,0 +1,524 @@
+#include "generators/MelodyRhythm.h"
+
+#include "generators/Critic.h"
+#include "generators/MelodyForm.h"
+#include "plugin/MusicalTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qv::gen {
+
+bool poolStepsUsable(std::span<const PoolBarMasks> bars, double beatsPerBar)
+{
+    if (!(std::abs(beatsPerBar - 4.0) <= 1e-9))
+        return false;
+    return std::any_of(bars.begin(), bars.end(), [](const PoolBarMasks& m) { return m.onsets != 0; });
+}
+
+} // namespace qv::gen
+
+namespace qv::gen::detail {
+
+namespace {
+
+constexpr double kEps = kBeatEpsilon;
+constexpr double kOnsetTolerance = 1e-6; // starts closer than this are the same onset
+constexpr double kMinRhythmBeats = 0.25;
+constexpr double kMinStep = 1.0 / 16.0;
+constexpr double kTripletUnit = 1.0 / 3.0;
+constexpr double kTripletFloor = 0.9; // least weight of a triplet slot off its beat
+constexpr double kMinGate = 0.1;
+constexpr double kSixteenth = 0.25;
+constexpr double kGhostLength = 0.125;
+constexpr int32_t kAttempts = 5;
+// A tile repeats a rhythm at most this often (a bar holds at most five
+// periods of the shortest letter), which bounds the work of odd inputs.
+constexpr int32_t kMaxTileRepeats = 1024;
+// Slots of a rhythm up to this count live on the stack: four 4/4 bars on
+// the sixteenth grid with every beat a triplet still fit.
+constexpr size_t kInlineSlots = 128;
+
+const MelodyStylePreset& styleOf(const MelCtx& ctx)
+{
+    return ctx.style != nullptr ? *ctx.style : melodyStylePreset(MelodyStyle::PopVocal);
+}
+
+// x within lo..hi; NaN gives lo.
+double clampOrLow(double x, double lo, double hi)
+{
+    return x >= lo ? std::min(x, hi) : lo;
+}
+
+// A count from a double: NaN and anything below 1 give 1.
+int32_t countOf(double x)
+{
+    return x >= 1.0 ? static_cast<int32_t>(std::min(x, double(std::numeric_limits<int32_t>::max()))) : 1;
+}
+
+struct Slot {
+    double time;
+    double weight;
+    bool triplet;
+    bool chosen;
+};
+
+// The slots of a rhythm: stack storage for the usual sizes, the heap beyond.
+class SlotBuffer {
+public:
+    explicit SlotBuffer(size_t n)
+    {
+        if (n > kInlineSlots) {
+            heap_.resize(n);
+            slots_ = std::span<Slot>(heap_);
+        } else {
+            slots_ = std::span<Slot>(inline_.data(), n);
+        }
+    }
+    std::span<Slot> slots() { return slots_; }
+
+private:
+    std::array<Slot, kInlineSlots> inline_;
+    std::vector<Slot> heap_;
+    std::span<Slot> slots_;
+};
+
+// Sixteenths from step `step` of bar `bar` to the next onset of the pinned
+// rhythm, looking forward over the melody's bars (wrapping after `bars`) for
+// at most bars x 16 steps; that maximum when there is none. An onset turns up
+// within a few pattern lengths whenever the bar's own record has one.
+int64_t nextOnsetDistance(std::span<const PoolBarMasks> masks, int64_t bar, int32_t step, int64_t bars)
+{
+    const auto n = static_cast<int64_t>(masks.size());
+    const int64_t limit = 16 * bars;
+    for (int64_t k = 1; k <= limit; ++k) {
+        const int64_t a = 16 * bar + step + k;
+        const PoolBarMasks& m = masks[static_cast<size_t>(((a / 16) % bars) % n)];
+        if ((m.onsets >> (a % 16)) & 1u)
+            return k;
+    }
+    return limit;
+}
+
+} // namespace
+
+double syncopationValue(const MelCtx& ctx)
+{
+    return (styleOf(ctx).syncopation + 0.5) * ctx.budget.syncopationProb;
+}
+
+double BeatWeight::operator()(double t) const
+{
+    if (isStrongBeat(t, meter))
+        return t < kEps ? 4.0 : 2.5;
+    if (std::abs(t - std::round(t)) < kEps)
+        return 1.5;
+    if (std::abs(2.0 * t - std::round(2.0 * t)) < kEps)
+        return 2.0 * syncopation + 0.5;
+    return syncopation + 0.25;
+}
+
+BeatWeight beatWeight(const MelCtx& ctx)
+{
+    return BeatWeight{ctx.meter, syncopationValue(ctx)};
+}
+
+TripletBeats pickTripletBeats(Rng& rng, int32_t beats, double share)
+{
+    TripletBeats out;
+    const int32_t n = std::min(beats, kMaxRhythmBeats);
+    if (n <= 0 || !(share > 0.0))
+        return out;
+    const auto k = static_cast<int32_t>(std::min<long>(n, std::max(1L, std::lround(n * std::min(share, 1.0)))));
+    const int32_t middle = n > 3 ? n / 2 - 1 : -1;
+    auto weightOf = [&](int32_t b) {
+        if (out.test(static_cast<size_t>(b)))
+            return 0.0;
+        if (b == n - 1)
+            return 3.0;
+        return b == middle ? 1.5 : 1.0;
+    };
+    for (int32_t i = 0; i < k; ++i) {
+        double sum = 0.0;
+        for (int32_t b = 0; b < n; ++b)
+            sum += weightOf(b);
+        if (sum <= 0.0)
+            break;
+        const double x = rng.uniform() * sum;
+        double run = 0.0;
+        int32_t pick = -1;
+        for (int32_t b = 0; b < n; ++b) {
+            const double w = weightOf(b);
+            if (w <= 0.0)
+                continue;
+            run += w;
+            pick = b;
+            if (run > x)
+                break;
+        }
+        out.set(static_cast<size_t>(pick));
+    }
+    return out;
+}
+
+void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<Cell>& out)
+{
+    out.clear();
+    const double length = clampOrLow(spec.length, kMinRhythmBeats, kMaxRhythmBeats);
+    const double u = clampOrLow(spec.step, kMinStep, 1.0);
+    const auto beats = static_cast<int32_t>(std::floor(length + 1e-6));
+    const double rests = clampOrLow(spec.rests, 0.0, 1.0);
+
+    const TripletBeats triplet = pickTripletBeats(rng, beats, spec.triplets);
+    const auto perBeat = static_cast<int32_t>(std::max(1L, std::lround(1.0 / u)));
+
+    size_t count = 0;
+    for (int32_t b = 0; b < beats; ++b)
+        count += triplet.test(static_cast<size_t>(b)) ? 3 : static_cast<size_t>(perBeat);
+    for (double t = beats; t < length - kEps; t += u)
+        ++count;
+
+    SlotBuffer buffer(count);
+    const std::span<Slot> slots = buffer.slots();
+    size_t n = 0;
+    for (int32_t b = 0; b < beats; ++b) {
+        const double bt = b;
+        if (triplet.test(static_cast<size_t>(b))) {
+            slots[n++] = {bt, 0.0, true, false};
+            slots[n++] = {bt + kTripletUnit, 0.0, true, false};
+            slots[n++] = {bt + 2.0 / 3.0, 0.0, true, false};
+        } else {
+            for (int32_t j = 0; j < perBeat; ++j)
+                slots[n++] = {bt + j * u, 0.0, false, false};
+        }
+    }
+    for (double t = beats; t < length - kEps; t += u)
+        slots[n++] = {t, 0.0, false, false};
+
+    // Weights do not change while notes are chosen (a chosen slot just
+    // drops out), so each slot is weighed once.
+    for (Slot& s : slots) {
+        s.weight = weight(s.time);
+        if (s.triplet && s.time - std::floor(s.time + kEps) > kEps)
+            s.weight = std::max(s.weight, kTripletFloor);
+    }
+
+    const auto wanted = std::max(1L, std::lround((1.0 - 0.6 * rests) * spec.notes));
+    const size_t k = std::min(count, static_cast<size_t>(wanted));
+
+    size_t chosen = 0;
+    const bool skipDownbeat = spec.firstBar && k >= 3 && count > k && rng.chance(spec.skipChance);
+    if (!skipDownbeat) {
+        slots[0].chosen = true;
+        chosen = 1;
+    }
+    while (chosen < k) {
+        double sum = 0.0;
+        for (const Slot& s : slots)
+            if (!s.chosen && s.weight > 0.0)
+                sum += s.weight;
+        if (!(sum > 0.0))
+            break;
+        const double x = rng.uniform() * sum;
+        double run = 0.0;
+        Slot* pick = nullptr;
+        for (Slot& s : slots) {
+            if (s.chosen || !(s.weight > 0.0))
+                continue;
+            run += s.weight;
+            pick = &s;
+            if (run > x)
+                break;
+        }
+        pick->chosen = true;
+        ++chosen;
+    }
+
+    // Every triplet beat keeps at least two of its three notes.
+    for (size_t i = 0; i + 2 < n;) {
+        if (!slots[i].triplet) {
+            ++i;
+            continue;
+        }
+        const std::span<Slot> group = slots.subspan(i, 3);
+        auto have = std::count_if(group.begin(), group.end(), [](const Slot& s) { return s.chosen; });
+        while (have < 2) {
+            Slot* best = nullptr;
+            for (Slot& s : group)
+                if (!s.chosen && (best == nullptr || s.weight > best->weight))
+                    best = &s;
+            best->chosen = true;
+            ++have;
+            ++chosen;
+        }
+        i += 3;
+    }
+
+    const double d = spec.gate > kMinGate ? spec.gate : kMinGate;
+    const double g = clampOrLow((1.0 - 0.5 * rests) * d * spec.styleGate, kMinGate, 1.0);
+    out.reserve(chosen);
+    for (size_t i = 0; i < n; ++i) {
+        if (!slots[i].chosen)
+            continue;
+        size_t next = i + 1;
+        while (next < n && !slots[next].chosen)
+            ++next;
+        const double t = slots[i].time;
+        const double gap = (next < n ? slots[next].time : length) - t;
+        const double unit = slots[i].triplet ? kTripletUnit : u;
+        const double gated = std::max(unit, unit * std::floor(gap * g / unit + 0.5));
+        out.push_back({t, std::min({gated, gap, std::max(unit, d * spec.styleLongest)})});
+    }
+}
+
+std::vector<Cell> placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight)
+{
+    std::vector<Cell> out;
+    placeRhythm(rng, spec, weight, out);
+    return out;
+}
+
+void makeRhythm(const MelCtx& ctx, Rng& rng, int32_t notes, double length, double step, bool firstBar,
+                const LetterRhythm& rhythm, double gate, std::vector<Cell>& out)
+{
+    const MelodyStylePreset& style = styleOf(ctx);
+    RhythmSpec spec;
+    spec.length = length;
+    spec.step = step;
+    spec.notes = notes;
+    spec.triplets = std::clamp(rhythm.triplets, 0.0, 1.0);
+    spec.rests = rhythm.rests < 0.0 ? 0.0 : std::clamp(rhythm.rests, 0.0, 1.0);
+    spec.styleGate = style.gate;
+    spec.styleLongest = style.longestNote;
+    spec.gate = gate;
+    spec.firstBar = firstBar;
+    spec.skipChance = syncopationValue(ctx) * 0.5;
+    placeRhythm(rng, spec, beatWeight(ctx), out);
+}
+
+std::vector<Cell> makeRhythm(const MelCtx& ctx, Rng& rng, int32_t notes, double length, double step, bool firstBar,
+                             const LetterRhythm& rhythm, double gate)
+{
+    std::vector<Cell> out;
+    makeRhythm(ctx, rng, notes, length, step, firstBar, rhythm, gate, out);
+    return out;
+}
+
+void tileRhythm(std::span<const Cell> cells, double period, double phase, double window, std::vector<Cell>& out)
+{
+    out.clear();
+    if (cells.empty() || !(period > kEps) || !(window > kEps) || !std::isfinite(period) || !std::isfinite(phase) ||
+        !std::isfinite(window))
+        return;
+    const double end = phase + window - kEps;
+    int32_t repeats = 0;
+    for (double r = std::floor(phase / period + kEps); r * period < end && repeats < kMaxTileRepeats;
+         r += 1.0, ++repeats) {
+        for (const Cell& c : cells) {
+            const double h = r * period + c.start;
+            if (phase - kEps <= h && h < end)
+                out.push_back({h - phase, std::min(phase + window - h, c.length)});
+        }
+    }
+}
+
+std::vector<Cell> tileRhythm(const std::vector<Cell>& cells, double period, double phase, double window)
+{
+    std::vector<Cell> out;
+    tileRhythm(cells, period, phase, window, out);
+    return out;
+}
+
+void transformRhythm(std::span<const Cell> first, double barLength, double step, uint8_t transform,
+                     std::vector<Cell>& out)
+{
+    out.clear();
+    if (transform == static_cast<uint8_t>(LetterTransform::Augment)) {
+        for (const Cell& c : first) {
+            const double s = 2.0 * c.start;
+            if (s >= barLength - kEps)
+                break;
+            out.push_back({s, std::min(barLength - s, 2.0 * c.length)});
+        }
+    } else if (transform == static_cast<uint8_t>(LetterTransform::Diminish)) {
+        const bool fits = std::all_of(first.begin(), first.end(), [&](const Cell& c) {
+            const double x = c.start * 0.5 / step;
+            return std::abs(x - std::round(x)) < kOnsetTolerance && c.length * 0.5 >= step - kEps;
+        });
+        if (fits) {
+            for (const Cell& c : first)
+                out.push_back({c.start * 0.5, c.length * 0.5});
+            for (const Cell& c : first)
+                out.push_back({barLength * 0.5 + c.start * 0.5, c.length * 0.5});
+        }
+    }
+    if (out.empty())
+        out.assign(first.begin(), first.end());
+}
+
+std::vector<Cell> transformRhythm(const std::vector<Cell>& firstBar, double barLength, double step, uint8_t transform)
+{
+    std::vector<Cell> out;
+    transformRhythm(firstBar, barLength, step, transform, out);
+    return out;
+}
+
+bool sameOnsets(std::span<const Cell> a, std::span<const Cell> b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Cell& x, const Cell& y) { return std::abs(x.start - y.start) <= kOnsetTolerance; });
+}
+
+const LetterRhythm& letterRhythmOf(const MelodyGenParams& params, int32_t letter)
+{
+    return letter == kLetterA || params.copyRhythmFromA ? params.rhythmA : params.rhythmB;
+}
+
+Rng letterRhythmRng(const MelodyGenParams& params, uint64_t base, int32_t letter, int64_t bar)
+{
+    const uint64_t r = static_cast<uint32_t>(letterRhythmOf(params, letter).seed);
+    const auto l = static_cast<uint64_t>(static_cast<int64_t>(letter) + 1);
+    const uint64_t seed = ((r + 1) * 0xBF58476D1CE4E5B9ULL + static_cast<uint64_t>(bar) * 0xFBC97840CC9E25B7ULL) ^
+                          (l * 0x9E3779B97F4A7C15ULL) ^ base;
+    return Rng(seed);
+}
+
+double gateFactor(double noteLength)
+{
+    return noteLength >= 0.0 ? std::min(noteLength, 1.0) * 1.2 + 0.4 : 1.0;
+}
+
+RhythmGrid rhythmGrid(const MelCtx& ctx, const MelodyGenParams& params)
+{
+    RhythmGrid grid;
+    grid.beatsPerBar = beatsPerBar(ctx.meter);
+    const int32_t g = std::max(1, std::min({ctx.budget.shortestNote, styleOf(ctx).grid, 16}));
+    grid.step = std::min(grid.beatsPerBar, 4.0 / g);
+    grid.stepsPerBar = countOf(std::floor(grid.beatsPerBar / grid.step + 1e-6));
+    grid.beatsInBar = countOf(std::floor(grid.beatsPerBar + 1e-6));
+    grid.gate = gateFactor(params.noteLength);
+    grid.usePinned = poolStepsUsable(params.poolRhythm, grid.beatsPerBar);
+    return grid;
+}
+
+int32_t letterNoteCount(const MelCtx& ctx, const RhythmGrid& grid, const LetterRhythm& rhythm, int32_t hookLength,
+                        int32_t letter, Rng& motif)
+{
+    const double letterLength = snapLengthBars(rhythm.lengthBars) * grid.beatsPerBar;
+    const int64_t offset = letter == kLetterA ? 0 : int64_t(motif.below(3)) - 1;
+    const int32_t tripletSlots = rhythm.triplets > 0.0 ? 3 * grid.beatsInBar : 0;
+    const int32_t cap =
+        std::max(1, std::min(std::max(1, ctx.budget.maxNotesPerBar), std::max(grid.stepsPerBar, tripletSlots)));
+    int64_t perBar = 0;
+    if (rhythm.density >= 0.0) {
+        perBar = std::clamp<int64_t>(std::lround((cap - 1) * std::min(rhythm.density, 1.0)) + 1, 1, cap);
+    } else {
+        int64_t hook = hookLength;
+        if (hookLength <= 0) {
+            const MelodyStylePreset& style = styleOf(ctx);
+            const int32_t lo = std::min(style.hookMin, style.hookMax);
+            const int32_t hi = std::max(style.hookMin, style.hookMax);
+            const int64_t drawn = lo + int64_t(motif.below(static_cast<uint32_t>(hi - lo + 1)));
+            hook = std::min(std::max<int64_t>(1, int64_t(ctx.budget.motifLength) + 1), drawn);
+        }
+        perBar = std::clamp<int64_t>(hook + offset, 1, std::min(cap, grid.stepsPerBar));
+    }
+    return countOf(std::round(static_cast<double>(perBar) * letterLength / grid.beatsPerBar));
+}
+
+void poolBarCells(std::span<const PoolBarMasks> masks, int32_t bar, int32_t bars, double step, double gate,
+                  double styleLongest, std::vector<Cell>& out)
+{
+    out.clear();
+    if (masks.empty())
+        return;
+    const int64_t n = static_cast<int64_t>(masks.size());
+    const int64_t total = std::max(1, bars);
+    const int64_t b = ((int64_t(bar) % total) + total) % total; // the melody's bars wrap
+    const PoolBarMasks& m = masks[static_cast<size_t>(b % n)];
+    const double cut = std::max(step, gate * styleLongest);
+    for (int32_t j = 0; j < 16; ++j) {
+        if (!((m.onsets >> j) & 1u))
+            continue;
+        double length = static_cast<double>(nextOnsetDistance(masks, b, j, total)) * kSixteenth;
+        if ((m.ghosts >> j) & 1u)
+            length = std::min(length, kGhostLength);
+        if (!((m.holds >> j) & 1u))
+            length = std::min(length, cut);
+        out.push_back({j * kSixteenth, length});
+    }
+}
+
+void barRhythm(const MelCtx& ctx, const MelodyGenParams& params, const RhythmGrid& grid, uint64_t base,
+               LetterRhythms& letters, const BarRhythmCall& call, Rng& motif, std::vector<Cell>& out)
+{
+    const int32_t letter = std::clamp(call.letter, kLetterA, kLetterC);
+    LetterRhythmState& st = letters[static_cast<size_t>(letter)];
+    const LetterRhythmState& a = letters[kLetterA];
+    const LetterRhythm& rhythm = letterRhythmOf(params, letter);
+    const MelodyStylePreset& style = styleOf(ctx);
+    const double bar = grid.beatsPerBar;
+    const bool firstStatement = !st.stated;
+
+    if (firstStatement) {
+        if (letter != kLetterA && params.copyRhythmFromA && a.stated) {
+            st.rhythm = a.rhythm;
+            st.period = a.period;
+            tileRhythm(st.rhythm, st.period, 0.0, bar, out);
+        } else if (!rhythm.hits.empty()) {
+            st.period = snapLengthBars(rhythm.lengthBars) * bar;
+            st.rhythm.clear();
+            for (const RhythmHit& h : rhythm.hits) {
+                if (h.start > -kEps && h.start < st.period - kEps && h.length > kEps) {
+                    const double s = std::max(h.start, 0.0);
+                    st.rhythm.push_back({s, std::min(h.length, st.period - s)});
+                }
+            }
+            if (st.rhythm.empty())
+                st.rhythm.push_back({0.0, std::min(style.longestNote, st.period)});
+            tileRhythm(st.rhythm, st.period, 0.0, bar, out);
+        } else {
+            const int32_t notes = letterNoteCount(ctx, grid, rhythm, params.hookLength, letter, motif);
+            st.period = snapLengthBars(rhythm.lengthBars) * bar;
+            // A second letter should not open with letter A's onsets.
+            const bool avoidA = letter != kLetterA && a.stated && !params.copyRhythmFromA;
+            Rng rng = letterRhythmRng(params, base, letter, 0);
+            for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
+                makeRhythm(ctx, rng, notes, st.period, grid.step, call.bar == 0, rhythm, grid.gate, st.rhythm);
+                tileRhythm(st.rhythm, st.period, 0.0, bar, out);
+                if (!avoidA || !sameOnsets(out, a.firstBar))
+                    break;
+            }
+        }
+    } else if (call.transform == static_cast<uint8_t>(LetterTransform::Augment) ||
+               call.transform == static_cast<uint8_t>(LetterTransform::Diminish)) {
+        transformRhythm(st.firstBar, bar, grid.step, call.transform, out);
+    } else if (call.transform == static_cast<uint8_t>(LetterTransform::NewRhythm)) {
+        const int32_t notes = std::max<int32_t>(1, static_cast<int32_t>(st.firstBar.size()));
+        Rng rng = letterRhythmRng(params, base, letter, int64_t(call.bar) + 1);
+        for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
+            makeRhythm(ctx, rng, notes, bar, grid.step, false, rhythm, grid.gate, out);
+            if (!sameOnsets(out, st.firstBar))
+                break;
+        }
+    } else {
+        tileRhythm(st.rhythm, st.period, st.phase, bar, out);
+    }
+
+    if (st.period > kEps)
+        st.phase = std::fmod(bar + st.phase, st.period);
+    if (grid.usePinned)
+        poolBarCells(params.poolRhythm, call.bar, params.bars, grid.step, grid.gate, style.longestNote, out);
+    if (out.empty()) {
+        tileRhythm(st.rhythm, st.period, 0.0, bar, out);
+        if (out.empty())
+            out.push_back({0.0, std::min(style.longestNote, bar)});
+    }
+    if (firstStatement) {
+        st.firstBar.assign(out.begin(), out.end());
+        st.stated = true;
+    }
+}
+
+} // namespace qv::gen::detail
