@@ -1,23 +1,13 @@
 #include "generators/MelodyRhythm.h"
 
 #include "generators/Critic.h"
+#include "generators/LayerGenHelpers.h"
 #include "generators/MelodyForm.h"
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace qv::gen {
-
-bool poolStepsUsable(std::span<const PoolBarMasks> bars, double beatsPerBar)
-{
-    if (!(std::abs(beatsPerBar - 4.0) <= 1e-9))
-        return false;
-    return std::any_of(bars.begin(), bars.end(), [](const PoolBarMasks& m) { return m.onsets != 0; });
-}
-
-} // namespace qv::gen
 
 namespace qv::gen::detail {
 
@@ -59,7 +49,8 @@ int32_t countOf(double x)
 
 struct Slot {
     double time;
-    double weight;
+    double weight; // beatWeight of the time (triplet floor applied)
+    double share;  // what the slot adds to the draw: its weight while positive and unchosen, else 0
     bool triplet;
     bool chosen;
 };
@@ -83,23 +74,6 @@ private:
     std::vector<Slot> heap_;
     std::span<Slot> slots_;
 };
-
-// Sixteenths from step `step` of bar `bar` to the next onset of the pinned
-// rhythm, looking forward over the melody's bars (wrapping after `bars`) for
-// at most bars x 16 steps; that maximum when there is none. An onset turns up
-// within a few pattern lengths whenever the bar's own record has one.
-int64_t nextOnsetDistance(std::span<const PoolBarMasks> masks, int64_t bar, int32_t step, int64_t bars)
-{
-    const auto n = static_cast<int64_t>(masks.size());
-    const int64_t limit = 16 * bars;
-    for (int64_t k = 1; k <= limit; ++k) {
-        const int64_t a = 16 * bar + step + k;
-        const PoolBarMasks& m = masks[static_cast<size_t>(((a / 16) % bars) % n)];
-        if ((m.onsets >> (a % 16)) & 1u)
-            return k;
-    }
-    return limit;
-}
 
 } // namespace
 
@@ -185,24 +159,31 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
     for (int32_t b = 0; b < beats; ++b) {
         const double bt = b;
         if (triplet.test(static_cast<size_t>(b))) {
-            slots[n++] = {bt, 0.0, true, false};
-            slots[n++] = {bt + kTripletUnit, 0.0, true, false};
-            slots[n++] = {bt + 2.0 / 3.0, 0.0, true, false};
+            slots[n++] = {bt, 0.0, 0.0, true, false};
+            slots[n++] = {bt + kTripletUnit, 0.0, 0.0, true, false};
+            slots[n++] = {bt + 2.0 / 3.0, 0.0, 0.0, true, false};
         } else {
             for (int32_t j = 0; j < perBeat; ++j)
-                slots[n++] = {bt + j * u, 0.0, false, false};
+                slots[n++] = {bt + j * u, 0.0, 0.0, false, false};
         }
     }
     for (double t = beats; t < length - kEps; t += u)
-        slots[n++] = {t, 0.0, false, false};
+        slots[n++] = {t, 0.0, 0.0, false, false};
 
     // Weights do not change while notes are chosen (a chosen slot just
-    // drops out), so each slot is weighed once.
+    // drops out), so each slot is weighed once. Summing the shares adds
+    // exact zeros for the slots left out, so the running sums are those of
+    // the positive weights alone.
     for (Slot& s : slots) {
         s.weight = weight(s.time);
         if (s.triplet && s.time - std::floor(s.time + kEps) > kEps)
             s.weight = std::max(s.weight, kTripletFloor);
+        s.share = s.weight > 0.0 ? s.weight : 0.0;
     }
+    auto choose = [](Slot& s) {
+        s.chosen = true;
+        s.share = 0.0;
+    };
 
     const auto wanted = std::max(1L, std::lround((1.0 - 0.6 * rests) * spec.notes));
     const size_t k = std::min(count, static_cast<size_t>(wanted));
@@ -210,28 +191,29 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
     size_t chosen = 0;
     const bool skipDownbeat = spec.firstBar && k >= 3 && count > k && rng.chance(spec.skipChance);
     if (!skipDownbeat) {
-        slots[0].chosen = true;
+        choose(slots[0]);
         chosen = 1;
     }
     while (chosen < k) {
         double sum = 0.0;
         for (const Slot& s : slots)
-            if (!s.chosen && s.weight > 0.0)
-                sum += s.weight;
+            sum += s.share;
         if (!(sum > 0.0))
             break;
         const double x = rng.uniform() * sum;
         double run = 0.0;
         Slot* pick = nullptr;
         for (Slot& s : slots) {
-            if (s.chosen || !(s.weight > 0.0))
-                continue;
-            run += s.weight;
-            pick = &s;
-            if (run > x)
+            run += s.share;
+            if (run > x) {
+                pick = &s;
                 break;
+            }
         }
-        pick->chosen = true;
+        if (pick == nullptr) // an infinite weight: the last slot that has a share
+            for (Slot& s : slots)
+                pick = s.share > 0.0 ? &s : pick;
+        choose(*pick);
         ++chosen;
     }
 
@@ -248,7 +230,7 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
             for (Slot& s : group)
                 if (!s.chosen && (best == nullptr || s.weight > best->weight))
                     best = &s;
-            best->chosen = true;
+            choose(*best);
             ++have;
             ++chosen;
         }
@@ -433,15 +415,14 @@ void poolBarCells(std::span<const PoolBarMasks> masks, int32_t bar, int32_t bars
     out.clear();
     if (masks.empty())
         return;
-    const int64_t n = static_cast<int64_t>(masks.size());
-    const int64_t total = std::max(1, bars);
+    const int32_t total = std::max(1, bars);
     const int64_t b = ((int64_t(bar) % total) + total) % total; // the melody's bars wrap
-    const PoolBarMasks& m = masks[static_cast<size_t>(b % n)];
+    const PoolBarMasks& m = poolMasksAt(masks, b);
     const double cut = std::max(step, gate * styleLongest);
     for (int32_t j = 0; j < 16; ++j) {
         if (!((m.onsets >> j) & 1u))
             continue;
-        double length = static_cast<double>(nextOnsetDistance(masks, b, j, total)) * kSixteenth;
+        double length = static_cast<double>(poolOnsetDistance(masks, b, j, total)) * kSixteenth;
         if ((m.ghosts >> j) & 1u)
             length = std::min(length, kGhostLength);
         if (!((m.holds >> j) & 1u))

@@ -43,10 +43,6 @@ enum class LetterTransform : uint8_t {
     Diminish = 9,
 };
 
-// True when the bar has four beats and some bar of the pinned pool rhythm has
-// an onset: only then do the generators follow its step masks.
-bool poolStepsUsable(std::span<const PoolBarMasks> bars, double beatsPerBar);
-
 } // namespace qv::gen
 
 namespace qv::gen::detail {

@@ -308,10 +308,6 @@ TEST(MelodyRhythm, GridAndGate)
     EXPECT_DOUBLE_EQ(gateFactor(2.0), 1.6);
     EXPECT_DOUBLE_EQ(gateFactor(0.0), 0.4);
     EXPECT_DOUBLE_EQ(gateFactor(-1.0), 1.0);
-
-    EXPECT_TRUE(poolStepsUsable(std::vector<PoolBarMasks>{{0, 0, 0, 0, 0}, {4, 0, 0, 0, 0}}, 4.0));
-    EXPECT_FALSE(poolStepsUsable(std::vector<PoolBarMasks>{{0, 1, 1, 1, 1}}, 4.0));
-    EXPECT_FALSE(poolStepsUsable({}, 4.0));
 }
 
 TEST(MelodyRhythm, NoteCountOfAFirstStatement)
