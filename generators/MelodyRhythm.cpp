@@ -26,8 +26,8 @@ constexpr int32_t kAttempts = 5;
 // A tile repeats a rhythm at most this often (a bar holds at most five
 // periods of the shortest letter), which bounds the work of odd inputs.
 constexpr int32_t kMaxTileRepeats = 1024;
-// Slots of a rhythm up to this count live on the stack: four 4/4 bars on
-// the sixteenth grid with every beat a triplet still fit.
+// Slots of a rhythm up to this count live on the stack: twice the 64 slots
+// of the longest 4/4 letter (four bars) on the sixteenth grid.
 constexpr size_t kInlineSlots = 128;
 
 const MelodyStylePreset& styleOf(const MelCtx& ctx)

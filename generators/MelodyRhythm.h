@@ -178,8 +178,10 @@ struct RhythmGrid {
     bool usePinned = false;  // the pinned pool rhythm gives every bar's cells
 };
 
-// step = min(beats per bar, 4 / g) with g = min(shortest note of the budget,
-// the style's grid, 16) (at least 1); usePinned from poolStepsUsable.
+// The grid of the context's metre, budget and style: step = min(beats per
+// bar, 4 / g) with g = min(shortest note of the budget, the style's grid, 16)
+// (at least 1); the gate factor of params.noteLength; usePinned from
+// poolStepsUsable of params.poolRhythm.
 RhythmGrid rhythmGrid(const MelCtx& ctx, const MelodyGenParams& params);
 
 // clamp(noteLength, 0, 1) x 1.2 + 0.4 when set (>= 0), else 1.0.

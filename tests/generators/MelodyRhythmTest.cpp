@@ -1,6 +1,7 @@
 #include "generators/Critic.h"
 #include "generators/MelodyForm.h"
 #include "generators/MelodyRhythm.h"
+#include "tests/support/ClipHash.h"
 
 #include <gtest/gtest.h>
 
@@ -564,14 +565,12 @@ TEST(MelodyRhythm, Golden)
     size_t count = 0;
     for (const auto& bar : bars)
         for (const Cell& c : bar) {
-            for (int64_t v : {int64_t(beatsToTicks(c.start)), int64_t(beatsToTicks(c.length))}) {
-                h ^= uint64_t(v);
-                h *= 0x100000001B3ULL;
-            }
+            for (int64_t v : {int64_t(beatsToTicks(c.start)), int64_t(beatsToTicks(c.length))})
+                h = test::fnvMix(h, v);
             ++count;
         }
     EXPECT_EQ(count, 29u);
-    EXPECT_EQ(h, 0x6279A14E21991B6DULL);
+    EXPECT_EQ(h, 0xA529F69A33250E41ULL);
     const double third = 1.0 / 3.0;
     EXPECT_EQ(bars[0], (std::vector<Cell>{{0, third}, {third, 1.0 + third}, {2.5, 0.25}, {2.75, 0.25}, {3, 0.5}}));
     EXPECT_EQ(bars[1], (std::vector<Cell>{{0, 2.0 * third}, {2.0 * third, 2.0 + 2.0 * third}})); // augmented
