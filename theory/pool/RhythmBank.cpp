@@ -1,0 +1,645 @@
+#include "theory/pool/RhythmBank.h"
+
+#include "plugin/BitCount.h"
+#include "plugin/ChordParams.h"
+#include "plugin/Rng.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::pool {
+
+namespace {
+
+constexpr size_t kBass = layerIndex(LayerId::Bass);
+constexpr size_t kChords = layerIndex(LayerId::Chords);
+constexpr size_t kArp = layerIndex(LayerId::Arp);
+constexpr size_t kMelody = layerIndex(LayerId::Melody);
+
+constexpr int32_t kBankGridSteps = 16;
+constexpr int32_t kMinPerLayer = 2;
+constexpr int32_t kMaxPerLayer = 24;
+constexpr int32_t kMaxBankResults = 64;
+// A Melody rhythm that repeats one bar over the whole loop is drawn again at
+// most this many times in a row.
+constexpr int kMaxMelodyRedraws = 7;
+
+// A value in 0..1; NaN reads as 0.
+double unitClamp(double v)
+{
+    return v >= 0.0 ? std::min(v, 1.0) : 0.0;
+}
+
+// The pair weight of the clash and room terms: the Chords layer may share
+// onsets with the others more freely.
+double pairWeight(size_t j, size_t k)
+{
+    if (j == kChords || k == kChords)
+        return j == kMelody || k == kMelody ? 0.5 : 0.3;
+    return 1.0;
+}
+
+const PoolIndex& poolOf(const PoolIndex& index)
+{
+    return index;
+}
+
+const PoolIndex& poolOf(const PoolScanIndex& scan)
+{
+    return scan.index();
+}
+
+// The onsets of an entry's bars laid over the loop's bars (bar k reads the
+// entry's bar k mod its length; slots above 7 read slot 7).
+void loopOnsets(const PoolEntry& entry, int32_t bars, uint16_t* out)
+{
+    const int period = std::max<int>(entry.bars, 1);
+    for (int32_t k = 0; k < bars; ++k)
+        out[k] = entry.masks[static_cast<size_t>(std::min(k % period, kMaxPoolBars - 1))].onsets;
+}
+
+// One bar's fit of the total onset count f to the bar's energy.
+double fitTerm(double energy, int f)
+{
+    return 1.0 - std::min(std::abs(f * 0.0625 - (energy * 0.9 + 0.35)) / 0.6, 1.0);
+}
+
+// One bar's cover by the onsets of all layers together.
+double coverTerm(int onsets)
+{
+    return std::min(onsets * 0.0625 / 0.6, 1.0);
+}
+
+// The score from its sums, the terms added in their fixed order.
+double comboScore(int32_t bars, double cover, double clash, double room, double fit, int32_t hit, int32_t all,
+                  int32_t pre, int32_t preAll, double downbeat, double distinct)
+{
+    // Per-bar means; a target of no bars has none.
+    const double coverMean = bars > 0 ? cover / bars : 0.0;
+    const double fitMean = bars > 0 ? fit / bars : 0.0;
+    return 100.0
+        * (coverMean * 0.15 + (room > 0.0 ? 1.0 - clash / room : 1.0) * 0.3 + fitMean * 0.2
+           + (all > 0 ? static_cast<double>(hit) / all : 0.0) * 0.2
+           + (preAll > 0 ? 1.0 - static_cast<double>(pre) / preAll : 1.0) * 0.05 + downbeat * 0.05
+           + distinct * 0.05);
+}
+
+// 1 without a Bass, else 1 when the Bass starts bar 0 on its first step.
+double downbeatTerm(const uint16_t* bass, int32_t bars)
+{
+    return bass == nullptr ? 1.0 : bars > 0 && (bass[0] & 1u) != 0 ? 1.0 : 0.0;
+}
+
+// 0 when Bass and Arp are both present with equal masks in every bar.
+double distinctTerm(const uint16_t* bass, const uint16_t* arp, int32_t bars)
+{
+    if (bass == nullptr || arp == nullptr)
+        return 1.0;
+    return std::equal(bass, bass + bars, arp) ? 0.0 : 1.0;
+}
+
+// The number of steps just before chord changes over the target's bars.
+int32_t stepsBeforeChanges(const BankTarget& target, int32_t bars)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < bars; ++i)
+        n += countBits16(target.beforeChanges[static_cast<size_t>(i)]);
+    return n;
+}
+
+// The per-bar terms of one target for every possible count, computed once
+// for the many combinations of a query (the very same values as computed
+// one by one).
+class TargetTables {
+public:
+    static constexpr int kMaxOnsets = kNumLayers * 16;
+
+    explicit TargetTables(const BankTarget& target)
+    {
+        for (size_t bar = 0; bar < kMaxBankBars; ++bar)
+            for (int f = 0; f <= kMaxOnsets; ++f)
+                fit_[bar][static_cast<size_t>(f)] = fitTerm(target.energy[bar], f);
+        for (int c = 0; c <= 16; ++c)
+            cover_[static_cast<size_t>(c)] = coverTerm(c);
+    }
+
+    double fit(size_t bar, int f) const { return fit_[bar][static_cast<size_t>(f)]; }
+    double cover(int onsets) const { return cover_[static_cast<size_t>(onsets)]; }
+
+private:
+    std::array<std::array<double, kMaxOnsets + 1>, kMaxBankBars> fit_{};
+    std::array<double, 17> cover_{};
+};
+
+// The rhythms one layer contributes: entry indices, their per-bar masks over
+// the loop and what each scores on its own.
+struct LayerCandidates {
+    bool present = false;
+    std::vector<int32_t> index;
+    std::vector<uint16_t> masks;  // kMaxBankBars per candidate
+    std::vector<uint8_t> counts;  // kMaxBankBars per candidate: onsets per bar
+    std::vector<int32_t> onsets;  // all onsets over the loop's bars
+    std::vector<int32_t> hits;    // onsets on the grid's expected steps of the layer
+    std::vector<int32_t> beforeHits; // onsets on the steps just before chord changes
+
+    const uint16_t* masksOf(size_t c) const { return masks.data() + c * kMaxBankBars; }
+    const uint8_t* countsOf(size_t c) const { return counts.data() + c * kMaxBankBars; }
+    size_t count() const { return index.size(); }
+
+    void add(int32_t idx, const uint16_t* loopMasks)
+    {
+        index.push_back(idx);
+        masks.insert(masks.end(), loopMasks, loopMasks + kMaxBankBars);
+    }
+
+    // Fills the per-candidate sums of layer j against the target.
+    void summarize(const BankTarget& target, size_t j)
+    {
+        const size_t n = count();
+        counts.assign(n * kMaxBankBars, 0);
+        onsets.assign(n, 0);
+        hits.assign(n, 0);
+        beforeHits.assign(n, 0);
+        for (size_t c = 0; c < n; ++c) {
+            for (int32_t i = 0; i < target.bars; ++i) {
+                const auto bar = static_cast<size_t>(i);
+                const uint16_t m = masks[c * kMaxBankBars + bar];
+                counts[c * kMaxBankBars + bar] = static_cast<uint8_t>(countBits16(m));
+                onsets[c] += countBits16(m);
+                hits[c] += countBits16(static_cast<uint16_t>(m & target.layerMasks[j][bar]));
+                beforeHits[c] += countBits16(static_cast<uint16_t>(m & target.beforeChanges[bar]));
+            }
+        }
+    }
+};
+
+// Scores the combinations of one choice of Bass, Chords and Arp with every
+// Melody candidate at once: the same sums, in the same order, as
+// scoreBankCombo, kept per Melody candidate so that the candidates' sums
+// advance side by side rather than one long chain after another.
+class RowScorer {
+public:
+    static constexpr size_t kMaxRow = kMaxPerLayer;
+
+    RowScorer(const BankTarget& target, const std::array<LayerCandidates, kNumLayers>& layers)
+        : tables_(target)
+        , layers_(layers)
+        , bars_(target.bars)
+        , melody_(layers[kMelody].present)
+        , rowSize_(melody_ ? layers[kMelody].count() : 1)
+        , preAll_(melody_ ? stepsBeforeChanges(target, target.bars) : 0)
+    {
+        for (size_t j = 0; j < kMelody; ++j)
+            if (layers[j].present)
+                outer_[outerCount_++] = j;
+    }
+
+    size_t rowSize() const { return rowSize_; }
+
+    // Scores the row of the outer choice (one candidate per Bass, Chords
+    // and Arp; ignored for absent layers) into combos[0 .. rowSize).
+    void score(const std::array<size_t, kNumLayers>& choice, BankCombo* combos)
+    {
+        std::array<const uint16_t*, kNumLayers> m{};
+        std::array<const uint8_t*, kNumLayers> cnt{};
+        int32_t hit = 0, all = 0;
+        for (size_t p = 0; p < outerCount_; ++p) {
+            const size_t j = outer_[p];
+            m[j] = layers_[j].masksOf(choice[j]);
+            cnt[j] = layers_[j].countsOf(choice[j]);
+            hit += layers_[j].hits[choice[j]];
+            all += layers_[j].onsets[choice[j]];
+        }
+        clash_.fill(0.0);
+        room_.fill(0.0);
+        fit_.fill(0.0);
+        cover_.fill(0.0);
+        shared_.fill(0);
+        int32_t outerShared = 0;
+        const LayerCandidates& mel = layers_[kMelody];
+        for (int32_t i = 0; i < bars_; ++i) {
+            const auto bar = static_cast<size_t>(i);
+            // The outer layers' part of this bar: their pair terms in pair
+            // order, their onset count and union.
+            int fo = 0;
+            uint16_t uo = 0;
+            std::array<std::array<double, kNumLayers>, kNumLayers> pairClash{};
+            std::array<std::array<double, kNumLayers>, kNumLayers> pairRoom{};
+            for (size_t p = 0; p < outerCount_; ++p) {
+                const size_t j = outer_[p];
+                fo += cnt[j][bar];
+                uo = static_cast<uint16_t>(uo | m[j][bar]);
+                for (size_t q = p + 1; q < outerCount_; ++q) {
+                    const size_t k = outer_[q];
+                    const double w = pairWeight(j, k);
+                    const int s = countBits16(static_cast<uint16_t>(m[j][bar] & m[k][bar]));
+                    outerShared += s;
+                    pairClash[p][q] = w * s;
+                    pairRoom[p][q] = w * std::min(cnt[j][bar], cnt[k][bar]);
+                }
+            }
+            for (size_t d = 0; d < rowSize_; ++d) {
+                const uint16_t md = melody_ ? mel.masksOf(d)[bar] : uint16_t{0};
+                const int cd = melody_ ? mel.countsOf(d)[bar] : 0;
+                double clash = clash_[d];
+                double room = room_[d];
+                for (size_t p = 0; p < outerCount_; ++p) {
+                    for (size_t q = p + 1; q < outerCount_; ++q) {
+                        clash += pairClash[p][q];
+                        room += pairRoom[p][q];
+                    }
+                    if (melody_) {
+                        const size_t j = outer_[p];
+                        const double w = pairWeight(j, kMelody);
+                        const int s = countBits16(static_cast<uint16_t>(m[j][bar] & md));
+                        shared_[d] += s;
+                        clash += w * s;
+                        room += w * std::min(static_cast<int>(cnt[j][bar]), cd);
+                    }
+                }
+                clash_[d] = clash;
+                room_[d] = room;
+                fit_[d] += tables_.fit(bar, fo + cd);
+                cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(uo | md)));
+            }
+        }
+        const double downbeat = downbeatTerm(m[kBass], bars_);
+        const double distinct = distinctTerm(m[kBass], m[kArp], bars_);
+        for (size_t d = 0; d < rowSize_; ++d) {
+            BankCombo& c = combos[d];
+            for (size_t j = 0; j < kMelody; ++j)
+                c.index[j] = layers_[j].present ? layers_[j].index[choice[j]] : -1;
+            c.index[kMelody] = melody_ ? mel.index[d] : -1;
+            c.score = comboScore(bars_, cover_[d], clash_[d], room_[d], fit_[d], hit + (melody_ ? mel.hits[d] : 0),
+                                 all + (melody_ ? mel.onsets[d] : 0), melody_ ? mel.beforeHits[d] : 0, preAll_,
+                                 downbeat, distinct);
+            c.sharedOnsets = outerShared + shared_[d];
+        }
+    }
+
+private:
+    TargetTables tables_;
+    const std::array<LayerCandidates, kNumLayers>& layers_;
+    int32_t bars_;
+    bool melody_;
+    size_t rowSize_;
+    int32_t preAll_;
+    std::array<size_t, kNumLayers> outer_{};
+    size_t outerCount_ = 0;
+    std::array<double, kMaxRow> clash_{}, room_{}, fit_{}, cover_{};
+    std::array<int32_t, kMaxRow> shared_{};
+};
+
+// The default density byte wanted of a layer at mean loop energy w.
+int32_t defaultDensity(size_t layer, double w)
+{
+    static constexpr std::array<double, kNumLayers> kSlope{0.4, 0.25, 0.5, 0.3};
+    static constexpr std::array<double, kNumLayers> kBase{0.2, 0.06, 0.3, 0.12};
+    return static_cast<int32_t>(std::lround(unitClamp(kSlope[layer] * w + kBase[layer]) * 255.0));
+}
+
+// Draws up to k rhythms of one layer; the candidates stay empty when the
+// layer has nothing that qualifies.
+template <typename Source>
+void drawLayer(const Source& source, size_t layer, const PoolQuery& query, const RecentPicks* recent, int32_t k,
+               int32_t bars, Rng& rng, LayerCandidates& out)
+{
+    RecentPicks ring;
+    if (recent != nullptr)
+        ring = *recent;
+    ring.window = std::clamp(std::max(ring.window, k), 1, RecentPicks::kCapacity);
+
+    const std::vector<PoolEntry>& entries = poolOf(source).layers[layer];
+    const bool redrawRepeats = layer == kMelody && bars >= 2;
+    std::array<uint16_t, kMaxBankBars> masks{};
+    int redraws = 0;
+    while (static_cast<int32_t>(out.count()) < k) {
+        int32_t idx = pickRandom(source, static_cast<int>(layer), query, rng, &ring);
+        if (idx < 0)
+            idx = pickRandom(source, static_cast<int>(layer), query, rng, nullptr);
+        if (idx < 0)
+            break;
+        ring.record(idx);
+        loopOnsets(entries[static_cast<size_t>(idx)], bars, masks.data());
+        if (redrawRepeats && redraws < kMaxMelodyRedraws
+            && std::all_of(masks.begin() + 1, masks.begin() + bars, [&](uint16_t m) { return m == masks[0]; })) {
+            ++redraws;
+            continue;
+        }
+        redraws = 0;
+        out.add(idx, masks.data());
+    }
+}
+
+template <typename Source>
+std::vector<BankCombo> queryBankOver(const Source& source, const gen::LoopPlan& plan,
+                                     const engine::GrooveGrid& grid, Rng& rng, const BankOptions& options)
+{
+    if (!poolOf(source).nonEmpty() || plan.stepsPerBar != kBankGridSteps || grid.stepsPerBar != kBankGridSteps)
+        return {};
+
+    const BankTarget target = makeBankTarget(plan, grid);
+    const int32_t bars = target.bars;
+    const int32_t k = std::clamp(options.perLayer, kMinPerLayer, kMaxPerLayer);
+    const auto r = static_cast<size_t>(std::clamp(options.maxResults, 1, kMaxBankResults));
+    double w = 0.0;
+    for (int32_t i = 0; i < bars; ++i)
+        w += target.energy[static_cast<size_t>(i)];
+    w /= bars;
+
+    std::array<LayerCandidates, kNumLayers> layers;
+    bool searched = false;
+    for (size_t j = 0; j < kNumLayers; ++j) {
+        const PoolEntry* fixed = options.fixed[j];
+        if (grid.layerOn[j] == 0 && fixed == nullptr)
+            continue;
+        LayerCandidates& layer = layers[j];
+        if (options.search[j]) {
+            PoolQuery query;
+            query.barsMask = barsMaskForLoop(bars);
+            query.targetDensity = options.targetDensity[j] >= 0 ? std::min(options.targetDensity[j], 255)
+                                                                : defaultDensity(j, w);
+            query.targetSyncopation = options.targetSyncopation[j] >= 0 ? std::min(options.targetSyncopation[j], 255)
+                                                                        : -1;
+            drawLayer(source, j, query, options.recent[j], k, bars, rng, layer);
+            if (layer.count() == 0)
+                return {};
+            layer.present = true;
+            searched = true;
+        } else if (fixed != nullptr) {
+            std::array<uint16_t, kMaxBankBars> masks{};
+            loopOnsets(*fixed, bars, masks.data());
+            layer.add(-1, masks.data());
+            layer.present = true;
+        }
+        layer.summarize(target, j);
+    }
+    if (!searched)
+        return {};
+
+    // Every combination, the Bass in the outer and the Melody in the inner
+    // loop; an absent layer is one choice without masks. The best r are
+    // kept in a heap whose top is the worst of them.
+    std::array<size_t, kNumLayers> counts{};
+    for (size_t j = 0; j < kNumLayers; ++j)
+        counts[j] = layers[j].present ? layers[j].count() : 1;
+    RowScorer scorer(target, layers);
+    std::array<BankCombo, RowScorer::kMaxRow> row{};
+    std::vector<BankCombo> kept;
+    kept.reserve(r);
+    for (size_t a = 0; a < counts[kBass]; ++a) {
+        for (size_t b = 0; b < counts[kChords]; ++b) {
+            for (size_t c = 0; c < counts[kArp]; ++c) {
+                scorer.score({a, b, c, 0}, row.data());
+                for (size_t d = 0; d < scorer.rowSize(); ++d) {
+                    const BankCombo& combo = row[d];
+                    if (kept.size() < r) {
+                        kept.push_back(combo);
+                        std::push_heap(kept.begin(), kept.end(), comboBefore);
+                    } else if (comboBefore(combo, kept.front())) {
+                        std::pop_heap(kept.begin(), kept.end(), comboBefore);
+                        kept.back() = combo;
+                        std::push_heap(kept.begin(), kept.end(), comboBefore);
+                    }
+                }
+            }
+        }
+    }
+    std::sort(kept.begin(), kept.end(), comboBefore);
+    return kept;
+}
+
+// Density and syncopation targets from the layer parameters.
+void applyParamTargets(const builder::LayerParams& params, BankOptions& options)
+{
+    const double melodyDensity = params.melody.rhythmA.density;
+    if (melodyDensity >= 0.0)
+        options.targetDensity[kMelody] =
+            static_cast<int32_t>(std::lround(unitClamp(unitClamp(melodyDensity) * 0.5 + 0.06) * 255.0));
+
+    switch (params.chords.rhythm) {
+    case gen::ChordRhythm::Quarter:
+        options.targetDensity[kChords] = 64;
+        break;
+    case gen::ChordRhythm::Offbeat:
+        options.targetDensity[kChords] = 64;
+        options.targetSyncopation[kChords] = 255;
+        break;
+    case gen::ChordRhythm::Eighth:
+        options.targetDensity[kChords] = 128;
+        break;
+    default:
+        break;
+    }
+
+    const double skip = unitClamp(params.arp.skipProb);
+    if (skip > 0.0)
+        options.targetDensity[kArp] = static_cast<int32_t>(std::lround(unitClamp((1.0 - skip) * 0.55) * 255.0));
+}
+
+// Chooses n combinations of a best-first list, each Melody rhythm once
+// before any repeats, in list order.
+std::vector<BankCombo> chooseDiverse(const std::vector<BankCombo>& combos, size_t n)
+{
+    std::vector<BankCombo> chosen;
+    chosen.reserve(n);
+    std::vector<bool> taken(combos.size(), false);
+    for (size_t i = 0; i < combos.size() && chosen.size() < n; ++i) {
+        const int32_t melody = combos[i].index[kMelody];
+        const bool seen = std::any_of(chosen.begin(), chosen.end(),
+                                      [&](const BankCombo& c) { return c.index[kMelody] == melody; });
+        if (!seen) {
+            chosen.push_back(combos[i]);
+            taken[i] = true;
+        }
+    }
+    for (size_t i = 0; i < combos.size() && chosen.size() < n; ++i)
+        if (!taken[i])
+            chosen.push_back(combos[i]);
+    return chosen;
+}
+
+} // namespace
+
+bool comboBefore(const BankCombo& a, const BankCombo& b)
+{
+    if (a.score != b.score)
+        return a.score > b.score;
+    return a.index < b.index;
+}
+
+uint8_t barsMaskForLoop(int32_t bars)
+{
+    uint8_t mask = 0;
+    for (int32_t b = 1; b <= kMaxPoolBars; b *= 2)
+        if (b <= bars && bars % b == 0)
+            mask = static_cast<uint8_t>(mask | b);
+    return mask != 0 ? mask : uint8_t{1};
+}
+
+BankTarget makeBankTarget(const gen::LoopPlan& plan, const engine::GrooveGrid& grid)
+{
+    BankTarget t;
+    t.bars = std::clamp(plan.bars, 1, kMaxBankBars);
+    const int32_t count = std::clamp(plan.energy.bars, 0, gen::kMaxPlanBars);
+    const auto steps = static_cast<size_t>(std::max(grid.stepsPerBar, 0));
+    // Grid entries past the end of a list read as 0.
+    auto at = [](const std::vector<uint8_t>& list, size_t i) { return i < list.size() && list[i] != 0; };
+    for (int32_t i = 0; i < t.bars; ++i) {
+        const auto bar = static_cast<size_t>(i);
+        t.energy[bar] = unitClamp(plan.energy.perBar[static_cast<size_t>(std::min(i, std::max(count - 1, 0)))]);
+        for (size_t s = 0; s < kBankGridSteps; ++s) {
+            const size_t cell = bar * steps + s;
+            const auto bit = static_cast<uint16_t>(1u << s);
+            for (size_t j = 0; j < kNumLayers; ++j)
+                if (at(grid.layerMasks[j], cell))
+                    t.layerMasks[j][bar] |= bit;
+            if (!at(grid.chordChanges, cell))
+                continue;
+            t.chordChanges[bar] |= bit;
+            if (s > 0)
+                t.beforeChanges[bar] |= static_cast<uint16_t>(bit >> 1);
+            else if (bar > 0)
+                t.beforeChanges[bar - 1] |= uint16_t{0x8000};
+        }
+    }
+    return t;
+}
+
+double scoreBankCombo(const BankTarget& target, const ComboMasks& masks, int32_t& shared)
+{
+    const int32_t bars = std::clamp(target.bars, 0, kMaxBankBars);
+    std::array<size_t, kNumLayers> present{};
+    size_t n = 0;
+    for (size_t j = 0; j < kNumLayers; ++j)
+        if (masks[j] != nullptr)
+            present[n++] = j;
+
+    int32_t hit = 0, all = 0, pre = 0, preAll = 0, sharedCount = 0;
+    double clash = 0.0, room = 0.0, fit = 0.0, cover = 0.0;
+    for (int32_t i = 0; i < bars; ++i) {
+        const auto bar = static_cast<size_t>(i);
+        int f = 0;
+        uint16_t all16 = 0;
+        for (size_t p = 0; p < n; ++p) {
+            const size_t j = present[p];
+            const uint16_t m = masks[j][i];
+            f += countBits16(m);
+            all16 = static_cast<uint16_t>(all16 | m);
+            hit += countBits16(static_cast<uint16_t>(m & target.layerMasks[j][bar]));
+        }
+        all += f;
+        for (size_t p = 0; p < n; ++p) {
+            for (size_t q = p + 1; q < n; ++q) {
+                const uint16_t mj = masks[present[p]][i];
+                const uint16_t mk = masks[present[q]][i];
+                const double w = pairWeight(present[p], present[q]);
+                const int s = countBits16(static_cast<uint16_t>(mj & mk));
+                sharedCount += s;
+                clash += w * s;
+                room += w * std::min(countBits16(mj), countBits16(mk));
+            }
+        }
+        fit += fitTerm(target.energy[bar], f);
+        cover += coverTerm(countBits16(all16));
+        if (masks[kMelody] != nullptr) {
+            pre += countBits16(static_cast<uint16_t>(target.beforeChanges[bar] & masks[kMelody][i]));
+            preAll += countBits16(target.beforeChanges[bar]);
+        }
+    }
+    shared = sharedCount;
+    return comboScore(bars, cover, clash, room, fit, hit, all, pre, preAll, downbeatTerm(masks[kBass], bars),
+                      distinctTerm(masks[kBass], masks[kArp], bars));
+}
+
+std::vector<BankCombo> queryBank(const PoolScanIndex& scan, const gen::LoopPlan& plan,
+                                 const engine::GrooveGrid& grid, Rng& rng, const BankOptions& options)
+{
+    return queryBankOver(scan, plan, grid, rng, options);
+}
+
+std::vector<BankCombo> queryBank(const PoolIndex& index, const gen::LoopPlan& plan, const engine::GrooveGrid& grid,
+                                 Rng& rng, const BankOptions& options)
+{
+    return queryBankOver(index, plan, grid, rng, options);
+}
+
+void queryBankForLoop(const SongSettings& settings, const gen::LoopPlan& plan, const engine::GrooveGrid& grid,
+                      engine::ComposeRequest& request, int32_t wanted, std::vector<BankCombo>& out)
+{
+    out.clear();
+    request.bankIdeas = nullptr;
+    if (request.pool == nullptr || !(request.bankShare > 0.0) || !request.pool->nonEmpty())
+        return;
+    const auto n = static_cast<size_t>(std::clamp(wanted, 1, kMaxBankResults));
+
+    BankOptions options;
+    const double beatsPerBar = settings.denominator != 0
+        ? 4.0 * static_cast<double>(settings.numerator) / static_cast<double>(settings.denominator)
+        : 0.0;
+    std::array<std::optional<PoolEntry>, kNumLayers> keptRhythms;
+    for (size_t j = 0; j < kNumLayers; ++j) {
+        if (request.keep[j]) {
+            keptRhythms[j] = entryFromNotes(request.layers.clips[j], static_cast<int>(j), plan.bars, beatsPerBar);
+            options.fixed[j] = keptRhythms[j] ? &*keptRhythms[j] : nullptr;
+        } else if (request.pinned[j] != nullptr) {
+            options.fixed[j] = request.pinned[j];
+        } else {
+            options.search[j] = true;
+        }
+    }
+    const bool melodySearched = options.search[kMelody];
+    options.perLayer = request.bankParam;
+    options.maxResults = melodySearched ? kMaxBankResults : static_cast<int32_t>(n);
+    if (request.layerParams != nullptr)
+        applyParamTargets(*request.layerParams, options);
+
+    Rng rng(hash3(settings.seed, kTagPool, request.seed));
+    const PoolScanIndex* scan = request.poolScan;
+    out = scan != nullptr && &scan->index() == request.pool ? queryBank(*scan, plan, grid, rng, options)
+                                                             : queryBank(*request.pool, plan, grid, rng, options);
+
+    if (melodySearched && out.size() > n)
+        out = chooseDiverse(out, n);
+    else if (out.size() > n)
+        out.resize(n);
+    if (!out.empty())
+        request.bankIdeas = &out;
+}
+
+std::optional<PoolEntry> entryFromNotes(const Clip& clip, int role, int32_t bars, double beatsPerBar)
+{
+    if (clip.noteCount() == 0 || (bars != 1 && bars != 2 && bars != 4 && bars != 8)
+        || !(std::abs(beatsPerBar - 4.0) <= 1e-9))
+        return std::nullopt;
+    PoolEntry entry;
+    entry.role = static_cast<uint8_t>(role);
+    entry.bars = static_cast<uint8_t>(bars);
+    const double end = bars * 16.0;
+    for (const NoteEvent& note : clip->notes) {
+        const double sixteenths = nominalStart(note) * 4.0;
+        // Starts far outside the bars (or not finite) are ignored before the
+        // rounding, which could not represent them.
+        if (!(sixteenths > -1.0 && sixteenths < end))
+            continue;
+        const long c = std::lround(sixteenths);
+        const long bar = c / 16;
+        const long step = c % 16;
+        if (bar < 0 || bar >= bars || step < 0 || step > 15)
+            continue;
+        entry.masks[static_cast<size_t>(bar)].onsets |= static_cast<uint16_t>(1u << step);
+    }
+    return entry;
+}
+
+RhythmIdea makeRhythmIdea(const Clip& clip, int role, int32_t bars, double beatsPerBar)
+{
+    RhythmIdea idea;
+    if (std::optional<PoolEntry> entry = entryFromNotes(clip, role, bars, beatsPerBar)) {
+        idea.valid = true;
+        idea.entry = std::move(*entry);
+    }
+    return idea;
+}
+
+} // namespace qv::pool
