@@ -9,6 +9,7 @@
 #include "generators/LoopPlan.h"
 #include "plugin/LayerParams.h"
 #include "plugin/Rng.h"
+#include "theory/pool/EmbeddedPool.h"
 #include "theory/pool/PoolFormat.h"
 #include "theory/pool/PoolQuery.h"
 #include "theory/pool/RhythmBank.h"
@@ -677,6 +678,36 @@ TEST(RhythmBankForLoop, LayerParametersSetTheTargets)
         rng = f.bankRng();
         EXPECT_EQ(out, diverse(queryBank(f.pool, f.plan, f.grid, rng, o), 3));
     }
+}
+
+TEST(RhythmBankForLoop, EmbeddedPoolGivesTheWantedIdeas)
+{
+    const EmbeddedBlock block = embeddedPoolData();
+    auto [status, index] = parsePool(block.data, block.size);
+    ASSERT_EQ(status, ReadStatus::Ok);
+    const PoolScanIndex scan(*index);
+    SongSettings settings;
+    settings.seed = 31337;
+    const gen::LoopPlan plan = gen::generateLoopPlan(settings, 0, false);
+    const engine::GrooveGrid grid = gridOf(plan);
+    engine::ComposeRequest request;
+    request.pool = index.get();
+    request.seed = 5;
+    std::vector<BankCombo> plain, lists;
+    queryBankForLoop(settings, plan, grid, request, 24, plain);
+    request.poolScan = &scan;
+    queryBankForLoop(settings, plan, grid, request, 24, lists);
+    ASSERT_EQ(plain.size(), 24u);
+    EXPECT_EQ(lists, plain);
+    std::set<int32_t> melodies;
+    for (const BankCombo& c : plain) {
+        melodies.insert(c.index[3]);
+        for (int32_t i : c.index)
+            EXPECT_GE(i, 0);
+        EXPECT_GT(c.score, 0.0);
+        EXPECT_LE(c.score, 100.0);
+    }
+    EXPECT_GT(melodies.size(), 1u);
 }
 
 // --- Rhythm of notes -----------------------------------------------------
