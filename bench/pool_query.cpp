@@ -6,14 +6,14 @@
 // --benchmark_repetitions for the median per pick.
 
 #include "plugin/Rng.h"
-#include "theory/pool/EmbeddedPool.h"
 #include "theory/pool/PoolFormat.h"
 #include "theory/pool/PoolQuery.h"
+
+#include "bench/support/EmbeddedPool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -21,20 +21,12 @@ using namespace qv::pool;
 
 const PoolIndex& pool()
 {
-    static const std::unique_ptr<PoolIndex> index = [] {
-        const EmbeddedBlock block = embeddedPoolData();
-        auto result = parsePool(block.data, block.size);
-        if (result.first != ReadStatus::Ok)
-            std::abort();
-        return std::move(result.second);
-    }();
-    return *index;
+    return qv::bench::embeddedIndex();
 }
 
 const PoolScanIndex& scanIndex()
 {
-    static const PoolScanIndex scan(pool());
-    return scan;
+    return qv::bench::embeddedScanIndex();
 }
 
 PoolQuery bankQuery(int layer)

@@ -7,38 +7,18 @@
 
 #include "generators/GrooveGrid.h"
 #include "generators/LoopPlan.h"
-#include "theory/pool/EmbeddedPool.h"
-#include "theory/pool/PoolFormat.h"
-#include "theory/pool/PoolQuery.h"
 #include "theory/pool/RhythmBank.h"
+
+#include "bench/support/EmbeddedPool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
 using namespace qv;
 using namespace qv::pool;
-
-const PoolIndex& pool()
-{
-    static const std::unique_ptr<PoolIndex> index = [] {
-        const EmbeddedBlock block = embeddedPoolData();
-        auto result = parsePool(block.data, block.size);
-        if (result.first != ReadStatus::Ok)
-            std::abort();
-        return std::move(result.second);
-    }();
-    return *index;
-}
-
-const PoolScanIndex& scanIndex()
-{
-    static const PoolScanIndex scan(pool());
-    return scan;
-}
 
 struct Loop {
     SongSettings settings;
@@ -63,7 +43,7 @@ void bankForLoop(benchmark::State& state, const PoolScanIndex* scan)
 {
     const Loop& l = loop();
     engine::ComposeRequest request;
-    request.pool = &pool();
+    request.pool = &qv::bench::embeddedIndex();
     request.poolScan = scan;
     std::vector<BankCombo> ideas;
     uint32_t seed = 1;
@@ -78,7 +58,7 @@ void bankForLoop(benchmark::State& state, const PoolScanIndex* scan)
 
 void BM_QueryBankForLoopLists(benchmark::State& state)
 {
-    bankForLoop(state, &scanIndex());
+    bankForLoop(state, &qv::bench::embeddedScanIndex());
 }
 BENCHMARK(BM_QueryBankForLoopLists)->Unit(benchmark::kMillisecond);
 
