@@ -100,6 +100,8 @@ struct AnchorSnapshot {
     std::vector<int32_t> melodyIntervals;
     std::vector<int32_t> melodyGaps;
     uint64_t hash = 0;    // 0 without anchors
+
+    bool operator==(const AnchorSnapshot&) const = default;
 };
 
 // One action of the groove analysis of the anchors.

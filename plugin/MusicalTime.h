@@ -21,7 +21,8 @@ struct TimeSignature {
     bool operator==(const TimeSignature&) const = default;
 };
 
-// Beats rounded half away from zero to whole ticks.
+// Beats rounded half away from zero to whole ticks, saturated to the int32
+// range (notes can be moved and resized without bound); NaN gives 0.
 int32_t beatsToTicks(double beats);
 // Pitch class 0..11 of any note number (negative numbers wrap upwards).
 int32_t pitchClass(int32_t note);

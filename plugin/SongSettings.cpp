@@ -68,4 +68,12 @@ SongSettings sanitizeSongSettings(SongSettings s)
     return s;
 }
 
+std::array<bool, kNumLayers> SongSettings::offMask(const std::array<bool, kNumLayers>& extra) const
+{
+    std::array<bool, kNumLayers> mask{};
+    for (size_t layer = 0; layer < kNumLayers; ++layer)
+        mask[layer] = layer != size_t(layerIndex(LayerId::Chords)) && (off[layer] || extra[layer]);
+    return mask;
+}
+
 } // namespace qv

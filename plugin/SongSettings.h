@@ -49,6 +49,10 @@ struct SongSettings {
     std::array<double, kNumLayers> layerStats{};
     std::array<bool, kNumLayers> off{};            // the Chords layer is never off
 
+    // The layers a run leaves out: Bass, Arp and Melody when these settings
+    // or `extra` switch them off; never Chords.
+    std::array<bool, kNumLayers> offMask(const std::array<bool, kNumLayers>& extra = {}) const;
+
     bool operator==(const SongSettings&) const = default;
 };
 

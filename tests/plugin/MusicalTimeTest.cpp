@@ -21,6 +21,20 @@ TEST(MusicalTime, TicksRoundHalfAwayFromZero)
     EXPECT_EQ(beatsToTicks(kNaN), 0);
 }
 
+TEST(MusicalTime, TicksSaturateToTheInt32Range)
+{
+    // Notes can be moved and resized without bound: far positions saturate.
+    EXPECT_EQ(beatsToTicks(1e12), INT32_MAX);
+    EXPECT_EQ(beatsToTicks(-1e12), INT32_MIN);
+    EXPECT_EQ(beatsToTicks(kInf), INT32_MAX);
+    EXPECT_EQ(beatsToTicks(-kInf), INT32_MIN);
+    EXPECT_EQ(beatsToTicks(-kNaN), 0);
+    // The last whole ticks inside the range still convert exactly.
+    EXPECT_EQ(beatsToTicks(2147483647.0 / 960.0), INT32_MAX);
+    EXPECT_EQ(beatsToTicks(-2147483648.0 / 960.0), INT32_MIN);
+    EXPECT_EQ(beatsToTicks(2147483646.0 / 960.0), INT32_MAX - 1);
+}
+
 TEST(MusicalTime, PitchClassWrapsNegatives)
 {
     EXPECT_EQ(pitchClass(-13), 11);

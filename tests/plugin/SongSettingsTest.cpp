@@ -165,5 +165,15 @@ TEST(Project, LayerChannelClamps)
     EXPECT_EQ(layerChannel(channels, LayerId::Melody), 16);
 }
 
+TEST(SongSettings, OffMaskJoinsSettingsAndExtraButNeverChords)
+{
+    SongSettings s;
+    s.off = {true, true, false, false};
+    EXPECT_EQ(s.offMask(), (std::array<bool, kNumLayers>{true, false, false, false}));
+    EXPECT_EQ(s.offMask({false, true, false, true}), (std::array<bool, kNumLayers>{true, false, false, true}));
+    EXPECT_EQ(SongSettings{}.offMask({false, false, true, false}),
+              (std::array<bool, kNumLayers>{false, false, true, false}));
+}
+
 } // namespace
 } // namespace qv
