@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace qv::engine {
@@ -34,10 +35,10 @@ AnchorSnapshot anchorsIn(size_t layer, std::vector<NoteEvent> notes, double loop
     return buildAnchorSnapshot(clips, AnchorSnapshotOptions{4.0, loopBeats});
 }
 
-const ProgressionFit* find(const std::vector<ProgressionFit>& fits, int32_t index)
+std::optional<ProgressionFit> find(const std::vector<ProgressionFit>& fits, int32_t index)
 {
     const auto it = std::find_if(fits.begin(), fits.end(), [&](const ProgressionFit& f) { return f.templateIndex == index; });
-    return it == fits.end() ? nullptr : &*it;
+    return it == fits.end() ? std::nullopt : std::optional<ProgressionFit>(*it);
 }
 
 std::vector<int32_t> indices(const std::vector<ProgressionFit>& fits)
@@ -72,8 +73,8 @@ TEST(ProgressionFit, WithoutAnchorsEveryFittingTemplateScoresHalfInIndexOrder)
     EXPECT_TRUE(std::is_sorted(four.begin(), four.end(),
                                [](const ProgressionFit& a, const ProgressionFit& b) { return a.templateIndex < b.templateIndex; }));
     EXPECT_EQ(four.front().templateIndex, 0);
-    EXPECT_EQ(find(four, 30), nullptr); // eight bars do not fit in four
-    EXPECT_NE(find(fitProgressions(none, 0, theory::kScaleIonian, 8, {}), 30), nullptr);
+    EXPECT_FALSE(find(four, 30)); // eight bars do not fit in four
+    EXPECT_TRUE(find(fitProgressions(none, 0, theory::kScaleIonian, 8, {}), 30));
     EXPECT_TRUE(fitProgressions(none, 0, theory::kScaleIonian, 1, {}).empty());
 }
 
@@ -107,15 +108,15 @@ TEST(ProgressionFit, LockedSemitoneClashIsAConflict)
     // a semitone above the chord's E.
     const AnchorSnapshot s = anchorsIn(kMelody, {flagged(note(1.0, 0.5, kF4), true)});
     const std::vector<ProgressionFit> kept = fitProgressions(s, 0, theory::kScaleIonian, 4, {});
-    EXPECT_EQ(find(kept, 0), nullptr);
+    EXPECT_FALSE(find(kept, 0));
     for (const ProgressionFit& f : kept)
         EXPECT_FALSE(f.conflict);
 
     ProgressionFitOptions all;
     all.keepConflicting = true;
     const std::vector<ProgressionFit> every = fitProgressions(s, 0, theory::kScaleIonian, 4, all);
-    const ProgressionFit* t0 = find(every, 0);
-    ASSERT_NE(t0, nullptr);
+    const std::optional<ProgressionFit> t0 = find(every, 0);
+    ASSERT_TRUE(t0);
     EXPECT_TRUE(t0->conflict);
     EXPECT_EQ(t0->clashCount, 1);
     EXPECT_EQ(t0->lockedClashCount, 1);
@@ -129,8 +130,8 @@ TEST(ProgressionFit, LockedSemitoneClashIsAConflict)
 TEST(ProgressionFit, EditedClashCountsWithoutConflict)
 {
     const AnchorSnapshot weak = anchorsIn(kMelody, {flagged(note(1.0, 0.5, kF4), false)});
-    const ProgressionFit* t0 = find(fitProgressions(weak, 0, theory::kScaleIonian, 4, {}), 0);
-    ASSERT_NE(t0, nullptr);
+    const std::optional<ProgressionFit> t0 = find(fitProgressions(weak, 0, theory::kScaleIonian, 4, {}), 0);
+    ASSERT_TRUE(t0);
     EXPECT_FALSE(t0->conflict);
     EXPECT_DOUBLE_EQ(t0->upperScore, 0.5);
     EXPECT_EQ(t0->clashCount, 1);
@@ -161,16 +162,16 @@ TEST(ProgressionFit, BassAndChordAnchorsAgainstTheChord)
     all.keepConflicting = true;
     for (const Case& c : bassCases) {
         const AnchorSnapshot s = anchorsIn(kBass, {flagged(note(4.0, 1.0, c.pitch), true)}, 32.0);
-        const ProgressionFit* t30 = find(fitProgressions(s, 0, theory::kScaleIonian, 8, all), 30);
-        ASSERT_NE(t30, nullptr) << c.pitch;
+        const std::optional<ProgressionFit> t30 = find(fitProgressions(s, 0, theory::kScaleIonian, 8, all), 30);
+        ASSERT_TRUE(t30) << c.pitch;
         EXPECT_DOUBLE_EQ(t30->bassScore, c.bassScore) << c.pitch;
         EXPECT_EQ(t30->conflict, c.conflict) << c.pitch;
     }
 
     // A locked chord note that is no chord tone (D over C major) cannot stay.
     const AnchorSnapshot chord = anchorsIn(kChords, {flagged(note(0.0, 4.0, 62), true)});
-    const ProgressionFit* t0 = find(fitProgressions(chord, 0, theory::kScaleIonian, 4, all), 0);
-    ASSERT_NE(t0, nullptr);
+    const std::optional<ProgressionFit> t0 = find(fitProgressions(chord, 0, theory::kScaleIonian, 4, all), 0);
+    ASSERT_TRUE(t0);
     EXPECT_TRUE(t0->conflict);
     EXPECT_EQ(t0->clashCount, 0);
     EXPECT_DOUBLE_EQ(t0->upperScore, 0.0);
