@@ -9,6 +9,7 @@ packages=(
     juce-modules-source
     clang libclang-rt-14-dev  # the fuzz targets: clang and its libFuzzer runtime
     python3-mido  # an independent Standard MIDI File reader and writer for the file tests
+    jq  # an independent JSON reader for the writer tests
 )
 
 missing=()
