@@ -106,29 +106,20 @@ bool magnitudeAtLeastOne(const char* p, const char* end)
 {
     if (*p == '-')
         ++p;
-    int64_t lead = 0; // decimal exponent of the first significant digit, + 1
-    const char* q = p;
-    while (q < end && *q == '0')
-        ++q;
-    if (q < end && isDigit(*q)) {
-        while (q < end && isDigit(*q)) {
-            ++lead;
-            ++q;
-        }
-    } else {
-        while (q < end && isDigit(*q))
-            ++q;
-    }
+    // lead: the decimal exponent of the first significant digit, plus one.
+    while (p < end && *p == '0')
+        ++p;
+    const char* q = skipDigits(p, end);
+    int64_t lead = q - p;
     if (q < end && *q == '.') {
         ++q;
         if (lead == 0) {
-            while (q < end && *q == '0') {
-                --lead;
+            p = q;
+            while (q < end && *q == '0')
                 ++q;
-            }
+            lead = -(q - p);
         }
-        while (q < end && isDigit(*q))
-            ++q;
+        q = skipDigits(q, end);
     }
     int64_t exponent = 0;
     if (q < end && (*q == 'e' || *q == 'E')) {
@@ -320,7 +311,7 @@ bool Parser::parseNumber(Value& out)
     const char* const first = text + position;
     const char* const end = text + length;
     const char* p = first;
-    const bool negative = *p == '-';
+    const bool negative = p != end && *p == '-';
     if (negative)
         ++p;
     if (p == end || !isDigit(*p)) {
@@ -479,7 +470,7 @@ bool Parser::parseArray(Value& out, int depth)
 {
     ++position; // '['
     skipWhitespace();
-    out.setKind(Kind::Array);
+    out = Value::array();
     if (position < length && text[position] == ']') {
         ++position;
         return true;
@@ -525,7 +516,7 @@ bool Parser::parseObject(Value& out, int depth)
 {
     ++position; // '{'
     skipWhitespace();
-    out.setKind(Kind::Object);
+    out = Value::object();
     if (position < length && text[position] == '}') {
         ++position;
         return true;

@@ -35,6 +35,9 @@ ParseResult parse(std::string_view text);
 
 // The reader's working state for one parse() call. Each step returns true on
 // success and false after recording an error; only the first error is kept.
+// parseValue and parseNumber start at the value's first byte, parseString at
+// the opening quote (its result replaces out), parseHex4 at the first of the
+// four digits. The position only moves forward.
 struct Parser {
     const char* text = nullptr;
     size_t length = 0;

@@ -193,10 +193,26 @@ TEST(JsonReader, NumberKindsAndValues)
         EXPECT_EQ(r.value.integer, c.integer) << c.text;
         EXPECT_EQ(r.value.unsignedInteger, c.unsignedInteger) << c.text;
     }
-    // A thousand-digit integer is a double too large to hold.
-    const ParseResult huge = parse("-" + std::string(1000, '9'));
-    ASSERT_TRUE(huge.ok);
-    EXPECT_EQ(huge.value.number, -max);
+    // Long tokens: a thousand-digit integer is too large, a fraction with
+    // 400 leading zeros too small, and long digit runs still round correctly.
+    struct LongCase {
+        std::string text;
+        double value;
+    };
+    const std::vector<LongCase> longCases = {
+        { "-" + std::string(1000, '9'), -max },
+        { "0." + std::string(400, '0') + "1", 0.0 },
+        { "0." + std::string(300, '0') + "1", 1e-301 },
+        { "1" + std::string(400, '0') + "e-400", 1.0 },
+        { "0." + std::string(100000, '3'), 1.0 / 3.0 },
+        { std::string(100000, '1') + "e-99999", 1.1111111111111112 },
+    };
+    for (const LongCase& c : longCases) {
+        const ParseResult r = parse(c.text);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.value.kind, Kind::Double);
+        EXPECT_EQ(r.value.number, c.value) << c.text.substr(0, 40);
+    }
 }
 
 TEST(JsonReader, StringsAndEscapes)
@@ -274,6 +290,32 @@ TEST(JsonReader, WrittenTextReadsBackToTheSameValue)
         EXPECT_TRUE(sameJson(first.value, again.value)) << written;
         EXPECT_EQ(write(again.value, indent), written);
     }
+}
+
+TEST(JsonReader, LongContainersKeepEveryElementInOrder)
+{
+    // Long arrays move from the parser's shared pending list to their own;
+    // this nests long and short containers on both sides of that switch.
+    Value expected = Value::array();
+    for (int i = 0; i < 1500; ++i) {
+        if (i == 1100 || i == 7) {
+            Value inner = Value::array();
+            for (int k = 0; k < 2500; ++k) {
+                Value pair = Value::array();
+                pair.push(k);
+                pair.push(std::to_string(k));
+                inner.push(std::move(pair));
+            }
+            expected.push(std::move(inner));
+        } else {
+            Value o = Value::object();
+            o.set("i", i);
+            expected.push(std::move(o));
+        }
+    }
+    const ParseResult r = parse(write(expected, -1));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(sameJson(r.value, expected));
 }
 
 TEST(JsonReader, KeyHashIsSipHash24)
