@@ -163,9 +163,9 @@ void BM_WriteProject(benchmark::State& state)
 }
 BENCHMARK(BM_WriteProject)->ArgName("indent")->Arg(-1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-void BM_ParseProject(benchmark::State& state)
+// Parses text once per iteration, freeing the tree included.
+void parseLoop(benchmark::State& state, const std::string& text)
 {
-    const std::string text = qv::json::write(projectDocument(), int(state.range(0)));
     for (auto _ : state) {
         qv::json::ParseResult r = qv::json::parse(text);
         if (!r.ok)
@@ -173,6 +173,11 @@ void BM_ParseProject(benchmark::State& state)
         benchmark::DoNotOptimize(r);
     }
     setRate(state, text.size());
+}
+
+void BM_ParseProject(benchmark::State& state)
+{
+    parseLoop(state, qv::json::write(projectDocument(), int(state.range(0))));
 }
 BENCHMARK(BM_ParseProject)->ArgName("indent")->Arg(-1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -186,13 +191,7 @@ void BM_ParseWideObject(benchmark::State& state)
         text += "\"member" + std::to_string(i) + "\":" + std::to_string(i);
     }
     text += '}';
-    for (auto _ : state) {
-        qv::json::ParseResult r = qv::json::parse(text);
-        if (!r.ok)
-            std::abort();
-        benchmark::DoNotOptimize(r);
-    }
-    setRate(state, text.size());
+    parseLoop(state, text);
 }
 BENCHMARK(BM_ParseWideObject)->Unit(benchmark::kMillisecond);
 
