@@ -1,6 +1,8 @@
 #pragma once
 // One block of the chord row of the Chords clip: a chord over a span of beats.
 
+#include "theory/ChordTypes.h"
+
 #include <cstdint>
 
 namespace qv::editor {
@@ -14,6 +16,12 @@ struct ChordBlock {
     int32_t inversion = 0; // 0 = root position; k = chord tone k of the type is in the bass (0..3)
     int32_t octave = 0;    // octave shift -3..3 applied when the chord is written into notes
     bool known = false;    // the block holds a usable chord
+
+    // Root, type and bass as the chord value that audition, palette and symbols take.
+    theory::ChordSpec chord() const { return {root, type, bass}; }
+
+    // Exact comparison of all eight fields.
+    bool operator==(const ChordBlock&) const = default;
 };
 
 } // namespace qv::editor
