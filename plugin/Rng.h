@@ -60,6 +60,8 @@ inline constexpr uint64_t kTagMoti = stageTag("MOTI");
 // Pattern-pool picks.
 inline constexpr uint64_t kTagPool = stageTag("POOL");
 inline constexpr uint64_t kTagCont = stageTag("CONT");
+// Flavour draw of the bass, arp and melody generators.
+inline constexpr uint64_t kTagGent = stageTag("GENT");
 // Bass movement; arp octave jumps.
 inline constexpr uint64_t kTagMove = stageTag("MOVE");
 inline constexpr uint64_t kTagOjum = stageTag("OJUM");
