@@ -5,6 +5,7 @@
 // two-bar pool rhythm, and the smart pattern pick in front of the generator.
 
 #include "generators/BassGenerator.h"
+#include "tests/support/ProgressionFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,19 +13,13 @@ namespace {
 
 qv::SongSettings fourChordLoop()
 {
+    using qv::test::progressionChord;
     qv::SongSettings s;
     s.loopBars = 8;
     s.seed = 42;
     s.swing = 56.0;
-    const int roots[] = {0, 9, 5, 7};
-    for (int i = 0; i < 4; ++i) {
-        qv::ProgressionChord c;
-        c.root = roots[i];
-        c.type = i == 1 ? qv::theory::kChordMinor : qv::theory::kChordMajor;
-        c.startBar = i;
-        c.lengthBars = 1.0;
-        s.progression.push_back(c);
-    }
+    s.progression = {progressionChord(0, qv::theory::kChordMajor, 0), progressionChord(9, qv::theory::kChordMinor, 1),
+                     progressionChord(5, qv::theory::kChordMajor, 2), progressionChord(7, qv::theory::kChordMajor, 3)};
     return s;
 }
 

@@ -154,7 +154,8 @@ void moveBassSteps(std::vector<BassStep>& steps, const BassStepPlan& plan, const
         const BassSpan& span = spans[static_cast<size_t>(si)];
         if (span.start + kEps > step.start || u1 >= m)
             continue;
-        const BassSpan* next = static_cast<size_t>(si) + 1 < spans.size() ? &spans[static_cast<size_t>(si) + 1] : nullptr;
+        const auto nextIndex = static_cast<size_t>(si) + 1;
+        const BassSpan* next = nextIndex < spans.size() ? &spans[nextIndex] : nullptr;
         const bool beforeChange = next != nullptr && next->bass != span.bass &&
                                   (i + 1 == steps.size() || steps[i + 1].start >= next->start - kEps);
         std::array<int32_t, 8> cands{};
@@ -214,11 +215,13 @@ std::vector<BassNote> writeBassNotes(const std::vector<BassStep>& steps, const B
         NoteSpan span{step.start, std::min(avail, std::max(kMinNoteBeats, std::min(base, avail) * gate / 100.0))};
         if (swingApplies(swing) && step.swing)
             span = swingSpan(span.start, span.length, 0.25, swing);
-        const int32_t r = jitter < 1 ? 0 : static_cast<int32_t>(rng.below(static_cast<uint32_t>(2 * jitter + 1))) - jitter;
+        const int32_t r =
+            jitter < 1 ? 0 : static_cast<int32_t>(rng.below(static_cast<uint32_t>(2 * jitter + 1))) - jitter;
         const int32_t velocity = clampVelocity(params.velocity * step.velocityFactor + velShift + r);
         notes.push_back({span.start, std::min(clipLen, span.start + span.length), step.pitch, velocity});
     }
-    std::stable_sort(notes.begin(), notes.end(), [](const BassNote& a, const BassNote& b) { return a.start < b.start; });
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const BassNote& a, const BassNote& b) { return a.start < b.start; });
     return notes;
 }
 

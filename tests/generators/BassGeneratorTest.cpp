@@ -27,7 +27,8 @@ SongSettings settingsWith(std::vector<ProgressionChord> progression)
 // C major, one bar each: C F.
 SongSettings twoChords()
 {
-    return settingsWith({progressionChord(0, theory::kChordMajor, 0, 1), progressionChord(5, theory::kChordMajor, 1, 1)});
+    return settingsWith(
+        {progressionChord(0, theory::kChordMajor, 0, 1), progressionChord(5, theory::kChordMajor, 1, 1)});
 }
 
 BassGenParams styled(BassStyle style, int32_t bars)
