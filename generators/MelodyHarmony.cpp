@@ -330,6 +330,15 @@ void MelCtx::setupHarmony(const SongSettings& settings, const MelodyHarmony& har
 
     if (chords.empty())
         return;
+    // The sets depend only on the chord and the chord after it, and the
+    // timeline repeats its progression: each pair is worked out once.
+    struct Known {
+        int32_t root, nextRoot;
+        uint8_t type, nextType;
+        uint16_t avoid, allowed;
+    };
+    std::array<Known, 16> known;
+    size_t knownCount = 0;
     uint16_t all = keySet;
     const size_t count = chords.size();
     for (size_t i = 0; i < count; ++i) {
@@ -340,6 +349,16 @@ void MelCtx::setupHarmony(const SongSettings& settings, const MelodyHarmony& har
             continue;
         }
         const MelChordSpan& nextSpan = chords[(i + 1) % count];
+        const auto same = [&](const Known& k) {
+            return k.root == span.rootPc && k.type == span.chordType && k.nextRoot == nextSpan.rootPc &&
+                   k.nextType == nextSpan.chordType;
+        };
+        const auto found = std::find_if(known.begin(), known.begin() + knownCount, same);
+        if (found != known.begin() + knownCount) {
+            span.avoid = found->avoid;
+            span.allowed = found->allowed;
+            continue;
+        }
         const ChordSpec chord{span.rootPc, span.chordType, -1};
         const ChordSpec next{nextSpan.rootPc, nextSpan.chordType, -1};
         const ChordScale cs = chordScalesFor(chord, keyRoot, scale, next).front();
@@ -351,6 +370,9 @@ void MelCtx::setupHarmony(const SongSettings& settings, const MelodyHarmony& har
             allowed = cs.chordMask | passingToneMask(cs.chordMask, allowed, span.avoid);
         span.allowed = allowed;
         all |= allowed;
+        if (knownCount < known.size())
+            known[knownCount++] = {span.rootPc, nextSpan.rootPc, span.chordType, nextSpan.chordType, span.avoid,
+                                   allowed};
     }
     if (all == keySet)
         return;

@@ -1,0 +1,472 @@
+#include "generators/MelodyGenerator.h"
+
+#include "generators/Critic.h"
+#include "generators/Flavour.h"
+#include "generators/LayerGenHelpers.h"
+#include "generators/MelodyContext.h"
+#include "generators/MelodyFinish.h"
+#include "generators/MelodyForm.h"
+#include "generators/MelodyRhythm.h"
+#include "generators/MelodyStyles.h"
+#include "plugin/LayerId.h"
+#include "plugin/MusicalTime.h"
+#include "plugin/ParamRange.h"
+#include "theory/Scales.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace qv::gen {
+
+namespace {
+
+using detail::Cell;
+using detail::MelChordSpan;
+using detail::MelCtx;
+using detail::MelNote;
+
+constexpr std::array<MelodyStyle, kFlavourCount> kFlavourStyles{
+    MelodyStyle::PopVocal,       MelodyStyle::BigRoomHook, MelodyStyle::TranceLead, MelodyStyle::TranceLead,
+    MelodyStyle::TechnoMotif,    MelodyStyle::HouseStab,   MelodyStyle::FutureBassLead, MelodyStyle::TrapMelody,
+    MelodyStyle::AfroPluck,      MelodyStyle::PopVocal,    MelodyStyle::HouseStab,  MelodyStyle::FutureBassLead,
+};
+
+// By section code: Intro, Groove, Build, Drop, Break, Verse, Pre-Chorus,
+// Chorus, Bridge, Outro.
+constexpr std::array<double, kNumSections> kSectionHeights{0.15, 0.35, 0.6, 0.85, 0.3, 0.2, 0.5, 0.8, 0.4, 0.2};
+constexpr uint8_t kGrooveSection = 1;
+
+// The contour curves are shape presets: Arch, ReverseArch, Ascending (Up),
+// Descending (Down), Wave, Plateau (Flat).
+constexpr std::array<ShapePreset, 6> kContourShapes{
+    ShapePreset::Arch, ShapePreset::ReverseArch, ShapePreset::Up,
+    ShapePreset::Down, ShapePreset::Wave,        ShapePreset::Flat,
+};
+
+// Every letter's motif generator mixes the base seed with its motif seed and
+// a constant of its own.
+constexpr uint64_t kMotifSeedMultiplier = 0xA24BAED4963EE407ULL;
+constexpr std::array<uint64_t, 3> kLetterSalt{0xD6E8FEB86659FD93ULL, 0xADD1FD70CCB3FB26ULL, 0x84BAFC29330DF8B9ULL};
+
+constexpr int32_t kMinPoolPitches = 5;
+constexpr int32_t kMinWindow = 7; // semitones
+constexpr int32_t kAutoMaxLeap = 4;
+constexpr double kEps = kBeatEpsilon;
+
+// Velocity shifts by position and pinned flags.
+constexpr int32_t kBarLineLift = 6;
+constexpr int32_t kStrongLift = 3;
+constexpr int32_t kWeakDip = -3;
+constexpr int32_t kAccentLift = 8;
+constexpr int32_t kGhostDip = 25;
+constexpr int32_t kDoubleDip = 8;
+// A doubled step: two quick notes, the first ending a 128th before the second.
+constexpr double kDoubleMinLength = 0.124999999;
+constexpr double kDoubleSplit = 0.125;
+constexpr double kDoubleGap = 1.0 / 128.0;
+constexpr double kDoubleMinTail = 1.0 / 64.0;
+
+double lerp(double a, double c, double t)
+{
+    return a + t * (c - a);
+}
+
+bool bitAt(uint16_t mask, int64_t q)
+{
+    return ((mask >> q) & 1u) != 0;
+}
+
+// The transform of a later bar of a stated letter: the letter's own setting
+// when it is a transform code, else by the bar's role.
+uint8_t barTransform(int32_t letterTransform, uint8_t role)
+{
+    int32_t t = static_cast<int32_t>(LetterTransform::Repeat);
+    if (letterTransform >= 0 && letterTransform <= static_cast<int32_t>(LetterTransform::Diminish))
+        t = letterTransform;
+    else if (role == kRoleDevelop)
+        t = static_cast<int32_t>(LetterTransform::Sequence);
+    else if (role == kRoleVaried)
+        t = static_cast<int32_t>(LetterTransform::Vary);
+    return static_cast<uint8_t>(std::max(t, static_cast<int32_t>(LetterTransform::Repeat)));
+}
+
+// The hook window in MIDI pitches (written to the result) and in pool
+// indices (written to the context).
+void placeHookWindow(MelCtx& ctx, MelodyResult& result, const SongSettings& s, int32_t low, int32_t high,
+                     std::optional<double> leapProb)
+{
+    const auto n = static_cast<int32_t>(ctx.pitches.size());
+    const int64_t span = std::max(high - low, kMinWindow);
+    int64_t w = 0;
+    if (!leapProb) {
+        const int64_t r = std::lround(ctx.budget.rangeSemitones);
+        w = std::min<int64_t>(span, std::max<int64_t>(kMinWindow, std::min<int64_t>(r, ctx.style->rangeSemitones)));
+    } else {
+        w = std::min<int64_t>(span, std::max<int64_t>(kMinWindow, std::lround(lerp(kMinWindow, span, *leapProb))));
+    }
+    const int64_t offset =
+        std::lround(static_cast<double>(std::max<int64_t>(0, high - w - low)) * sectionHeight(s.section));
+    result.windowLow = static_cast<int32_t>(low + offset);
+    result.windowHigh = static_cast<int32_t>(std::min<int64_t>(low + offset + w, high));
+
+    const auto first = std::lower_bound(ctx.pitches.begin(), ctx.pitches.end(), result.windowLow);
+    const auto past = std::upper_bound(ctx.pitches.begin(), ctx.pitches.end(), result.windowHigh);
+    int32_t wl = static_cast<int32_t>(first - ctx.pitches.begin());
+    int32_t wh = static_cast<int32_t>(past - ctx.pitches.begin()) - 1;
+    wh = std::min(n - 1, std::max({0, wh, wl + 2}));
+    ctx.windowLow = std::min(wl, wh);
+    ctx.windowHigh = wh;
+}
+
+// The cadence degrees: the second and fifth scale tones, or the fifth
+// above the key for a scale of fewer than five tones.
+uint16_t cadenceMaskOf(int32_t key, uint8_t scale)
+{
+    const theory::ScaleInfo& info = theory::kScales[scale < theory::kScaleCount ? scale : 0];
+    if (info.count >= 5)
+        return static_cast<uint16_t>((1u << pitchClass(key + info.intervals[1])) |
+                                     (1u << pitchClass(key + info.intervals[4])));
+    return static_cast<uint16_t>(1u << pitchClass(key + 7));
+}
+
+// The planned notes as clip notes: pitches from the pool, velocities from the
+// base velocity, the position, the pinned flags and the jitter drawn from
+// main; doubled steps as two quick notes.
+void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const MelodyGenParams& params, double energy,
+                double beatsPerBar, Rng& main, ClipData& data, std::vector<size_t>& tensionNotes)
+{
+    const int64_t base = int64_t(params.velocity) + std::lround(energyVelocityShift(energy));
+    const int64_t jitter = params.velocityJitter;
+    const int32_t channel = kChannelRange.clamp(params.channel);
+    data.notes.reserve(notes.size() + 8);
+    for (const MelNote& m : notes) {
+        int64_t v = base;
+        if (jitter > 0)
+            v += int64_t(main.below(static_cast<uint32_t>(2 * jitter + 1))) - jitter;
+        v += std::fmod(m.start, beatsPerBar) < kEps ? kBarLineLift : m.strong != 0 ? kStrongLift : kWeakDip;
+        if (m.accent != 0)
+            v += kAccentLift;
+        if (m.ghost != 0)
+            v -= kGhostDip;
+        const auto velocity = static_cast<int32_t>(std::clamp<int64_t>(v, 1, 127));
+
+        if (m.tension != 0)
+            tensionNotes.push_back(data.notes.size());
+        NoteEvent note;
+        note.pitch = ctx.pitches[static_cast<size_t>(m.poolIndex)];
+        note.velocity = velocity;
+        note.channel = channel;
+        note.generated = true;
+        note.start = m.start;
+        if (m.doubled != 0 && m.length >= kDoubleMinLength) {
+            const double h = std::min(m.length * 0.5, kDoubleSplit);
+            note.length = h - kDoubleGap;
+            data.notes.push_back(note);
+            note.start = m.start + h;
+            note.length = std::max(m.length - h, kDoubleMinTail);
+            note.velocity = std::clamp(velocity - kDoubleDip, 1, 127);
+        } else {
+            note.length = m.length;
+        }
+        data.notes.push_back(note);
+    }
+}
+
+} // namespace
+
+MelodyStyle melodyStyleForFlavour(uint8_t flavour)
+{
+    return flavour < kFlavourStyles.size() ? kFlavourStyles[flavour] : MelodyStyle::PopVocal;
+}
+
+double sectionHeight(uint8_t section)
+{
+    return kSectionHeights[section < kSectionHeights.size() ? section : kGrooveSection];
+}
+
+namespace detail {
+
+std::vector<MelChordSpan> chordTimeline(const SongSettings& s, const LayerLoop& loop)
+{
+    const std::vector<theory::ChordSpec> specs = progressionChordSpecs(s);
+    const std::vector<ChordOccurrence> occurrences = chordOccurrences(loop, s.progression);
+    std::vector<MelChordSpan> spans;
+    spans.reserve(occurrences.size());
+    for (const ChordOccurrence& o : occurrences) {
+        const theory::ChordSpec& c = specs[static_cast<size_t>(o.chord)];
+        MelChordSpan span;
+        span.start = o.start;
+        span.end = o.end;
+        span.rootPc = c.root;
+        span.chordType = c.type;
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+double contourValue(uint8_t contour, double x)
+{
+    const ShapePreset shape = contour < kContourShapes.size() ? kContourShapes[contour] : ShapePreset::Flat;
+    return presetShapeValue(static_cast<uint8_t>(shape), x);
+}
+
+double motifWeight(uint8_t transform)
+{
+    switch (static_cast<LetterTransform>(transform)) {
+    case LetterTransform::Vary:
+        return 1.0;
+    case LetterTransform::Invert:
+    case LetterTransform::Retrograde:
+    case LetterTransform::Augment:
+    case LetterTransform::Diminish:
+        return 1.2;
+    default:
+        return 1.4;
+    }
+}
+
+void transformMotif(std::span<const int32_t> motif, uint8_t transform, int32_t shift, Rng& g,
+                    std::vector<int32_t>& out)
+{
+    out.assign(motif.begin(), motif.end());
+    const size_t m = out.size();
+    if (m == 0)
+        return;
+    switch (static_cast<LetterTransform>(transform)) {
+    case LetterTransform::Sequence:
+        for (int32_t& x : out)
+            x += shift;
+        break;
+    case LetterTransform::Invert:
+        // Mirrored around the first note; the shift moves only sequences.
+        for (size_t c = 0; c < m; ++c)
+            out[c] = 2 * motif[0] - motif[c];
+        break;
+    case LetterTransform::Retrograde:
+        std::reverse(out.begin(), out.end());
+        break;
+    case LetterTransform::Vary: {
+        const auto step = [&g]() { return g.uniform() < 0.5 ? 1 : -1; };
+        if (m > 2) {
+            const uint32_t changes = 1 + g.below(2);
+            size_t c = 1 + g.below(static_cast<uint32_t>(m - 1));
+            for (uint32_t k = 0; k < changes; ++k) {
+                out[c] += step();
+                c = (c % (m - 1)) + 1;
+            }
+        } else if (m == 2) {
+            const size_t c = 1 + g.below(1);
+            out[c] += step();
+        } else {
+            out[0] += step();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::vector<int32_t> transformMotif(std::span<const int32_t> motif, uint8_t transform, int32_t shift, Rng& g)
+{
+    std::vector<int32_t> out;
+    transformMotif(motif, transform, shift, g, out);
+    return out;
+}
+
+} // namespace detail
+
+MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams& params)
+{
+    const SongSettings s = sanitizeSongSettings(settings);
+    MelodyResult result;
+    const uint32_t counter = s.variation[static_cast<size_t>(layerIndex(LayerId::Melody))];
+    const auto melodyLayer = static_cast<uint8_t>(LayerId::Melody);
+
+    // Style, form and contour.
+    const MelodyStyle style =
+        params.style ? *params.style : melodyStyleForFlavour(drawFlavour(s.seed, counter, melodyLayer));
+    const MelodyStylePreset& preset = melodyStylePreset(style);
+    result.style = static_cast<uint8_t>(style);
+    result.form = params.form ? static_cast<uint8_t>(*params.form) : preset.form;
+    result.contour = params.contour ? static_cast<uint8_t>(*params.contour) : preset.contour;
+
+    // The loop: bars (at most the longest melody), the bar length and the
+    // progression laid over it.
+    const int32_t bars = MelodyGenRanges::bars.clamp(params.bars);
+    const TimeSignature meter{s.numerator, s.denominator};
+    const double b = beatsPerBar(meter);
+    const double clipLength = bars * b;
+    ClipData data;
+    data.length = clipLength;
+    const auto finish = [&result, &data]() {
+        result.clip = makeClip(std::move(data));
+        return std::move(result);
+    };
+    const LayerLoop loop = layerLoop(s, bars);
+    if (!loop.hasChords() || !(b > 0.0))
+        return finish();
+
+    // Range and pitch pool.
+    int32_t low = params.rangeLow;
+    int32_t high = params.rangeHigh;
+    if (low < 0 || high < 0) {
+        const int32_t o = MelodyGenRanges::leadOctave.clamp(params.leadOctave);
+        low = 67 + 12 * o;
+        high = 96 + 12 * o;
+    }
+    low = kNoteRange.clamp(low);
+    high = kNoteRange.clamp(high);
+    if (low > high)
+        std::swap(low, high);
+    result.rangeLow = low;
+    result.rangeHigh = high;
+
+    MelCtx ctx;
+    const uint16_t keySet = theory::scaleMask(s.key, static_cast<theory::ScaleId>(s.scale));
+    ctx.pitches.reserve(static_cast<size_t>(high - low + 1));
+    for (int32_t p = low, pc = pitchClass(low); p <= high; ++p, pc = pc == 11 ? 0 : pc + 1)
+        if (((keySet >> pc) & 1u) != 0)
+            ctx.pitches.push_back(p);
+    if (ctx.pitches.size() < static_cast<size_t>(kMinPoolPitches))
+        return finish();
+
+    // Context.
+    Rng main = layerRng(s, LayerId::Melody);
+    ctx.rng = &main;
+    ctx.style = &preset;
+    ctx.meter = meter;
+    if (params.referenceClip && params.referenceClip->noteCount() > 0)
+        ctx.referenceClip = &*params.referenceClip;
+    ctx.budget = params.budget ? params.budget->sanitized()
+                               : engine::energyProfile(0.2 + 0.6 * (1.0 - s.simplicity), 1.0);
+
+    // Leaps.
+    std::optional<double> leapProb;
+    if (params.leapProb < 0.0) {
+        ctx.leapProb = -1.0;
+        ctx.maxLeap = kAutoMaxLeap;
+        ctx.stepWeight = preset.stepWeight;
+        ctx.leapWeight = lerp(preset.leapWeight, ctx.budget.leapProbability, 0.5);
+    } else {
+        const double p = clampUnit(params.leapProb);
+        leapProb = p;
+        ctx.leapProb = p;
+        ctx.maxLeap = static_cast<int32_t>(std::lround(6.0 * p)) + 1;
+        ctx.stepWeight = lerp(0.9, 0.25, p);
+        ctx.leapWeight = lerp(0.05, 1.0, p);
+    }
+    ctx.tension = s.tension;
+    ctx.repeatLimit = 3;
+    ctx.cadenceMask = cadenceMaskOf(s.key, s.scale);
+
+    // Chord timeline and harmony.
+    ctx.chords = detail::chordTimeline(s, loop);
+    if (ctx.chords.empty())
+        return finish();
+    ctx.setupHarmony(s, params.harmony, low, high);
+    placeHookWindow(ctx, result, s, low, high, leapProb);
+    const auto n = static_cast<int32_t>(ctx.pitches.size());
+    const int32_t wl = ctx.windowLow;
+    const int32_t wh = ctx.windowHigh;
+
+    const detail::RhythmGrid grid = detail::rhythmGrid(ctx, params);
+    const uint64_t base = Rng(hash3(s.seed, melodyLayer, counter)).next64();
+
+    // Form.
+    const uint8_t formPreset = params.formPreset ? static_cast<uint8_t>(*params.formPreset) : result.form;
+    const FormLetters letters = formLettersFor(formPreset, params.formText);
+    result.formText = formLettersToText(letters);
+    const std::vector<FormBar> plan = applyFormEndings(planFormBars(letters, bars), params.ending);
+
+    // One motif generator per letter.
+    const auto letterRng = [&](size_t k) {
+        const uint64_t seed = static_cast<uint32_t>(params.motifSeed[k]);
+        return Rng(base ^ ((seed + 1) * kMotifSeedMultiplier) ^ kLetterSalt[k]);
+    };
+    std::array<Rng, 3> motifRng{letterRng(0), letterRng(1), letterRng(2)};
+
+    // The bar loop.
+    detail::LetterRhythms rhythms;
+    std::array<std::vector<int32_t>, 3> firstMotif;
+    std::array<double, 3> meanShape{};
+    detail::PickState pick;
+    std::vector<Cell> cells;
+    std::vector<int32_t> motif;
+    std::vector<MelNote> notes;
+    notes.reserve(static_cast<size_t>(bars) * 8);
+    for (int32_t i = 0; i < bars; ++i) {
+        const FormBar& f = plan[static_cast<size_t>(i)];
+        const int32_t letter = std::clamp(f.letter, kLetterA, kLetterC);
+        const auto L = static_cast<size_t>(letter);
+        Rng& g = motifRng[L];
+        ctx.rng = &g;
+        const bool stated = rhythms[L].stated;
+        const uint8_t transform =
+            stated ? barTransform(params.letterTransform[L], f.role) : static_cast<uint8_t>(LetterTransform::Repeat);
+        detail::barRhythm(ctx, params, grid, base, rhythms, {i, letter, transform}, g, cells);
+
+        motif.clear();
+        double weight = 0.0;
+        if (stated) {
+            detail::transformMotif(firstMotif[L], transform, f.occurrence % 2 != 0 ? -1 : 1, g, motif);
+            weight = detail::motifWeight(transform);
+        }
+        const bool hasMotif = !motif.empty();
+        const std::optional<LetterShape>& shape = params.letterShape[L];
+        const PoolBarMasks* masks = grid.usePinned ? &poolMasksAt(params.poolRhythm, i) : nullptr;
+        const double barStart = i * b;
+        const double sectionStart = f.sectionStart * b;
+        const double sectionLength = f.sectionLength * b;
+        double shapeSum = 0.0;
+        for (size_t j = 0; j < cells.size(); ++j) {
+            const Cell& cell = cells[j];
+            const double t = barStart + cell.start;
+            const double c = shape ? shape->valueAt((t - sectionStart) / sectionLength)
+                                   : detail::contourValue(result.contour, std::clamp(t / clipLength, 0.0, 1.0));
+            shapeSum += c;
+            int32_t motifTarget = -1;
+            if (hasMotif) {
+                const int64_t shift = shape ? std::lround((wh - wl) * (c - meanShape[L])) : 0;
+                const int64_t target = motif[std::min(j, motif.size() - 1)] + shift;
+                motifTarget = static_cast<int32_t>(std::clamp<int64_t>(target, 0, n - 1));
+            }
+            const double contourTarget = wl + (wh - wl) * c;
+            MelNote note;
+            note.start = t;
+            note.length = cell.length;
+            note.poolIndex = ctx.pickPitch(pick, t, cell.length, motifTarget, weight, contourTarget);
+            note.strong = isStrongBeat(t, meter) ? 1 : 0;
+            if (masks != nullptr) {
+                const int64_t q = std::llround(cell.start * 4.0);
+                if (q >= 0 && q < 16) {
+                    note.ghost = bitAt(masks->ghosts, q);
+                    note.accent = bitAt(masks->accents, q) && note.ghost == 0;
+                    note.doubled = bitAt(masks->doubles, q) && note.ghost == 0;
+                    note.hold = bitAt(masks->holds, q);
+                }
+            }
+            notes.push_back(note);
+        }
+        if (!stated) {
+            std::vector<int32_t>& first = firstMotif[L];
+            first.clear();
+            for (size_t k = notes.size() - cells.size(); k < notes.size(); ++k)
+                first.push_back(notes[k].poolIndex);
+            meanShape[L] = cells.empty() ? 0.5 : shapeSum / static_cast<double>(cells.size());
+        }
+    }
+
+    // Finishing passes, then the clip.
+    ctx.rng = &main;
+    const detail::FinishSpec spec{bars, b, clipLength, grid.step, grid.usePinned, base};
+    result.restTarget = detail::finishMelody(ctx, notes, params, spec, main);
+    writeNotes(ctx, notes, params, s.energy, b, main, data, result.tensionNotes);
+    result.clip = makeClip(std::move(data));
+    result.restShare = restShare(result);
+    return result;
+}
+
+} // namespace qv::gen
