@@ -301,13 +301,13 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
     const double clipLength = bars * b;
     ClipData data;
     data.length = clipLength;
-    const auto finish = [&result, &data]() {
+    const auto withoutNotes = [&result, &data]() {
         result.clip = makeClip(std::move(data));
         return std::move(result);
     };
     const LayerLoop loop = layerLoop(s, bars);
     if (!loop.hasChords() || !(b > 0.0))
-        return finish();
+        return withoutNotes();
 
     // Range and pitch pool.
     int32_t low = params.rangeLow;
@@ -331,7 +331,7 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
         if (((keySet >> pc) & 1u) != 0)
             ctx.pitches.push_back(p);
     if (ctx.pitches.size() < static_cast<size_t>(kMinPoolPitches))
-        return finish();
+        return withoutNotes();
 
     // Context.
     Rng main = layerRng(s, LayerId::Melody);
@@ -365,7 +365,7 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
     // Chord timeline and harmony.
     ctx.chords = detail::chordTimeline(s, loop);
     if (ctx.chords.empty())
-        return finish();
+        return withoutNotes();
     ctx.setupHarmony(s, params.harmony, low, high);
     placeHookWindow(ctx, result, s, low, high, leapProb);
     const auto n = static_cast<int32_t>(ctx.pitches.size());
