@@ -47,6 +47,17 @@ void sanitizeNote(NoteEvent& note)
     note.start = sanitizeTime(note.start);
 }
 
+void sortClipNotes(std::vector<NoteEvent>& notes)
+{
+    std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& a, const NoteEvent& b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if (a.pitch != b.pitch)
+            return a.pitch < b.pitch;
+        return a.channel < b.channel;
+    });
+}
+
 void ClipData::normalize()
 {
     length = sanitizeLength(length, 4.0);
@@ -63,13 +74,7 @@ void ClipData::normalize()
         c.channel = std::clamp(c.channel, 1, 16);
         c.time = sanitizeTime(c.time);
     }
-    std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& a, const NoteEvent& b) {
-        if (a.start != b.start)
-            return a.start < b.start;
-        if (a.pitch != b.pitch)
-            return a.pitch < b.pitch;
-        return a.channel < b.channel;
-    });
+    sortClipNotes(notes);
     std::stable_sort(bends.begin(), bends.end(),
                      [](const BendPoint& a, const BendPoint& b) { return a.time < b.time; });
     std::stable_sort(ccs.begin(), ccs.end(), [](const CcPoint& a, const CcPoint& b) {

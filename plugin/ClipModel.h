@@ -68,6 +68,8 @@ struct ClipData {
 
 // The note part of normalisation, in place.
 void sanitizeNote(NoteEvent& note);
+// The clip-note order: stable by start, then pitch, then channel.
+void sortClipNotes(std::vector<NoteEvent>& notes);
 
 // Shared reference to constant, normalised clip data. Always refers to data:
 // a default-constructed Clip is the empty clip.
