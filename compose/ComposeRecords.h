@@ -20,8 +20,10 @@ class PoolScanIndex;
 
 namespace qv::engine {
 
+inline constexpr int32_t kMaxCandidates = 64;
+
 struct ComposeRequest {
-    int32_t candidates = 24;  // per round, used clamped to 1..64
+    int32_t candidates = 24;  // per round, used clamped to 1..kMaxCandidates
     uint32_t seed = 0;
     int64_t salt = 0;         // mixed into the seed when not 0
     bool keepKey = false;
@@ -43,6 +45,15 @@ struct ComposeRequest {
     int32_t bankParam = 12;
     const std::vector<pool::BankCombo>* bankIdeas = nullptr; // set by the rhythm-bank query
     std::array<const pool::PoolEntry*, kNumLayers> pinned{};  // a pinned pool rhythm per layer
+
+    // `candidates` clamped to 1..kMaxCandidates.
+    int32_t candidatesPerRound() const;
+    // Whether candidate `index` takes a bank idea: with a pool and bank ideas,
+    // for the first round(bankShare x 4) of every four indices.
+    bool usesBankIdea(int32_t index) const;
+    // The bank idea candidate `index` takes, bankIdeas[index mod count]; null
+    // when it takes none.
+    const pool::BankCombo* bankIdeaFor(int32_t index) const;
 };
 
 struct NoveltyFingerprint {
