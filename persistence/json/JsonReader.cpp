@@ -98,6 +98,16 @@ void appendUtf8(std::string& out, uint32_t cp)
     }
 }
 
+// Makes out a value of kind k, as Value::setKind does; inline for the common
+// case of a fresh value.
+inline void becomeKind(Value& out, Kind k)
+{
+    if (out.kind == Kind::Null && out.text.empty() && out.items.empty() && out.keys.empty())
+        out.kind = k;
+    else
+        out.setKind(k);
+}
+
 // Whether a decimal token whose conversion was out of range is too large
 // (rather than too small): its magnitude is at least 1 exactly when the
 // position of its first significant digit, moved by the exponent, lies left of
@@ -276,26 +286,26 @@ bool Parser::parseValue(Value& out, int depth)
     const char c = text[position];
     switch (c) {
     case '"':
-        out.setKind(Kind::String);
+        becomeKind(out, Kind::String);
         return parseString(out.text);
     case '[': return parseArray(out, depth);
     case '{': return parseObject(out, depth);
     case 't':
         if (!matchLiteral("true"))
             return fail(kInvalidLiteral);
-        out.setKind(Kind::Bool);
+        becomeKind(out, Kind::Bool);
         out.boolean = true;
         return true;
     case 'f':
         if (!matchLiteral("false"))
             return fail(kInvalidLiteral);
-        out.setKind(Kind::Bool);
+        becomeKind(out, Kind::Bool);
         out.boolean = false;
         return true;
     case 'n':
         if (!matchLiteral("null"))
             return fail(kInvalidLiteral);
-        out.setKind(Kind::Null);
+        becomeKind(out, Kind::Null);
         return true;
     default:
         if (c == '-' || isDigit(c))
@@ -362,12 +372,12 @@ bool Parser::parseNumber(Value& out)
         }
         constexpr uint64_t kSignedLimit = uint64_t(1) << 63;
         if (fits && !negative && magnitude >= kSignedLimit) {
-            out.setKind(Kind::UInt);
+            becomeKind(out, Kind::UInt);
             out.unsignedInteger = magnitude;
             return true;
         }
         if (fits && (!negative || magnitude <= kSignedLimit)) {
-            out.setKind(Kind::Int);
+            becomeKind(out, Kind::Int);
             // -2^63 itself: negating in unsigned arithmetic avoids overflow.
             out.integer = int64_t(negative ? 0 - magnitude : magnitude);
             return true;
@@ -386,7 +396,7 @@ bool Parser::parseNumber(Value& out)
     } else if (ec != std::errc() || used != p) {
         return fail(kInvalidNumber);
     }
-    out.setKind(Kind::Double);
+    becomeKind(out, Kind::Double);
     out.number = d;
     return true;
 }
@@ -466,6 +476,20 @@ bool Parser::parseString(std::string& out)
     }
 }
 
+bool Parser::parsePendingValue(int depth)
+{
+    // A container pushes its own elements onto the pending list while it is
+    // read, so it is read aside and moved in; a scalar is read in place.
+    if (position < length && (text[position] == '[' || text[position] == '{')) {
+        Value container;
+        if (!parseValue(container, depth))
+            return false;
+        pendingValues_.push_back(std::move(container));
+        return true;
+    }
+    return parseValue(pendingValues_.emplace_back(), depth);
+}
+
 bool Parser::parseArray(Value& out, int depth)
 {
     ++position; // '['
@@ -481,13 +505,13 @@ bool Parser::parseArray(Value& out, int depth)
     bool own = false;
     for (;;) {
         skipWhitespace();
-        Value element;
-        if (!parseValue(element, depth + 1))
-            return false;
         if (own) {
-            out.items.push_back(std::move(element));
+            // Nothing else touches this list meanwhile: read in place.
+            if (!parseValue(out.items.emplace_back(), depth + 1))
+                return false;
         } else {
-            pendingValues_.push_back(std::move(element));
+            if (!parsePendingValue(depth + 1))
+                return false;
             if (pendingValues_.size() - base >= kPendingLimit) {
                 out.items.reserve(2 * kPendingLimit);
                 moveTail(pendingValues_, base, out.items);
@@ -538,11 +562,11 @@ bool Parser::parseObject(Value& out, int depth)
             return fail(kExpectedColon);
         ++position;
         skipWhitespace();
-        Value member;
-        if (!parseValue(member, depth + 1))
+        // The value goes where a new member's value belongs; a repeated name
+        // then moves it over the earlier value, which keeps its position.
+        if (own ? !parseValue(out.values.emplace_back(), depth + 1) : !parsePendingValue(depth + 1))
             return false;
-
-        // A repeated name replaces the earlier value and keeps its position.
+        std::vector<Value>& valueList = own ? out.values : pendingValues_;
         std::string* names = own ? out.keys.data() : pendingKeys_.data() + keyBase;
         Value* values = own ? out.values.data() : pendingValues_.data() + valueBase;
         const size_t count = own ? out.keys.size() : pendingKeys_.size() - keyBase;
@@ -558,13 +582,12 @@ bool Parser::parseObject(Value& out, int depth)
             earlier = index.findOrAdd(names, count, name);
         }
         if (earlier != KeyIndex::npos) {
-            values[earlier] = std::move(member);
+            values[earlier] = std::move(valueList.back());
+            valueList.pop_back();
         } else if (own) {
             out.keys.push_back(std::move(name));
-            out.values.push_back(std::move(member));
         } else {
             pendingKeys_.push_back(std::move(name));
-            pendingValues_.push_back(std::move(member));
             if (count + 1 >= kPendingLimit) {
                 out.keys.reserve(2 * kPendingLimit);
                 out.values.reserve(2 * kPendingLimit);

@@ -57,6 +57,8 @@ struct Parser {
 private:
     bool parseArray(Value& out, int depth);
     bool parseObject(Value& out, int depth);
+    // Reads a value onto the end of the pending list.
+    bool parsePendingValue(int depth);
 
     // Open containers gather their elements, member names and member values
     // here and move them into exactly sized lists when they close (long ones

@@ -74,12 +74,16 @@ Value::Value(Value&& other) noexcept
     , integer(other.integer)
     , unsignedInteger(other.unsignedInteger)
     , number(other.number)
-    , text(std::move(other.text))
     , items(std::move(other.items))
     , keys(std::move(other.keys))
     , values(std::move(other.values))
 {
-    other.text.clear();
+    // Most values hold no text: skip the string move (a copy of its small
+    // buffer) for them.
+    if (!other.text.empty()) {
+        text = std::move(other.text);
+        other.text.clear();
+    }
 }
 
 Value& Value::operator=(Value&& other) noexcept

@@ -124,5 +124,30 @@ TEST(JsonWriter, CompactAndPrettyLayouts)
     EXPECT_EQ(line, "\n      ");
 }
 
+TEST(JsonWriter, PiecesLongerThanTheOutputBlock)
+{
+    // Text is gathered in blocks of a few kilobytes: strings, runs and
+    // indentation longer than a block must come out whole and in order.
+    std::string text;
+    for (int i = 0; i < 20'000; ++i)
+        text.push_back(i % 997 == 0 ? '\n' : char('a' + i % 26));
+    std::string expected = "\"";
+    for (char c : text)
+        expected += c == '\n' ? std::string("\\n") : std::string(1, c);
+    expected += '"';
+    EXPECT_EQ(compact(Value(text)), expected);
+
+    Value a = Value::array();
+    a.push(Value(text));
+    a.push(Value::array());
+    a.items[1].push(1);
+    const std::string pretty = write(a, 3000);
+    EXPECT_EQ(pretty, "[\n" + std::string(3000, ' ') + expected + ",\n" + std::string(3000, ' ') + "[\n"
+                          + std::string(6000, ' ') + "1\n" + std::string(3000, ' ') + "]\n]");
+    const ParseResult r = parse(pretty);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.value.items[0].text, text);
+}
+
 } // namespace
 } // namespace qv::json
