@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -108,25 +109,24 @@ ChordSpec bestFittingChord(uint16_t classes, int lowestClass)
 
 std::vector<NoteGroup> groupNotes(const ClipData& clip, double tolerance)
 {
-    std::vector<const NoteEvent*> sorted;
-    sorted.reserve(clip.notes.size());
+    std::vector<double> starts;
+    starts.reserve(clip.notes.size());
     for (const NoteEvent& n : clip.notes)
-        sorted.push_back(&n);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const NoteEvent* a, const NoteEvent* b) { return nominalStart(*a) < nominalStart(*b); });
+        starts.push_back(nominalStart(n));
+    const OnsetGroups og = groupByOnset(starts, tolerance);
 
     std::vector<NoteGroup> groups;
-    for (const NoteEvent* n : sorted) {
-        const double start = nominalStart(*n);
-        if (groups.empty() || start > groups.back().onset + tolerance + kEps) {
+    for (uint32_t i : og.order) {
+        if (groups.size() <= og.group[i]) {
             NoteGroup g;
-            g.onset = start;
+            g.onset = og.onsets[i];
             groups.push_back(std::move(g));
         }
+        const NoteEvent& n = clip.notes[i];
         NoteGroup& g = groups.back();
-        g.pitches.push_back(n->pitch);
-        g.classes = uint16_t(g.classes | (1u << pitchClass(n->pitch)));
-        g.end = std::max(g.end, start + nominalLength(*n));
+        g.pitches.push_back(n.pitch);
+        g.classes = uint16_t(g.classes | (1u << pitchClass(n.pitch)));
+        g.end = std::max(g.end, starts[i] + nominalLength(n));
     }
     return groups;
 }
@@ -251,6 +251,28 @@ ChordBlockEdit changeSelectedChords(const std::vector<ChordBlock>& blocks, const
 }
 
 } // namespace
+
+OnsetGroups groupByOnset(const std::vector<double>& starts, double tolerance)
+{
+    OnsetGroups og;
+    og.order.resize(starts.size());
+    std::iota(og.order.begin(), og.order.end(), 0u);
+    std::stable_sort(og.order.begin(), og.order.end(), [&](uint32_t a, uint32_t b) { return starts[a] < starts[b]; });
+    og.group.resize(starts.size());
+    og.onsets.resize(starts.size());
+    uint32_t group = 0;
+    double onset = 0.0;
+    for (size_t k = 0; k < og.order.size(); ++k) {
+        const uint32_t i = og.order[k];
+        if (k == 0 || starts[i] > onset + tolerance + kEps) {
+            group = k == 0 ? 0 : group + 1;
+            onset = starts[i];
+        }
+        og.group[i] = group;
+        og.onsets[i] = onset;
+    }
+    return og;
+}
 
 std::vector<ChordBlock> buildChordBlocks(const Clip& chords, double tolerance)
 {

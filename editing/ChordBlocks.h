@@ -29,6 +29,17 @@ struct ChordBlockEdit {
     int32_t dropped = 0;  // blocks removed at the clip end for want of a whole beat
 };
 
+// Notes grouped by onset. order: the note indices stably sorted by start;
+// group and onset, by note index: the number of the note's group and the start
+// of the group's first note. Walking in order, a note opens the next group
+// when it starts more than the tolerance (+ 1e-6) after the current onset.
+struct OnsetGroups {
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> group;
+    std::vector<double> onsets;
+};
+OnsetGroups groupByOnset(const std::vector<double>& starts, double tolerance);
+
 // Groups the clip's notes by onset (notes within the tolerance of a group's
 // first note join it), names each group's chord, merges neighbours with the
 // same chord and lays the blocks on whole beats where they do not collide.

@@ -1,5 +1,5 @@
 #include "editing/ChordBlocks.h"
-#include "tests/support/NoteFixtures.h"
+#include "tests/support/ChordBlockFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +11,10 @@ namespace {
 
 using namespace qv::theory;
 using test::clipOf;
+using test::addChord;
 using test::note;
 
-// The notes of one chord, all at one start and of one length.
-void addChord(std::vector<NoteEvent>& notes, double start, double length, std::initializer_list<int> pitches)
-{
-    for (int p : pitches)
-        notes.push_back(note(start, length, p));
-}
-
-ChordBlock block(double start, double length, int root = 0, ChordType type = kChordMajor, bool known = true)
-{
-    ChordBlock b;
-    b.start = start;
-    b.length = length;
-    b.root = root;
-    b.type = type;
-    b.known = known;
-    return b;
-}
+using test::chordBlock;
 
 // Start and length of every block, flattened.
 std::vector<double> spans(const std::vector<ChordBlock>& blocks)
@@ -225,8 +210,8 @@ TEST(ChordBlocks, BestFitKeepsABassOutsideTheChord)
 
 TEST(ChordBlocks, FinishingDropsAndCutsAtTheClipEnd)
 {
-    const std::vector<ChordBlock> input{block(0, 2)};
-    const ChordBlockEdit e = finishChordBlocks(input, {block(0, 2), block(2, 3), block(3.5, 1)}, 4.0);
+    const std::vector<ChordBlock> input{chordBlock(0, 2)};
+    const ChordBlockEdit e = finishChordBlocks(input, {chordBlock(0, 2), chordBlock(2, 3), chordBlock(3.5, 1)}, 4.0);
     EXPECT_EQ(spans(e.blocks), (std::vector<double>{0, 2, 2, 2}));
     EXPECT_EQ(e.dropped, 1);
     EXPECT_TRUE(e.changed);
@@ -237,25 +222,26 @@ TEST(ChordBlocks, FinishingDropsAndCutsAtTheClipEnd)
 
 TEST(ChordBlocks, InsertAppendsIntoTheRoomLeft)
 {
-    const ChordBlock newChord = block(99, 2, 7);
-    const ChordBlockEdit refused = insertChordBlock({block(0, 3.5)}, 1, newChord, 4.0);
+    const ChordBlock newChord = chordBlock(99, 2, 7);
+    const ChordBlockEdit refused = insertChordBlock({chordBlock(0, 3.5)}, 1, newChord, 4.0);
     EXPECT_FALSE(refused.changed);
     EXPECT_EQ(spans(refused.blocks), (std::vector<double>{0, 3.5}));
 
-    const ChordBlockEdit room = insertChordBlock({block(0, 2.5)}, 7, newChord, 4.0);
+    const ChordBlockEdit room = insertChordBlock({chordBlock(0, 2.5)}, 7, newChord, 4.0);
     EXPECT_TRUE(room.changed);
     EXPECT_EQ(spans(room.blocks), (std::vector<double>{0, 2.5, 2.5, 1.5}));
     EXPECT_EQ(room.blocks[1].root, 7);
 
     // Into an empty list at 0, raised to a whole beat.
-    const ChordBlockEdit first = insertChordBlock({}, 0, block(3, 0.25), 4.0);
+    const ChordBlockEdit first = insertChordBlock({}, 0, chordBlock(3, 0.25), 4.0);
     EXPECT_EQ(spans(first.blocks), (std::vector<double>{0, 1}));
 }
 
 TEST(ChordBlocks, InsertPushesLaterBlocksOffTheClip)
 {
-    const std::vector<ChordBlock> full{block(0, 2, 0), block(2, 2, 5), block(4, 2, 7), block(6, 2, 9)};
-    const ChordBlockEdit e = insertChordBlock(full, -3, block(0, 3, 2), 8.0);
+    const std::vector<ChordBlock> full{chordBlock(0, 2, 0), chordBlock(2, 2, 5), chordBlock(4, 2, 7),
+                                       chordBlock(6, 2, 9)};
+    const ChordBlockEdit e = insertChordBlock(full, -3, chordBlock(0, 3, 2), 8.0);
     EXPECT_EQ(spans(e.blocks), (std::vector<double>{0, 3, 3, 2, 5, 2, 7, 1}));
     EXPECT_EQ(e.blocks[0].root, 2);
     EXPECT_EQ(e.blocks[3].root, 7);
@@ -264,7 +250,7 @@ TEST(ChordBlocks, InsertPushesLaterBlocksOffTheClip)
 
 TEST(ChordBlocks, RemoveLeavesOrClosesTheGap)
 {
-    const std::vector<ChordBlock> list{block(0, 1, 0), block(1, 2, 5), block(3, 1, 7)};
+    const std::vector<ChordBlock> list{chordBlock(0, 1, 0), chordBlock(1, 2, 5), chordBlock(3, 1, 7)};
     EXPECT_EQ(spans(removeChordBlock(list, 1, false, 4.0).blocks), (std::vector<double>{0, 1, 3, 1}));
     EXPECT_EQ(spans(removeChordBlock(list, 1, true, 4.0).blocks), (std::vector<double>{0, 1, 1, 1}));
     for (int32_t bad : {-1, 3}) {
@@ -276,14 +262,14 @@ TEST(ChordBlocks, RemoveLeavesOrClosesTheGap)
 
 TEST(ChordBlocks, ResizeKeepsTheSuccessorsEnd)
 {
-    const std::vector<ChordBlock> list{block(0, 2, 0), block(2, 2, 5)};
+    const std::vector<ChordBlock> list{chordBlock(0, 2, 0), chordBlock(2, 2, 5)};
     for (double wanted : {3.0, 5.0})
         EXPECT_EQ(spans(resizeChordBlock(list, 0, wanted, 4.0).blocks), (std::vector<double>{0, 3, 3, 1}));
     EXPECT_EQ(spans(resizeChordBlock(list, 0, 0.2, 4.0).blocks), (std::vector<double>{0, 1, 1, 3}));
     // The last block stops at the clip end; a gap before the successor closes.
     EXPECT_EQ(spans(resizeChordBlock(list, 1, 9, 4.0).blocks), (std::vector<double>{0, 2, 2, 2}));
     EXPECT_FALSE(resizeChordBlock(list, 1, 9, 4.0).changed);
-    EXPECT_EQ(spans(resizeChordBlock({block(0, 1), block(2, 2, 5)}, 0, 1.5, 4.0).blocks),
+    EXPECT_EQ(spans(resizeChordBlock({chordBlock(0, 1), chordBlock(2, 2, 5)}, 0, 1.5, 4.0).blocks),
               (std::vector<double>{0, 1.5, 1.5, 2.5}));
     EXPECT_FALSE(resizeChordBlock(list, 2, 1, 4.0).changed);
 }
@@ -292,7 +278,8 @@ TEST(ChordBlocks, ResizeOverShortBlocksKeepsTheListInOrder)
 {
     // Blocks shorter than a beat: growing the first to a beat covers the
     // second whole (it goes) and the third in part (it starts later).
-    const std::vector<ChordBlock> list{block(0, 0.4, 0), block(0.4, 0.4, 5), block(0.8, 0.4, 7), block(1.2, 0.8, 9)};
+    const std::vector<ChordBlock> list{chordBlock(0, 0.4, 0), chordBlock(0.4, 0.4, 5), chordBlock(0.8, 0.4, 7),
+                                       chordBlock(1.2, 0.8, 9)};
     const ChordBlockEdit e = resizeChordBlock(list, 0, 1, 4.0);
     ASSERT_EQ(e.blocks.size(), 3u);
     EXPECT_EQ(e.blocks[0].length, 1.0);
@@ -307,7 +294,7 @@ TEST(ChordBlocks, ResizeOverShortBlocksKeepsTheListInOrder)
 
 TEST(ChordBlocks, DoubleAndHalveMoveTheLaterBlocks)
 {
-    const std::vector<ChordBlock> list{block(0, 2, 0), block(2, 1, 5), block(3, 1, 7)};
+    const std::vector<ChordBlock> list{chordBlock(0, 2, 0), chordBlock(2, 1, 5), chordBlock(3, 1, 7)};
     EXPECT_EQ(spans(scaleChordBlockLengths(list, {0}, 0.5, 4.0).blocks),
               (std::vector<double>{0, 1, 1, 1, 2, 1}));
     EXPECT_EQ(spans(scaleChordBlockLengths(list, {}, 0.5, 4.0).blocks), (std::vector<double>{0, 1, 1, 1, 2, 1}));
@@ -324,7 +311,7 @@ TEST(ChordBlocks, DoubleAndHalveMoveTheLaterBlocks)
 
 TEST(ChordBlocks, OctaveStaysInRangeAndSkipsUnknownBlocks)
 {
-    std::vector<ChordBlock> list{block(0, 1), block(1, 1), block(2, 1, 0, kChordMajor, false)};
+    std::vector<ChordBlock> list{chordBlock(0, 1), chordBlock(1, 1), chordBlock(2, 1, 0, kChordMajor, false)};
     list[0].octave = 3;
     const ChordBlockEdit up = shiftChordOctave(list, {}, 1, 4.0);
     EXPECT_EQ(up.blocks[0].octave, 3);
@@ -339,7 +326,7 @@ TEST(ChordBlocks, OctaveStaysInRangeAndSkipsUnknownBlocks)
 TEST(ChordBlocks, InversionCyclesThroughAtMostFourTones)
 {
     auto cycle = [](ChordType type, int step) {
-        std::vector<ChordBlock> list{block(0, 1, 0, type)};
+        std::vector<ChordBlock> list{chordBlock(0, 1, 0, type)};
         std::vector<int> seen;
         for (int i = 0; i < 5; ++i) {
             list = rotateChordInversion(list, {0}, step, 4.0).blocks;
@@ -388,7 +375,7 @@ TEST(ChordBlocks, ComplexityLadders)
     };
     for (const Case& c : cases) {
         const ChordBlockEdit e =
-            stepChordComplexity({block(0, 4, c.root, c.type)}, {}, c.direction, c.keyRoot, c.scale, 4.0);
+            stepChordComplexity({chordBlock(0, 4, c.root, c.type)}, {}, c.direction, c.keyRoot, c.scale, 4.0);
         EXPECT_EQ(int(e.blocks[0].type), int(c.expected)) << "root " << c.root << " type " << int(c.type);
         EXPECT_EQ(e.changed, c.expected != c.type);
         EXPECT_EQ(e.blocks[0].root, c.root);
@@ -397,16 +384,17 @@ TEST(ChordBlocks, ComplexityLadders)
 
 TEST(ChordBlocks, ComplexityKeepsRootAndBassAndCapsTheInversion)
 {
-    ChordBlock b = block(0, 4, 0, kChordMajor13);
+    ChordBlock b = chordBlock(0, 4, 0, kChordMajor13);
     b.bass = 2;
     b.inversion = 3;
     const ChordBlock down = stepChordComplexity({b}, {}, -1, 0, kScaleLydian, 4.0).blocks[0];
     EXPECT_EQ(int(down.type), int(kChordMajor9));
     EXPECT_EQ(down.bass, 2);
     EXPECT_EQ(down.inversion, 3);
-    const ChordBlock triad = stepChordComplexity({block(0, 4, 0, kChordMajor7)}, {}, -1, 0, kScaleIonian, 4.0).blocks[0];
+    const ChordBlock triad =
+        stepChordComplexity({chordBlock(0, 4, 0, kChordMajor7)}, {}, -1, 0, kScaleIonian, 4.0).blocks[0];
     EXPECT_EQ(int(triad.type), int(kChordMajor));
-    ChordBlock seventh = block(0, 4, 0, kChordMajor7);
+    ChordBlock seventh = chordBlock(0, 4, 0, kChordMajor7);
     seventh.inversion = 3;
     EXPECT_EQ(stepChordComplexity({seventh}, {}, -1, 0, kScaleIonian, 4.0).blocks[0].inversion, 2);
     EXPECT_FALSE(stepChordComplexity({seventh}, {}, 0, 0, kScaleIonian, 4.0).changed);
