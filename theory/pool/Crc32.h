@@ -9,4 +9,9 @@ namespace qv::pool {
 
 uint32_t crc32(const uint8_t* data, size_t size);
 
+// The CRC of the bytes before `data` (whose CRC is `crc`) followed by these:
+// crc32Extend(crc32(a), b) is the CRC of a then b, and crc32Extend(0, b) is
+// crc32(b). Lets a long pass run in chunks.
+uint32_t crc32Extend(uint32_t crc, const uint8_t* data, size_t size);
+
 } // namespace qv::pool
