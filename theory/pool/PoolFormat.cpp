@@ -3,10 +3,20 @@
 #include "theory/pool/Crc32.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv::pool {
 namespace {
+
+static_assert(sizeof(gen::PoolBarMasks) == 10, "bar masks are read as five packed words");
+static_assert(sizeof(PoolEntry) == 112);
 
 uint16_t readU16(const uint8_t* p)
 {
@@ -18,8 +28,8 @@ uint32_t readU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Bit arithmetic rather than std::popcount: without a popcount instruction
-// in the target, the library call costs more than this.
+// Portable bit arithmetic for the set bits of a step mask: without a popcount
+// instruction in the target, the library call costs more than this.
 inline int bits(uint16_t mask)
 {
     uint32_t x = mask;
@@ -29,14 +39,186 @@ inline int bits(uint16_t mask)
     return static_cast<int>((x + (x >> 8)) & 0x1Fu);
 }
 
+// The parser's check of each record is compiled twice, and the loader picks
+// the clone with the popcount instruction where the CPU has one.
+// The helpers it calls are forced inline so that they are compiled into each
+// clone.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#define QV_INLINE inline __attribute__((always_inline))
+#else
+#define QV_POPCOUNT_CLONES
+#define QV_INLINE inline
+#endif
+
 bool validBars(int bars)
 {
     return bars == 1 || bars == 2 || bars == 4 || bars == 8;
 }
 
-uint8_t toByte(double x)
+// std::lround for |x| below 2^52 (every value rounded here is within
+// -255..255): x - trunc(x) is exact there, so the half test is exact too.
+QV_INLINE long roundHalfAway(double x)
 {
-    return static_cast<uint8_t>(std::lround(x * 255.0));
+    const double a = x < 0.0 ? -x : x;
+    const auto whole = static_cast<long>(a);
+    const long r = whole + (a - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+    return x < 0.0 ? -r : r;
+}
+
+QV_INLINE uint8_t toByte(double x)
+{
+    return static_cast<uint8_t>(roundHalfAway(x * 255.0));
+}
+
+// Onset counts of the first `bars` bars: all onsets, accented, doubled and
+// ghosted onsets, and twice the syncopation sum (an off-beat eighth counts 1,
+// an odd sixteenth 2).
+struct OnsetCounts {
+    int onsets = 0, accents = 0, doubles = 0, ghosts = 0, syncopation2 = 0;
+};
+
+// Adds the counts of one bar. std::popcount: one instruction inside the
+// parser's popcount clone.
+QV_INLINE void countBar(OnsetCounts& c, const gen::PoolBarMasks& m)
+{
+    const uint64_t on = m.onsets;
+    c.onsets += std::popcount(on);
+    c.accents += std::popcount(on & m.accents);
+    c.doubles += std::popcount(on & m.doubles);
+    c.ghosts += std::popcount(on & m.ghosts);
+    const uint64_t odd = on & 0xAAAAu;
+    c.syncopation2 += std::popcount((on & 0x4444u) | odd << 16 | odd << 32);
+}
+
+inline OnsetCounts countOnsetKinds(const PoolEntry& e, int bars)
+{
+    OnsetCounts c;
+    for (int b = 0; b < bars; ++b)
+        countBar(c, e.masks[b]);
+    return c;
+}
+
+#if defined(__SSE2__)
+
+// The sum of n signed bytes at p, 16 at a time: biased to unsigned, summed by
+// the sum-of-absolute-differences instruction, the bias taken off again. The
+// bytes past n in a last partial chunk are masked out. 16 bytes from each
+// chunk's start must be readable.
+QV_INLINE int sumChunks(const uint8_t* p, size_t n)
+{
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    int sum = -128 * static_cast<int>(n);
+    for (; n > 0; p += 16, n -= std::min<size_t>(n, 16)) {
+        __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), bias);
+        if (n < 16) {
+            const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            v = _mm_and_si128(v, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n))));
+        }
+        const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
+        sum += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+    return sum;
+}
+
+#endif
+
+// The sum of n signed bytes at p, of which `readable` bytes (at least n) may
+// be read.
+QV_INLINE int sumBytes(const uint8_t* p, size_t n, size_t readable)
+{
+#if defined(__SSE2__)
+    if (readable >= (n + 15) / 16 * 16)
+        return sumChunks(p, n);
+#else
+    (void)readable;
+#endif
+    int sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += static_cast<int8_t>(p[i]);
+    return sum;
+}
+
+// What the contour needs of a degree list: its length and the sums of its
+// first and last halves (for an odd length the middle value is in neither).
+struct DegreeSums {
+    size_t count = 0;
+    int first = 0, last = 0; // at most 255 values of -128..127 each
+};
+
+QV_INLINE DegreeSums degreeSums(const uint8_t* degrees, size_t count, size_t readable)
+{
+    const size_t h = count / 2;
+    return {count, sumBytes(degrees, h, readable), sumBytes(degrees + (count - h), h, readable - (count - h))};
+}
+
+// 1 / n for the onset counts of up to eight bars; the same correctly rounded
+// doubles a division gives.
+constexpr std::array<double, 16 * kMaxPoolBars + 1> kInverse = [] {
+    std::array<double, 16 * kMaxPoolBars + 1> t{};
+    for (size_t n = 1; n < t.size(); ++n)
+        t[n] = 1.0 / double(n);
+    return t;
+}();
+
+QV_INLINE PoolFeatures featuresOf(int bars, const OnsetCounts& c, const DegreeSums& degrees)
+{
+    // Double arithmetic in exactly this order: the stored bytes are compared
+    // with these results, so any reordering could flip a rounding. Each onset
+    // weighs 0 on a beat, 0.5 on the off-beat eighth and 1.0 on an odd step;
+    // sums of halves are exact in a double, so counting first changes nothing.
+    // Dividing by 16 x bars, a power of two for valid bars, is exactly a
+    // multiplication by its inverse.
+    const int on = c.onsets;
+    const double sum = 0.5 * c.syncopation2;
+    const double steps = double(16 * bars);
+    const double share = validBars(bars) ? double(on) * kInverse[16 * bars] : double(on) / steps;
+    const double density = std::clamp(share, 0.0, 1.0);
+    const double inv = kInverse[on];
+    const double syncopation = std::clamp(inv * sum, 0.0, 1.0);
+    double e = std::min(inv * c.accents, 1.0) * 0.2 + density * 0.55;
+    e += std::min(inv * c.doubles, 1.0) * 0.15;
+    e += syncopation * 0.1;
+    e -= std::min(inv * c.ghosts, 1.0) * 0.1;
+    e += 0.05;
+    e -= 0.08;
+    e /= 0.52;
+    const double energy = std::clamp(e, 0.0, 1.0);
+
+    PoolFeatures f;
+    f.density = toByte(density);
+    f.syncopation = toByte(syncopation);
+    f.energy = toByte(energy);
+
+    if (degrees.count >= 2) {
+        // The contour is lround(z - a) of the half means a and z. The doubles
+        // differ from the exact quotient (last - first) / h by far less than
+        // 1 / (2h), its least distance from a half when it is not one, so it
+        // rounds like the exact quotient except at an exact half, where the
+        // doubles decide (0.2 - 0.7 lies just above -0.5).
+        const int h = static_cast<int>(degrees.count / 2);
+        const int difference = degrees.last - degrees.first;
+        const int twice = 2 * std::abs(difference);
+        long rounded = 0;
+        if (twice % h == 0 && (twice / h) % 2 == 1) {
+            const double a = double(degrees.first) / double(h);
+            const double z = double(degrees.last) / double(h);
+            rounded = roundHalfAway(z - a);
+        } else {
+            rounded = (twice + h) / (2 * h);
+            rounded = difference < 0 ? -rounded : rounded;
+        }
+        // Within -255..255 even for a hand-made list of 255 extremes.
+        f.contour = static_cast<int8_t>(std::clamp<long>(rounded, -127, 127));
+    }
+    return f;
+}
+
+// The features of an entry from its masks and degrees.
+PoolFeatures entryFeatures(const PoolEntry& e, int bars)
+{
+    const auto* degrees = reinterpret_cast<const uint8_t*>(e.degrees.data());
+    return featuresOf(bars, countOnsetKinds(e, bars), degreeSums(degrees, e.degrees.size(), e.degrees.size()));
 }
 
 // The first failed check of an entry, or null when it is valid. The parser
@@ -63,12 +245,66 @@ const char* entryProblem(const PoolEntry& e)
             return "unused bar is not empty";
         }
     }
-    if (countOnsets(e) == 0)
+    if (countOnsetKinds(e, e.bars).onsets == 0)
         return "no onset";
-    const PoolFeatures f = computeFeatures(e);
+    const PoolFeatures f = entryFeatures(e, e.bars);
     if (f.density != e.density || f.syncopation != e.syncopation || f.energy != e.energy || f.contour != e.contour)
         return "features do not match the masks (call finalize)";
     return nullptr;
+}
+
+// Byte masks over the 80 bytes of eight bar slots: all ones over the first
+// `bars` slots, zero after (little-endian words).
+constexpr std::array<std::array<uint64_t, 10>, kMaxPoolBars + 1> kMaskBytesOfBars = [] {
+    std::array<std::array<uint64_t, 10>, kMaxPoolBars + 1> t{};
+    for (size_t bars = 0; bars <= kMaxPoolBars; ++bars)
+        for (size_t byte = 0; byte < 10 * bars; ++byte)
+            t[bars][byte / 8] |= uint64_t(0xFF) << (8 * (byte % 8));
+    return t;
+}();
+
+// What the feature check of one parsed entry needs: the stored values and
+// the counts they are computed from.
+struct FeatureCheck {
+    PoolFeatures stored;
+    int bars = 1;
+    OnsetCounts counts;
+    DegreeSums degrees;
+};
+
+// The checks of an entry as the parser reads it, apart from the features:
+// role, bars, source and the degree count are in range already, and the bar
+// slots from `bars` on are still empty (the reader fills only the used ones).
+// Its degrees are also the bytes at `degrees` in the block, of which
+// `readable` may be read. False when a check fails; else `check` is set up
+// for checkFeatures. The parser's hot path.
+QV_POPCOUNT_CLONES bool checkMasks(const PoolEntry& e, const uint8_t* degrees, size_t readable, FeatureCheck& check)
+{
+    uint16_t problems = 0;
+    OnsetCounts counts;
+    for (int b = 0; b < e.bars; ++b) {
+        const gen::PoolBarMasks& m = e.masks[b];
+        const uint16_t flags = m.accents | m.holds | m.ghosts | m.doubles;
+        problems |= (flags & ~m.onsets) | (m.accents & m.ghosts);
+        countBar(counts, m);
+    }
+    check.stored = {e.density, e.syncopation, e.energy, e.contour};
+    check.bars = e.bars;
+    check.counts = counts;
+    check.degrees = degreeSums(degrees, e.degrees.size(), readable);
+    return problems == 0 && counts.onsets != 0;
+}
+
+// True when every entry's stored features are the computed ones. A tight loop
+// apart from the reading: the divisions of neighbouring entries overlap.
+bool checkFeatures(const FeatureCheck* checks, size_t count)
+{
+    bool same = true;
+    for (size_t i = 0; i < count; ++i) {
+        const FeatureCheck& c = checks[i];
+        same &= featuresOf(c.bars, c.counts, c.degrees) == c.stored;
+    }
+    return same;
 }
 
 ParseResult fail(ReadStatus status)
@@ -78,7 +314,8 @@ ParseResult fail(ReadStatus status)
 
 } // namespace
 
-PoolIndex::PoolIndex(PoolIndex&& other) noexcept : layers(std::move(other.layers))
+PoolIndex::PoolIndex(PoolIndex&& other) noexcept
+    : layers(std::move(other.layers)), degreeStore_(std::move(other.degreeStore_))
 {
     for (auto& list : other.layers)
         list.clear();
@@ -88,6 +325,7 @@ PoolIndex& PoolIndex::operator=(PoolIndex&& other) noexcept
 {
     if (this != &other) {
         layers = std::move(other.layers);
+        degreeStore_ = std::move(other.degreeStore_);
         for (auto& list : other.layers)
             list.clear();
     }
@@ -110,6 +348,7 @@ const char* readStatusMessage(ReadStatus status)
     case ReadStatus::Truncated: return "truncated entry data";
     case ReadStatus::InvalidEntry: return "invalid entry";
     case ReadStatus::CountOutOfRange: return "entry count out of range";
+    case ReadStatus::Stopped: return "parse stopped";
     }
     return "?";
 }
@@ -130,52 +369,7 @@ int countOnsets(const PoolEntry& entry)
 
 PoolFeatures computeFeatures(const PoolEntry& entry)
 {
-    // Double arithmetic in exactly this order: the stored bytes are compared
-    // with these results, so any reordering could flip a rounding.
-    const int bars = std::clamp<int>(entry.bars, 1, kMaxPoolBars);
-    int on = 0, acc = 0, dbl = 0, gh = 0;
-    double sum = 0.0;
-    for (int b = 0; b < bars; ++b) {
-        const gen::PoolBarMasks& m = entry.masks[b];
-        on += bits(m.onsets);
-        acc += bits(m.onsets & m.accents);
-        dbl += bits(m.onsets & m.doubles);
-        gh += bits(m.onsets & m.ghosts);
-        // Each onset weighs 0 on a beat, 0.5 on the off-beat eighth (step
-        // mod 4 = 2) and 1.0 on an odd step. Sums of halves are exact in a
-        // double, so adding per bar equals adding step by step.
-        sum += 0.5 * bits(m.onsets & 0x4444u) + 1.0 * bits(m.onsets & 0xAAAAu);
-    }
-    const double density = std::clamp(double(on) / double(16 * bars), 0.0, 1.0);
-    const double inv = on > 0 ? 1.0 / on : 0.0;
-    const double syncopation = std::clamp(inv * sum, 0.0, 1.0);
-    double e = std::min(inv * acc, 1.0) * 0.2 + density * 0.55;
-    e += std::min(inv * dbl, 1.0) * 0.15;
-    e += syncopation * 0.1;
-    e -= std::min(inv * gh, 1.0) * 0.1;
-    e += 0.05;
-    e -= 0.08;
-    e /= 0.52;
-    const double energy = std::clamp(e, 0.0, 1.0);
-
-    PoolFeatures f;
-    f.density = toByte(density);
-    f.syncopation = toByte(syncopation);
-    f.energy = toByte(energy);
-
-    const size_t n = entry.degrees.size();
-    if (n >= 2) {
-        const size_t h = n / 2;
-        long first = 0, last = 0;
-        for (size_t i = 0; i < h; ++i) {
-            first += entry.degrees[i];
-            last += entry.degrees[n - h + i];
-        }
-        const double a = double(first) / double(h);
-        const double z = double(last) / double(h);
-        f.contour = static_cast<int8_t>(std::clamp<long>(std::lround(z - a), -127, 127));
-    }
-    return f;
+    return entryFeatures(entry, std::clamp<int>(entry.bars, 1, kMaxPoolBars));
 }
 
 void finalizeEntry(PoolEntry& entry)
@@ -193,69 +387,171 @@ std::string validateEntry(const PoolEntry& entry)
     return problem ? std::string(problem) : std::string();
 }
 
+// The parse in steps: header checks, the checksum, the counts, then the
+// records.
+class PoolParser {
+public:
+    PoolParser(const uint8_t* data, uint64_t size, std::stop_token stop)
+        : data_(data), size_(size), stop_(std::move(stop))
+    {
+    }
+
+    ParseResult run()
+    {
+        if (data_ == nullptr || size_ < kPoolHeaderSize + kPoolTrailerSize)
+            return fail(ReadStatus::TooShort);
+        if (data_[0] != 'Q' || data_[1] != 'V' || data_[2] != 'P' || data_[3] != 'L')
+            return fail(ReadStatus::BadMagic);
+        if (readU16(data_ + 4) != 1)
+            return fail(ReadStatus::BadVersion);
+        end_ = size_ - kPoolTrailerSize;
+
+        uint32_t crc = 0;
+        for (uint64_t pos = 0; pos < end_; pos += kCrcChunk) {
+            if (stop_.stop_requested())
+                return fail(ReadStatus::Stopped);
+            crc = crc32Extend(crc, data_ + pos, static_cast<size_t>(std::min(kCrcChunk, end_ - pos)));
+        }
+        if (crc != readU32(data_ + end_))
+            return fail(ReadStatus::CrcMismatch);
+
+        for (int layer = 0; layer < kPoolLayers; ++layer) {
+            counts_[layer] = readU32(data_ + 8 + 4 * layer);
+            if (counts_[layer] > kMaxPoolCount)
+                return fail(ReadStatus::CountOutOfRange);
+        }
+
+        auto index = std::make_unique<PoolIndex>();
+        DegreeStoreFiller store(index->degreeStore_);
+        uint64_t pos = kPoolHeaderSize;
+        for (int layer = 0; layer < kPoolLayers; ++layer) {
+            if (counts_[layer] > (end_ - pos) / kMinRecordSize)
+                return fail(ReadStatus::Truncated);
+            PoolList& list = index->layers[layer];
+            list.reserve(counts_[layer]);
+            // Records are read a batch at a time and their features checked
+            // after the batch. A record that cannot be read fails only after
+            // the features before it passed, so the first failure in block
+            // order still decides the status.
+            for (uint32_t first = 0; first < counts_[layer]; first += kBatch) {
+                if (first % kRecordChunk == 0 && stop_.stop_requested())
+                    return fail(ReadStatus::Stopped);
+                const uint32_t batch = std::min(kBatch, counts_[layer] - first);
+                ReadStatus status = ReadStatus::Ok;
+                uint32_t read = 0;
+                for (; read < batch; ++read) {
+                    status = readEntry(pos, layer, list, store, checks_[read]);
+                    if (status != ReadStatus::Ok)
+                        break;
+                }
+                if (!checkFeatures(checks_, read))
+                    return fail(ReadStatus::InvalidEntry);
+                if (status != ReadStatus::Ok)
+                    return fail(status);
+            }
+        }
+        if (pos != end_)
+            return fail(ReadStatus::InvalidEntry);
+        return {ReadStatus::Ok, std::move(index)};
+    }
+
+private:
+    static constexpr uint64_t kCrcChunk = 1 << 20;
+    static constexpr uint32_t kRecordChunk = 4096;
+    static constexpr uint32_t kBatch = 256;
+
+    // Reads the record at `pos` onto the end of `list` and runs every check
+    // but the feature check, which `check` is set up for.
+    ReadStatus readEntry(uint64_t& pos, int layer, PoolList& list, DegreeStoreFiller& store, FeatureCheck& check)
+    {
+        // Built in a scratch entry and written to the list in one go (a
+        // fresh entry would first be cleared as a whole, which costs more);
+        // the degrees then go straight into the stored entry (moving a list
+        // out of the store would copy it).
+        const RecordRead read = readRecord(pos, layer, scratch_);
+        if (read.status != ReadStatus::Ok)
+            return read.status;
+        PoolEntry& stored = list.emplace_back(std::move(scratch_));
+        const uint8_t* degrees = data_ + read.degrees;
+        store.fill(stored.degrees, degrees, read.count, static_cast<size_t>(end_ - read.degrees));
+        if (!checkMasks(stored, degrees, static_cast<size_t>(size_ - read.degrees), check))
+            return ReadStatus::InvalidEntry;
+        return ReadStatus::Ok;
+    }
+
+    struct RecordRead {
+        ReadStatus status = ReadStatus::Ok;
+        uint64_t degrees = 0; // offset of the degree bytes
+        size_t count = 0;
+    };
+
+    // Reads the record at `pos` into `e`, apart from its degrees, and moves
+    // past it; the entry checks are left to the caller. Every field but the
+    // degrees is written, so `e` may hold an earlier record.
+    RecordRead readRecord(uint64_t& pos, int layer, PoolEntry& e) const
+    {
+        if (end_ - pos < 8)
+            return {ReadStatus::Truncated};
+        const uint8_t* r = data_ + pos;
+        e.role = static_cast<uint8_t>(layer);
+        e.bars = r[0];
+        e.source = r[1];
+        e.style = r[2];
+        e.density = r[3];
+        e.syncopation = r[4];
+        e.energy = r[5];
+        e.contour = static_cast<int8_t>(r[6]);
+        const uint64_t count = r[7];
+        if (!validBars(e.bars) || e.source >= 3)
+            return {ReadStatus::InvalidEntry};
+        const uint64_t length = 8 + 10 * uint64_t(e.bars) + count;
+        if (end_ - pos < length)
+            return {ReadStatus::Truncated};
+        const uint8_t* w = r + 8;
+        if (std::endian::native == std::endian::little && end_ - pos >= 8 + sizeof(e.masks)) [[likely]] {
+            // All eight slots' worth of bytes at once, the ones past the
+            // record's bars masked to zero: no branch on the bar count.
+            const auto& keep = kMaskBytesOfBars[e.bars];
+            auto* masks = reinterpret_cast<unsigned char*>(e.masks.data());
+            for (int i = 0; i < 10; ++i) {
+                uint64_t word = 0;
+                std::memcpy(&word, w + 8 * i, 8);
+                word &= keep[i];
+                std::memcpy(masks + 8 * i, &word, 8);
+            }
+        } else {
+            e.masks.fill({});
+            for (int b = 0; b < e.bars; ++b) {
+                gen::PoolBarMasks& m = e.masks[b];
+                m.onsets = readU16(w + 10 * b);
+                m.accents = readU16(w + 10 * b + 2);
+                m.holds = readU16(w + 10 * b + 4);
+                m.ghosts = readU16(w + 10 * b + 6);
+                m.doubles = readU16(w + 10 * b + 8);
+            }
+        }
+        const RecordRead read{ReadStatus::Ok, pos + 8 + 10 * uint64_t(e.bars), static_cast<size_t>(count)};
+        pos += length;
+        return read;
+    }
+
+    const uint8_t* data_;
+    uint64_t size_;
+    std::stop_token stop_;
+    uint64_t end_ = 0;
+    uint32_t counts_[kPoolLayers] = {};
+    FeatureCheck checks_[kBatch];
+    PoolEntry scratch_; // its degree list stays empty
+};
+
 ParseResult parsePool(const uint8_t* data, uint64_t size)
 {
-    if (data == nullptr || size < kPoolHeaderSize + kPoolTrailerSize)
-        return fail(ReadStatus::TooShort);
-    if (data[0] != 'Q' || data[1] != 'V' || data[2] != 'P' || data[3] != 'L')
-        return fail(ReadStatus::BadMagic);
-    if (readU16(data + 4) != 1)
-        return fail(ReadStatus::BadVersion);
-    const uint64_t end = size - kPoolTrailerSize;
-    if (crc32(data, static_cast<size_t>(end)) != readU32(data + end))
-        return fail(ReadStatus::CrcMismatch);
+    return PoolParser(data, size, std::stop_token()).run();
+}
 
-    uint32_t counts[kPoolLayers];
-    for (int layer = 0; layer < kPoolLayers; ++layer) {
-        counts[layer] = readU32(data + 8 + 4 * layer);
-        if (counts[layer] > kMaxPoolCount)
-            return fail(ReadStatus::CountOutOfRange);
-    }
-
-    auto index = std::make_unique<PoolIndex>();
-    uint64_t pos = kPoolHeaderSize;
-    for (int layer = 0; layer < kPoolLayers; ++layer) {
-        if (counts[layer] > (end - pos) / kMinRecordSize)
-            return fail(ReadStatus::Truncated);
-        std::vector<PoolEntry>& list = index->layers[layer];
-        list.reserve(counts[layer]);
-        for (uint32_t i = 0; i < counts[layer]; ++i) {
-            if (end - pos < 8)
-                return fail(ReadStatus::Truncated);
-            const uint8_t* r = data + pos;
-            PoolEntry& e = list.emplace_back();
-            e.role = static_cast<uint8_t>(layer);
-            e.bars = r[0];
-            e.source = r[1];
-            e.style = r[2];
-            e.density = r[3];
-            e.syncopation = r[4];
-            e.energy = r[5];
-            e.contour = static_cast<int8_t>(r[6]);
-            const uint64_t count = r[7];
-            if (!validBars(e.bars) || e.source >= 3)
-                return fail(ReadStatus::InvalidEntry);
-            const uint64_t length = 8 + 10 * uint64_t(e.bars) + count;
-            if (end - pos < length)
-                return fail(ReadStatus::Truncated);
-            const uint8_t* w = r + 8;
-            for (int b = 0; b < e.bars; ++b, w += 10) {
-                gen::PoolBarMasks& m = e.masks[b];
-                m.onsets = readU16(w);
-                m.accents = readU16(w + 2);
-                m.holds = readU16(w + 4);
-                m.ghosts = readU16(w + 6);
-                m.doubles = readU16(w + 8);
-            }
-            e.degrees.assign(reinterpret_cast<const int8_t*>(w), reinterpret_cast<const int8_t*>(w + count));
-            if (entryProblem(e) != nullptr)
-                return fail(ReadStatus::InvalidEntry);
-            pos += length;
-        }
-    }
-    if (pos != end)
-        return fail(ReadStatus::InvalidEntry);
-    return {ReadStatus::Ok, std::move(index)};
+ParseResult parsePool(const uint8_t* data, uint64_t size, std::stop_token stop)
+{
+    return PoolParser(data, size, std::move(stop)).run();
 }
 
 } // namespace qv::pool

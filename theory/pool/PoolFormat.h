@@ -10,10 +10,13 @@
 // doubles) and N signed degree bytes.
 
 #include "plugin/PoolBarMasks.h"
+#include "theory/pool/DegreeList.h"
+#include "theory/pool/PoolMemory.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,20 +30,25 @@ inline constexpr size_t kPoolHeaderSize = 24;
 inline constexpr size_t kPoolTrailerSize = 4;
 inline constexpr size_t kMinRecordSize = 18;
 
-// One stored rhythm. Degrees mean, by role: Bass scale steps from the chord
-// root, Chords (root, chord type, length in beats) triples, Arp chord-tone
-// indices, Melody scale degrees from the tonic.
+// One stored rhythm: layer (role 0..3 in layer order), length in bars (1, 2,
+// 4 or 8), origin (source 0..2) and style (0 none, 1..13), the step masks of
+// each bar (slots from `bars` on stay empty), the feature bytes derived from
+// masks and degrees, and the pitch material. Degrees mean, by role: Bass
+// scale steps from the chord root, Chords (root, chord type, length in beats)
+// triples, Arp chord-tone indices, Melody scale degrees from the tonic; Bass,
+// Arp and Melody have one per onset, in step order. A copy duplicates the
+// degree list. The degrees come last so that the entry packs into 112 bytes.
 struct PoolEntry {
     uint8_t role = 0;
     uint8_t bars = 1;
     uint8_t source = 0;
     uint8_t style = 0;
     std::array<gen::PoolBarMasks, kMaxPoolBars> masks{};
-    std::vector<int8_t> degrees;
     uint8_t density = 0;
     uint8_t syncopation = 0;
     uint8_t energy = 0;
     int8_t contour = 0;
+    DegreeList degrees;
 
     bool operator==(const PoolEntry&) const = default;
 };
@@ -55,10 +63,15 @@ struct PoolFeatures {
     bool operator==(const PoolFeatures&) const = default;
 };
 
+// The entries of one layer. Large lists live in large pages (PoolMemory.h).
+using PoolList = std::vector<PoolEntry, PoolAllocator<PoolEntry>>;
+
 // The parsed pool: one list per layer, in block order. Moves leave the source
-// empty; copies are not offered (the lists are large).
+// empty; copies are not offered (the lists are large). A parsed index keeps
+// the longer degree lists of its entries in a store of its own, so entries
+// of an index must not outlive it (copies of them may).
 struct PoolIndex {
-    std::array<std::vector<PoolEntry>, kPoolLayers> layers;
+    std::array<PoolList, kPoolLayers> layers;
 
     PoolIndex() = default;
     PoolIndex(PoolIndex&& other) noexcept;
@@ -69,6 +82,10 @@ struct PoolIndex {
 
     // True when the four lists together hold at least one entry.
     bool nonEmpty() const;
+
+private:
+    friend class PoolParser;
+    std::vector<PoolBuffer> degreeStore_;
 };
 
 enum class ReadStatus : int32_t {
@@ -80,6 +97,9 @@ enum class ReadStatus : int32_t {
     Truncated = 5,
     InvalidEntry = 6,
     CountOutOfRange = 7,
+    // The parse was given up on because a stop was requested (the loader
+    // being destroyed); no caller ever receives it.
+    Stopped = 8,
 };
 
 // The fixed message of a status; "?" for a value outside the list.
@@ -89,8 +109,15 @@ using ParseResult = std::pair<ReadStatus, std::unique_ptr<PoolIndex>>;
 
 // Parses a whole block. The index is never null; it is empty on any failure.
 // Bad bytes never throw and are never read past; only memory exhaustion while
-// the lists are filled can escape as std::bad_alloc.
+// the lists are filled can escape as std::bad_alloc. Nothing is allocated per
+// record: the lists are reserved to their counts, and the degree lists too
+// long to sit in their entries share a few large blocks.
 ParseResult parsePool(const uint8_t* data, uint64_t size);
+
+// The same parse, checking `stop` between chunks of work (a megabyte of the
+// checksum, a few thousand records): once a stop is requested it gives up
+// with Stopped and an empty index.
+ParseResult parsePool(const uint8_t* data, uint64_t size, std::stop_token stop);
 
 // Empty when the entry is valid, else the message of the first failed check.
 std::string validateEntry(const PoolEntry& entry);

@@ -7,10 +7,18 @@
 
 namespace qv::engine {
 
+PoolLoader::PoolLoader()
+    : PoolLoader([](const uint8_t* data, uint64_t size, std::stop_token stop) {
+          return pool::parsePool(data, size, std::move(stop));
+      })
+{
+}
+
 PoolLoader::PoolLoader(ParseFunction parse) : parse_(std::move(parse)) {}
 
 PoolLoader::~PoolLoader()
 {
+    stop_.request_stop();
     if (pending_.valid())
         pending_.wait();
 }
@@ -35,7 +43,7 @@ void PoolLoader::start(const uint8_t* data, uint64_t size)
         return;
     }
     try {
-        pending_ = std::async(std::launch::async, parse_, data, size);
+        pending_ = std::async(std::launch::async, parse_, data, size, stop_.get_token());
         state_ = State::Loading;
     } catch (const std::exception&) {
         // No thread could be started for the task.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace qv::engine {
@@ -20,12 +21,16 @@ class PoolLoader {
 public:
     enum class State : int32_t { Idle = 0, Loading = 1, Ready = 2, Failed = 3 };
 
-    using ParseFunction = std::function<pool::ParseResult(const uint8_t* data, uint64_t size)>;
+    // A parse that gives up once `stop` is requested (pool::parsePool).
+    using ParseFunction = std::function<pool::ParseResult(const uint8_t* data, uint64_t size, std::stop_token stop)>;
 
     // An idle loader of its own. The process uses instance(); tests make
     // their own and may pass a parse function to control the task.
-    explicit PoolLoader(ParseFunction parse = pool::parsePool);
-    // Waits for a parse that is still running.
+    PoolLoader();
+    explicit PoolLoader(ParseFunction parse);
+    // Asks a parse that is still running to stop and waits for it: the parse
+    // gives up at its next chunk of work, so unloading the module never waits
+    // for a whole parse.
     ~PoolLoader();
     PoolLoader(const PoolLoader&) = delete;
     PoolLoader& operator=(const PoolLoader&) = delete;
@@ -59,6 +64,7 @@ public:
 
 private:
     ParseFunction parse_;
+    std::stop_source stop_;
     State state_ = State::Idle;
     std::future<pool::ParseResult> pending_;
     std::unique_ptr<pool::PoolIndex> index_;

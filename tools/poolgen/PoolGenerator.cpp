@@ -1181,7 +1181,7 @@ pool::PoolIndex generatePool()
     for (int layer = 0; layer < 4; ++layer) {
         Random planRng(mix(kSeed, 0x504C414E + layer));
         const LayerPlan plan = planLayer(planRng, layer);
-        std::vector<PoolEntry>& list = index.layers[layer];
+        pool::PoolList& list = index.layers[layer];
         list.reserve(kPerLayer);
 
         const int64_t target = layer == Melody ? kDegreeBudget - degreesSoFar : 0;
@@ -1221,7 +1221,7 @@ pool::PoolIndex generatePool()
     // Land exactly on the block size: the last Melody records give up or
     // take passing notes, one at a time.
     int64_t excess = degreesSoFar - kDegreeBudget;
-    std::vector<PoolEntry>& melody = index.layers[Melody];
+    pool::PoolList& melody = index.layers[Melody];
     for (int i = kPerLayer - 1; i >= 0 && excess != 0; --i) {
         PoolEntry e = melody[i];
         seen.erase(recordHash(e));

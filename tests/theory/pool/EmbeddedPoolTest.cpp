@@ -29,7 +29,7 @@ protected:
         delete index_;
         index_ = nullptr;
     }
-    static const std::vector<PoolEntry>& layer(int l) { return index_->layers[l]; }
+    static const PoolList& layer(int l) { return index_->layers[l]; }
 
     static inline ReadStatus status_ = ReadStatus::TooShort;
     static inline PoolIndex* index_ = nullptr;

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace qv::pool {
@@ -44,16 +47,130 @@ size_t recordOffset(const PoolIndex& index, int layer, size_t record)
     return pos;
 }
 
+// Short inputs take the table form; from 64 bytes on, the carry-less
+// multiply form where the CPU has it, with the table for the tail.
 TEST(PoolCrc, MatchesTheIsoHdlcCheckValueAndTheBitwiseForm)
 {
     const char* check = "123456789";
     EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>(check), 9), 0xCBF43926u);
     EXPECT_EQ(crc32(nullptr, 0), 0u);
-    std::vector<uint8_t> bytes(41);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-    for (size_t n = 0; n <= bytes.size(); ++n)
+    std::vector<uint8_t> bytes(4133);
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 23);
+    }
+    for (size_t n = 0; n <= 300; ++n)
         EXPECT_EQ(crc32(bytes.data(), n), bitwiseCrc(bytes.data(), n)) << n;
+    for (size_t n : {1023u, 1024u, 4096u, 4133u})
+        EXPECT_EQ(crc32(bytes.data() + 1, n - 1), bitwiseCrc(bytes.data() + 1, n - 1)) << n;
+
+    // In chunks, from any split point.
+    const uint32_t whole = crc32(bytes.data(), bytes.size());
+    for (size_t split : {0u, 1u, 63u, 64u, 65u, 1000u, 4133u})
+        EXPECT_EQ(crc32Extend(crc32(bytes.data(), split), bytes.data() + split, bytes.size() - split), whole)
+            << split;
+}
+
+// The features computed literally, step by step, as the format defines them.
+// The production code counts with bit operations and rounds the contour in
+// integers where the doubles cannot differ; both must give these bytes.
+PoolFeatures referenceFeatures(const PoolEntry& entry)
+{
+    const int bars = std::clamp<int>(entry.bars, 1, 8);
+    int on = 0, acc = 0, dbl = 0, gh = 0;
+    double sum = 0.0;
+    for (int b = 0; b < bars; ++b) {
+        const auto& m = entry.masks[b];
+        for (int s = 0; s < 16; ++s) {
+            if (!(m.onsets >> s & 1))
+                continue;
+            ++on;
+            acc += m.accents >> s & 1;
+            dbl += m.doubles >> s & 1;
+            gh += m.ghosts >> s & 1;
+            sum += s % 4 == 0 ? 0.0 : s % 4 == 2 ? 0.5 : 1.0;
+        }
+    }
+    const double density = std::clamp(double(on) / (16.0 * bars), 0.0, 1.0);
+    const double inv = on > 0 ? 1.0 / on : 0.0;
+    const double syncopation = std::clamp(inv * sum, 0.0, 1.0);
+    double e = std::min(inv * acc, 1.0) * 0.2 + density * 0.55;
+    e += std::min(inv * dbl, 1.0) * 0.15;
+    e += syncopation * 0.1;
+    e -= std::min(inv * gh, 1.0) * 0.1;
+    e += 0.05;
+    e -= 0.08;
+    e /= 0.52;
+    const double energy = std::clamp(e, 0.0, 1.0);
+    PoolFeatures f;
+    f.density = static_cast<uint8_t>(std::lround(density * 255));
+    f.syncopation = static_cast<uint8_t>(std::lround(syncopation * 255));
+    f.energy = static_cast<uint8_t>(std::lround(energy * 255));
+    const size_t n = entry.degrees.size();
+    if (n >= 2) {
+        const size_t h = n / 2;
+        double first = 0, last = 0;
+        for (size_t i = 0; i < h; ++i) {
+            first += entry.degrees[i];
+            last += entry.degrees[n - h + i];
+        }
+        f.contour = static_cast<int8_t>(std::clamp<long>(std::lround(last / h - first / h), -127, 127));
+    }
+    return f;
+}
+
+TEST(PoolFormat, FeaturesMatchTheStepByStepDefinition)
+{
+    std::mt19937 rng(20240611);
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int trial = 0; trial < 20000; ++trial) {
+        PoolEntry e;
+        e.bars = static_cast<uint8_t>(below(9)); // 0 and odd counts too: features clamp
+        for (int b = 0; b < 8; ++b) {
+            auto& m = e.masks[b];
+            m.onsets = static_cast<uint16_t>(rng());
+            m.accents = static_cast<uint16_t>(rng());
+            m.ghosts = static_cast<uint16_t>(rng());
+            m.doubles = static_cast<uint16_t>(rng());
+        }
+        // Short and long lists, small steps and extremes, and runs that put
+        // the half means exactly half a step apart.
+        const int n = trial % 4 == 0 ? below(256) : below(40);
+        const int spread = trial % 3 == 0 ? 256 : 8;
+        for (int i = 0; i < n; ++i)
+            e.degrees.push_back(static_cast<int8_t>(spread == 256 ? below(256) - 128 : below(spread) - 3));
+        if (trial % 5 == 0 && n >= 2) {
+            const int h = n / 2;
+            for (int i = 0; i < n; ++i)
+                e.degrees[i] = 0;
+            e.degrees[n - 1] = static_cast<int8_t>(std::min(127, h / 2 + (h % 2 == 0 ? 0 : 1)));
+        }
+        ASSERT_EQ(computeFeatures(e), referenceFeatures(e)) << "trial " << trial;
+    }
+    // Half means exactly half a step apart (and their neighbours), for many
+    // half lengths and sums, where the rounding of the two means decides.
+    auto spread = [](DegreeList& list, size_t from, int h, int sum) {
+        for (int i = 0; i < h; ++i)
+            list[from + size_t(i)] = static_cast<int8_t>(sum / h + (i < std::abs(sum % h) ? (sum < 0 ? -1 : 1) : 0));
+    };
+    for (int h = 1; h <= 60; ++h) {
+        for (int first = -3 * h; first <= 3 * h; first += 1 + h / 8) {
+            for (int k = -5; k <= 5; ++k) {
+                const int twice = (2 * k + 1) * h; // 2 x (last - first) at an exact half
+                for (int nudge : {-1, 0, 1}) {
+                    if ((twice + nudge) % 2 != 0)
+                        continue;
+                    PoolEntry e = testing::makeEntry(3, 1, testing::steps({0}), {});
+                    e.degrees.assign(size_t(2 * h + (k & 1)), 0); // odd lengths have a middle value
+                    spread(e.degrees, 0, h, first);
+                    spread(e.degrees, e.degrees.size() - size_t(h), h, first + (twice + nudge) / 2);
+                    ASSERT_EQ(computeFeatures(e).contour, referenceFeatures(e).contour)
+                        << "h " << h << " first " << first << " k " << k << " nudge " << nudge;
+                }
+            }
+        }
+    }
 }
 
 TEST(PoolFormat, StatusMessages)
@@ -67,7 +184,8 @@ TEST(PoolFormat, StatusMessages)
         {ReadStatus::Truncated, "truncated entry data"},
         {ReadStatus::InvalidEntry, "invalid entry"},
         {ReadStatus::CountOutOfRange, "entry count out of range"},
-        {ReadStatus(8), "?"},
+        {ReadStatus::Stopped, "parse stopped"},
+        {ReadStatus(9), "?"},
         {ReadStatus(-1), "?"},
     };
     for (const auto& [status, message] : cases)

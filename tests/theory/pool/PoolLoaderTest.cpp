@@ -38,10 +38,10 @@ struct GatedParse {
 
     PoolLoader::ParseFunction function()
     {
-        return [this](const uint8_t* data, uint64_t size) {
+        return [this](const uint8_t* data, uint64_t size, std::stop_token stop) {
             ++runs;
             opened.wait();
-            return pool::parsePool(data, size);
+            return pool::parsePool(data, size, stop);
         };
     }
 };
@@ -134,7 +134,7 @@ TEST(PoolLoader, NullBlockFailsWithoutATask)
 
 TEST(PoolLoader, AnExceptionFromTheTaskLeavesItFailed)
 {
-    PoolLoader loader([](const uint8_t*, uint64_t) -> pool::ParseResult { throw std::bad_alloc(); });
+    PoolLoader loader([](const uint8_t*, uint64_t, std::stop_token) -> pool::ParseResult { throw std::bad_alloc(); });
     const uint8_t byte = 0;
     loader.start(&byte, 1);
     EXPECT_EQ(pollUntilSettled(loader), nullptr);
@@ -147,7 +147,7 @@ TEST(PoolLoader, DestructionWaitsForARunningParse)
     std::atomic<bool> finished{false};
     const std::vector<uint8_t> block = pool::writePool(pool::testing::makeSmallIndex());
     {
-        PoolLoader loader([&](const uint8_t* data, uint64_t size) {
+        PoolLoader loader([&](const uint8_t* data, uint64_t size, std::stop_token) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             finished = true;
             return pool::parsePool(data, size);
@@ -155,6 +155,39 @@ TEST(PoolLoader, DestructionWaitsForARunningParse)
         loader.start(block.data(), block.size());
     }
     EXPECT_TRUE(finished.load());
+}
+
+// Destroying the loader asks the running parse to stop; the parse of the
+// embedded block then gives up at its next chunk instead of running on.
+TEST(PoolLoader, DestructionStopsARunningParse)
+{
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> running{false};
+    const auto before = std::chrono::steady_clock::now();
+    {
+        PoolLoader loader([&](const uint8_t*, uint64_t, std::stop_token stop) {
+            running = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stopped = stop.stop_requested();
+            return pool::ParseResult{pool::ReadStatus::Stopped, std::make_unique<pool::PoolIndex>()};
+        });
+        const uint8_t byte = 0;
+        loader.start(&byte, 1);
+        while (!running)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(stopped.load());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+
+    const pool::EmbeddedBlock block = pool::embeddedPoolData();
+    std::stop_source stop;
+    stop.request_stop();
+    auto [status, index] = pool::parsePool(block.data, block.size, stop.get_token());
+    EXPECT_EQ(status, pool::ReadStatus::Stopped);
+    ASSERT_NE(index, nullptr);
+    EXPECT_FALSE(index->nonEmpty());
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#include "theory/pool/PoolMemory.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace qv::pool {
+namespace {
+
+bool isLarge(size_t bytes)
+{
+    return bytes >= kLargePage;
+}
+
+size_t roundedUp(size_t bytes)
+{
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+
+} // namespace
+
+void* allocatePoolMemory(size_t bytes)
+{
+    if (!isLarge(bytes))
+        return ::operator new(bytes);
+    if (bytes > std::numeric_limits<size_t>::max() - kLargePage)
+        throw std::bad_alloc();
+    const size_t size = roundedUp(bytes);
+    void* memory = ::operator new(size, std::align_val_t(kLargePage));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only a hint: without large pages the memory works the same.
+    madvise(memory, size, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void freePoolMemory(void* memory, size_t bytes) noexcept
+{
+    if (memory == nullptr)
+        return;
+    if (isLarge(bytes))
+        ::operator delete(memory, std::align_val_t(kLargePage));
+    else
+        ::operator delete(memory);
+}
+
+} // namespace qv::pool
