@@ -18,12 +18,16 @@ juce_add_plugin(Quorvandel
 qv_collect_sources(QV_PROCESSOR_SOURCES DIRS plugin/processor)
 target_sources(Quorvandel PRIVATE ${QV_PROCESSOR_SOURCES})
 
+# The processor discards incoming MIDI, so the VST3 wrapper's emulation of
+# MIDI controllers as parameters (16 x 130 extra parameters that every host
+# builds and queries at each instantiation) is left out.
 target_compile_definitions(Quorvandel
     PUBLIC
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0)
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)
 
 target_link_libraries(Quorvandel
     PRIVATE
