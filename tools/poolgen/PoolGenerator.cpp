@@ -11,7 +11,8 @@
 // material follows the layer: bass lines sit on root, fifth and octave with
 // approach notes before the bar line, arpeggios run up, down, up-down, broken
 // or pedal orders, melodies move mostly by step with recovered leaps and end
-// on a chord tone, chord lists follow common progressions with genre colours.
+// on a chord tone, chord lists follow common progressions with genre colours
+// that stay in the progression's mode.
 // A record that repeats an earlier one (same rhythm and degrees) is drawn
 // again. Density is steered slightly so that the block lands on its size.
 // The draws use integer arithmetic only, so the bytes never depend on the
@@ -19,6 +20,8 @@
 
 #include "tools/poolgen/PoolGenerator.h"
 
+#include "theory/ChordTypes.h"
+#include "theory/Scales.h"
 #include "theory/pool/PoolWriter.h"
 
 #include <algorithm>
@@ -885,39 +888,48 @@ struct ProgressionChord {
     Quality quality;
 };
 
+// A progression in the mode its chords are drawn from: every chord's tones,
+// whatever its colour, lie in that mode above the tonic.
 struct Progression {
     std::array<ProgressionChord, 4> chords;
     int size;
     bool minor;
+    theory::ScaleId mode;
 };
+
+using theory::kScaleAeolian;
+using theory::kScaleDorian;
+using theory::kScaleHarmonicMinor;
+using theory::kScaleIonian;
+using theory::kScaleMixolydian;
 
 constexpr Progression kProgressions[] = {
     // Major keys.
-    {{{{0, Maj}, {7, Maj}, {9, Min}, {5, Maj}}}, 4, false},  // I V vi IV
-    {{{{0, Maj}, {9, Min}, {5, Maj}, {7, Maj}}}, 4, false},  // I vi IV V
-    {{{{9, Min}, {5, Maj}, {0, Maj}, {7, Maj}}}, 4, false},  // vi IV I V
-    {{{{0, Maj}, {5, Maj}, {7, Maj}, {5, Maj}}}, 4, false},  // I IV V IV
-    {{{{2, Min}, {7, Dom}, {0, Maj}, {0, Maj}}}, 4, false},  // ii V I I
-    {{{{5, Maj}, {7, Maj}, {4, Min}, {9, Min}}}, 4, false},  // IV V iii vi
-    {{{{0, Maj}, {5, Maj}, {9, Min}, {7, Maj}}}, 4, false},  // I IV vi V
-    {{{{0, Maj}, {10, Maj}, {5, Maj}, {0, Maj}}}, 4, false}, // I bVII IV I
-    {{{{0, Maj}, {4, Min}, {5, Maj}, {7, Dom}}}, 4, false},  // I iii IV V7
-    {{{{5, Maj}, {0, Maj}, {7, Maj}, {9, Min}}}, 4, false},  // IV I V vi
-    {{{{0, Maj}, {5, Maj}}}, 2, false},                      // I IV
-    {{{{0, Maj}, {7, Maj}}}, 2, false},                      // I V
+    {{{{0, Maj}, {7, Maj}, {9, Min}, {5, Maj}}}, 4, false, kScaleIonian},       // I V vi IV
+    {{{{0, Maj}, {9, Min}, {5, Maj}, {7, Maj}}}, 4, false, kScaleIonian},       // I vi IV V
+    {{{{9, Min}, {5, Maj}, {0, Maj}, {7, Maj}}}, 4, false, kScaleIonian},       // vi IV I V
+    {{{{0, Maj}, {5, Maj}, {7, Maj}, {5, Maj}}}, 4, false, kScaleIonian},       // I IV V IV
+    {{{{2, Min}, {7, Dom}, {0, Maj}, {0, Maj}}}, 4, false, kScaleIonian},       // ii V I I
+    {{{{5, Maj}, {7, Maj}, {4, Min}, {9, Min}}}, 4, false, kScaleIonian},       // IV V iii vi
+    {{{{0, Maj}, {5, Maj}, {9, Min}, {7, Maj}}}, 4, false, kScaleIonian},       // I IV vi V
+    {{{{0, Maj}, {10, Maj}, {5, Maj}, {0, Maj}}}, 4, false, kScaleMixolydian},  // I bVII IV I
+    {{{{0, Maj}, {4, Min}, {5, Maj}, {7, Dom}}}, 4, false, kScaleIonian},       // I iii IV V7
+    {{{{5, Maj}, {0, Maj}, {7, Maj}, {9, Min}}}, 4, false, kScaleIonian},       // IV I V vi
+    {{{{0, Maj}, {5, Maj}}}, 2, false, kScaleIonian},                           // I IV
+    {{{{0, Maj}, {7, Maj}}}, 2, false, kScaleIonian},                           // I V
     // Minor keys.
-    {{{{0, Min}, {8, Maj}, {3, Maj}, {10, Maj}}}, 4, true},  // i VI III VII
-    {{{{0, Min}, {5, Min}, {7, Min}, {0, Min}}}, 4, true},   // i iv v i
-    {{{{0, Min}, {10, Maj}, {8, Maj}, {10, Maj}}}, 4, true}, // i VII VI VII
-    {{{{0, Min}, {5, Min}, {8, Maj}, {7, Dom}}}, 4, true},   // i iv VI V7
-    {{{{0, Min}, {8, Maj}, {5, Min}, {7, Min}}}, 4, true},   // i VI iv v
-    {{{{8, Maj}, {10, Maj}, {0, Min}, {0, Min}}}, 4, true},  // VI VII i i
-    {{{{0, Min}, {3, Maj}, {10, Maj}, {8, Maj}}}, 4, true},  // i III VII VI
-    {{{{0, Min}, {7, Min}, {8, Maj}, {5, Min}}}, 4, true},   // i v VI iv
-    {{{{0, Min}, {5, Maj}}}, 2, true},                       // i IV (Dorian)
-    {{{{0, Min}, {10, Maj}}}, 2, true},                      // i VII
-    {{{{0, Min}, {2, Dim}, {7, Dom}, {0, Min}}}, 4, true},   // i ii° V7 i
-    {{{{0, Min}, {8, Maj}}}, 2, true},                       // i VI
+    {{{{0, Min}, {8, Maj}, {3, Maj}, {10, Maj}}}, 4, true, kScaleAeolian},      // i VI III VII
+    {{{{0, Min}, {5, Min}, {7, Min}, {0, Min}}}, 4, true, kScaleAeolian},       // i iv v i
+    {{{{0, Min}, {10, Maj}, {8, Maj}, {10, Maj}}}, 4, true, kScaleAeolian},     // i VII VI VII
+    {{{{0, Min}, {5, Min}, {8, Maj}, {7, Dom}}}, 4, true, kScaleHarmonicMinor}, // i iv VI V7
+    {{{{0, Min}, {8, Maj}, {5, Min}, {7, Min}}}, 4, true, kScaleAeolian},       // i VI iv v
+    {{{{8, Maj}, {10, Maj}, {0, Min}, {0, Min}}}, 4, true, kScaleAeolian},      // VI VII i i
+    {{{{0, Min}, {3, Maj}, {10, Maj}, {8, Maj}}}, 4, true, kScaleAeolian},      // i III VII VI
+    {{{{0, Min}, {7, Min}, {8, Maj}, {5, Min}}}, 4, true, kScaleAeolian},       // i v VI iv
+    {{{{0, Min}, {5, Maj}}}, 2, true, kScaleDorian},                            // i IV (Dorian)
+    {{{{0, Min}, {10, Maj}}}, 2, true, kScaleAeolian},                          // i VII
+    {{{{0, Min}, {2, Dim}, {7, Dom}, {0, Min}}}, 4, true, kScaleHarmonicMinor}, // i ii° V7 i
+    {{{{0, Min}, {8, Maj}}}, 2, true, kScaleAeolian},                           // i VI
 };
 constexpr int kNumProgressions = int(sizeof(kProgressions) / sizeof(kProgressions[0]));
 
@@ -944,17 +956,69 @@ constexpr Colour kColours[kGenres] = {
     {{6, 0, 6, 5, 0, 6}, {1, 6, 1, 10, 6, 1}, {6, 0, 9, 0, 0, 0}, {36, 24, 14, 10, 8, 8}},            // Dubstep
 };
 
-uint8_t chordType(Random& rng, Quality q, int genre, uint8_t keepMajor, uint8_t keepMinor)
+// The chord types a quality may take in a genre, with their weights: the
+// genre's colours for major and minor chords, its first three dominant
+// colours (the third takes the weight of the rest), both diminished
+// sevenths' triad and half-diminished form, the open fifth.
+struct Choices {
+    std::array<uint8_t, 6> types;
+    std::array<int, 6> weight;
+};
+
+Choices choicesFor(Quality q, int genre)
 {
     const Colour& c = kColours[genre];
-    const int i = rng.weighted(c.weight);
     switch (q) {
-    case Maj: return keepMajor != 255 && rng.percent(70) ? keepMajor : c.major[i];
-    case Min: return keepMinor != 255 && rng.percent(70) ? keepMinor : c.minor[i];
-    case Dom: return c.dominant[std::min(i, 2)];
-    case Dim: return rng.percent(50) ? 2 : 12;
-    default: return 6;
+    case Maj: return {c.major, c.weight};
+    case Min: return {c.minor, c.weight};
+    case Dom: {
+        const uint8_t last = c.dominant[2];
+        return {{c.dominant[0], c.dominant[1], last, last, last, last}, c.weight};
     }
+    case Dim: return {{theory::kChordDiminished, theory::kChordHalfDiminished, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}};
+    default: return {{theory::kChordPower, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}};
+    }
+}
+
+// The plain chord of a quality, which every progression's mode holds.
+uint8_t plainType(Quality q)
+{
+    switch (q) {
+    case Maj: return theory::kChordMajor;
+    case Min: return theory::kChordMinor;
+    case Dom: return theory::kChordDominant7;
+    case Dim: return theory::kChordDiminished;
+    default: return theory::kChordPower;
+    }
+}
+
+// True when the chord's tones (root above the tonic) all lie in the mode.
+bool fitsMode(int root, uint8_t type, uint16_t mode)
+{
+    return (theory::chordMask(root, type) & ~mode) == 0;
+}
+
+// The record's favourite colour of a quality, whatever the chord.
+uint8_t favouriteColour(Random& rng, Quality q, int genre)
+{
+    const Choices c = choicesFor(q, genre);
+    return c.types[rng.weighted(c.weight)];
+}
+
+// The colour of one chord: the record's favourite where it fits the mode (70
+// percent), else one of the genre's colours that fit, by weight.
+uint8_t chordType(Random& rng, Quality q, int genre, int root, uint16_t mode, uint8_t favourite)
+{
+    if (favourite != 255 && fitsMode(root, favourite, mode) && rng.percent(70))
+        return favourite;
+    Choices c = choicesFor(q, genre);
+    int total = 0;
+    for (size_t i = 0; i < c.types.size(); ++i) {
+        if (!fitsMode(root, c.types[i], mode))
+            c.weight[i] = 0;
+        total += c.weight[i];
+    }
+    return total > 0 ? c.types[rng.weighted(c.weight)] : plainType(q);
 }
 
 // Weights of the harmonic rhythm by genre: two chords a bar, one a bar, one
@@ -998,17 +1062,21 @@ std::vector<int8_t> chordList(Random& rng, const RecordSpec& spec, const std::ve
     for (int i = 0; i < kNumProgressions; ++i)
         w[i] = kProgressions[i].minor == minor ? (kProgressions[i].size == 4 ? 10 : 6) : 0;
     const Progression& p = kProgressions[rng.weighted(w)];
-    const uint8_t keepMajor = chordType(rng, Maj, spec.genre, 255, 255);
-    const uint8_t keepMinor = chordType(rng, Min, spec.genre, 255, 255);
+    const uint16_t mode = theory::scaleMask(0, p.mode);
+    const uint8_t favouriteMajor = favouriteColour(rng, Maj, spec.genre);
+    const uint8_t favouriteMinor = favouriteColour(rng, Min, spec.genre);
     const int offset = rng.percent(15) ? rng.below(p.size) : 0; // start inside the progression
     std::vector<int8_t> out;
     for (size_t i = 0; i < lengths.size(); ++i) {
         const ProgressionChord c = p.chords[(i + offset) % p.size];
         Quality q = c.quality;
-        if ((spec.genre == Dubstep || spec.genre == Techno) && rng.percent(20))
+        // Open fifths in the hard genres, where the fifth is in the mode.
+        if ((spec.genre == Dubstep || spec.genre == Techno) && rng.percent(20)
+            && fitsMode(c.root, theory::kChordPower, mode))
             q = Pow;
+        const uint8_t favourite = q == Maj ? favouriteMajor : q == Min ? favouriteMinor : 255;
         out.push_back(static_cast<int8_t>(c.root));
-        out.push_back(static_cast<int8_t>(chordType(rng, q, spec.genre, keepMajor, keepMinor)));
+        out.push_back(static_cast<int8_t>(chordType(rng, q, spec.genre, c.root, mode, favourite)));
         out.push_back(static_cast<int8_t>(lengths[i]));
     }
     return out;

@@ -2,12 +2,15 @@
 // distributions, the rules of each layer's pitch material, and that the
 // content moves like music rather than noise.
 
+#include "theory/ChordTypes.h"
+#include "theory/Scales.h"
 #include "theory/pool/Crc32.h"
 #include "theory/pool/EmbeddedPool.h"
 #include "theory/pool/PoolFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -81,7 +84,7 @@ TEST_F(EmbeddedPool, GeneratorOutputIsPinned)
     const EmbeddedBlock block = embeddedPoolData();
     ASSERT_EQ(block.size, kEmbeddedPoolSize);
     const uint8_t* t = block.data + block.size - 4;
-    EXPECT_EQ(uint32_t(t[0] | t[1] << 8 | t[2] << 16 | uint32_t(t[3]) << 24), 0x31B06EC1u);
+    EXPECT_EQ(uint32_t(t[0] | t[1] << 8 | t[2] << 16 | uint32_t(t[3]) << 24), 0xCD7AAB84u);
 }
 
 TEST_F(EmbeddedPool, PitchMaterialFollowsEachLayersRules)
@@ -114,6 +117,36 @@ TEST_F(EmbeddedPool, PitchMaterialFollowsEachLayersRules)
         for (int b = 0; b < 8; ++b)
             ASSERT_EQ(e.masks[b].doubles, 0);
     }
+}
+
+// Every Chords record is in key: the tones of all its chords, whatever their
+// colour, lie in one seven-tone mode of the scale table above the tonic. And
+// the colours are not all plain triads.
+TEST_F(EmbeddedPool, ChordsRecordsFitAModeOfTheScaleTable)
+{
+    ASSERT_EQ(status_, ReadStatus::Ok);
+    std::vector<uint16_t> modes;
+    for (const theory::ScaleInfo& scale : theory::kScales)
+        if (scale.count == 7)
+            modes.push_back(theory::scaleMask(0, static_cast<theory::ScaleId>(scale.id)));
+    ASSERT_EQ(modes.size(), 9u);
+
+    int outOfKey = 0;
+    long chords = 0, coloured = 0;
+    for (const PoolEntry& e : layer(1)) {
+        uint16_t tones = 0;
+        for (size_t i = 0; i < e.degrees.size(); i += 3) {
+            const auto type = static_cast<theory::ChordType>(e.degrees[i + 1]);
+            tones |= theory::chordMask(e.degrees[i], type);
+            ++chords;
+            coloured += type != theory::kChordMajor && type != theory::kChordMinor;
+        }
+        const bool fits = std::any_of(modes.begin(), modes.end(), [&](uint16_t m) { return (tones & ~m) == 0; });
+        if (!fits && ++outOfKey <= 5)
+            ADD_FAILURE() << "record " << (&e - layer(1).data()) << " has tones 0x" << std::hex << tones;
+    }
+    EXPECT_EQ(outOfKey, 0);
+    EXPECT_GT(double(coloured) / double(chords), 0.3);
 }
 
 TEST_F(EmbeddedPool, NoTwoRecordsAreTheSame)
