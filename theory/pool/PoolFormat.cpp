@@ -464,14 +464,13 @@ private:
     // but the feature check, which `check` is set up for.
     ReadStatus readEntry(uint64_t& pos, int layer, PoolList& list, DegreeStoreFiller& store, FeatureCheck& check)
     {
-        // Built in a scratch entry and written to the list in one go (a
-        // fresh entry would first be cleared as a whole, which costs more);
-        // the degrees then go straight into the stored entry (moving a list
-        // out of the store would copy it).
-        const RecordRead read = readRecord(pos, layer, scratch_);
+        // Appended as a copy of a blank entry, then filled in place: a
+        // default-constructed entry would be cleared as a whole first, which
+        // costs more. On failure the index is dropped, appended entry and all.
+        PoolEntry& stored = list.emplace_back(std::move(blank_));
+        const RecordRead read = readRecord(pos, layer, stored);
         if (read.status != ReadStatus::Ok)
             return read.status;
-        PoolEntry& stored = list.emplace_back(std::move(scratch_));
         const uint8_t* degrees = data_ + read.degrees;
         store.fill(stored.degrees, degrees, read.count, static_cast<size_t>(end_ - read.degrees));
         if (!checkMasks(stored, degrees, static_cast<size_t>(size_ - read.degrees), check))
@@ -487,7 +486,7 @@ private:
 
     // Reads the record at `pos` into `e`, apart from its degrees, and moves
     // past it; the entry checks are left to the caller. Every field but the
-    // degrees is written, so `e` may hold an earlier record.
+    // degrees is written.
     RecordRead readRecord(uint64_t& pos, int layer, PoolEntry& e) const
     {
         if (end_ - pos < 8)
@@ -541,7 +540,7 @@ private:
     uint64_t end_ = 0;
     uint32_t counts_[kPoolLayers] = {};
     FeatureCheck checks_[kBatch];
-    PoolEntry scratch_; // its degree list stays empty
+    PoolEntry blank_; // moving from it leaves it as it is
 };
 
 ParseResult parsePool(const uint8_t* data, uint64_t size)
