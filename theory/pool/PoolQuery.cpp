@@ -253,7 +253,7 @@ private:
 // out again; then one next64 picks a point on the line of weights laid out in
 // list order, and the block holding it is walked again entry by entry.
 template <typename FirstPass>
-int32_t drawWeighted(const std::vector<PoolEntry>& entries, const Weigher& weigher, Exclusions& exclusions,
+int32_t drawWeighted(const PoolList& entries, const Weigher& weigher, Exclusions& exclusions,
                      Rng& rng, FirstPass&& firstPass)
 {
     BlockTotals blocks(entries.size());
@@ -401,7 +401,7 @@ int32_t pickRandom(const PoolIndex& index, int layer, const PoolQuery& query, Rn
 {
     if (!validLayer(layer))
         return -1;
-    const std::vector<PoolEntry>& entries = index.layers[static_cast<size_t>(layer)];
+    const PoolList& entries = index.layers[static_cast<size_t>(layer)];
     if (entries.empty())
         return -1;
     const Weigher weigher(query);
@@ -417,7 +417,7 @@ int32_t pickRandom(const PoolScanIndex& scan, int layer, const PoolQuery& query,
 {
     if (!validLayer(layer))
         return -1;
-    const std::vector<PoolEntry>& entries = scan.index().layers[static_cast<size_t>(layer)];
+    const PoolList& entries = scan.index().layers[static_cast<size_t>(layer)];
     if (entries.empty())
         return -1;
     const Weigher weigher(query);
@@ -451,7 +451,7 @@ int32_t pickSimilar(const PoolIndex& index, int layer, const PoolEntry& referenc
 {
     if (!validLayer(layer))
         return -1;
-    const std::vector<PoolEntry>& entries = index.layers[static_cast<size_t>(layer)];
+    const PoolList& entries = index.layers[static_cast<size_t>(layer)];
     const uint64_t refHash = shapeHash(reference);
     struct Near {
         int distance = INT_MAX;
@@ -520,7 +520,7 @@ PoolScanIndex::PoolScanIndex(const PoolIndex& index)
     : index_(&index)
 {
     for (int layer = 0; layer < kPoolLayers; ++layer) {
-        const std::vector<PoolEntry>& entries = index.layers[static_cast<size_t>(layer)];
+        const PoolList& entries = index.layers[static_cast<size_t>(layer)];
         std::array<size_t, 4> counts{};
         for (const PoolEntry& e : entries)
             if (validBars(e.bars))

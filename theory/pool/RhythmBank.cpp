@@ -309,7 +309,7 @@ void drawLayer(const Source& source, size_t layer, const PoolQuery& query, const
         ring = *recent;
     ring.window = std::clamp(std::max(ring.window, k), 1, RecentPicks::kCapacity);
 
-    const std::vector<PoolEntry>& entries = poolOf(source).layers[layer];
+    const PoolList& entries = poolOf(source).layers[layer];
     const bool redrawRepeats = layer == kMelody && bars >= 2;
     std::array<uint16_t, kMaxBankBars> masks{};
     int redraws = 0;

@@ -40,7 +40,7 @@ RecentPicks ringOf(std::initializer_list<int32_t> picks, int32_t window)
 
 // The weighted pick exactly as described: two passes in list order over the
 // matching entries outside the ring, weights in 32-bit integers.
-int32_t modelPick(const std::vector<PoolEntry>& entries, const PoolQuery& q, Rng& rng, const RecentPicks* recent)
+int32_t modelPick(const PoolList& entries, const PoolQuery& q, Rng& rng, const RecentPicks* recent)
 {
     auto excluded = [&](int32_t i) {
         if (recent == nullptr)
