@@ -1,0 +1,439 @@
+#include "generators/MelodySearch.h"
+
+#include "generators/Critic.h"
+#include "generators/MelodyGenerator.h"
+#include "plugin/LayerId.h"
+#include "plugin/Rng.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+namespace qv::gen {
+
+namespace {
+
+constexpr size_t kBass = static_cast<size_t>(layerIndex(LayerId::Bass));
+constexpr size_t kChords = static_cast<size_t>(layerIndex(LayerId::Chords));
+constexpr size_t kArp = static_cast<size_t>(layerIndex(LayerId::Arp));
+constexpr size_t kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
+constexpr size_t kMaxTakes = static_cast<size_t>(MelodySearchRanges::candidates.hi);
+
+// Critic thresholds of the scorer; the rest share and the range come from the take.
+constexpr int32_t kDominantLimit = 3;
+constexpr double kChordToneMin = 0.7;
+constexpr double kLeapResolvedMin = 0.85;
+constexpr int32_t kMaxRepeat = 3;
+constexpr double kFailedCheckPenalty = 0.15;
+
+// Bars are found with this nudge, as the finishing passes find them.
+constexpr double kBarNudge = 1e-6;
+constexpr int32_t kLargeLeap = 9;  // semitones
+constexpr int32_t kEasyRange = 14; // semitones
+constexpr double kRangeFalloff = 10.0;
+
+constexpr double kIndependentShare = 0.35; // onsets shared with a layer before it costs
+constexpr double kArpWeight = 1.0;
+constexpr double kBassWeight = 0.7;
+constexpr double kArpRegisterWeight = 1.0;
+constexpr double kChordsRegisterWeight = 0.6;
+
+// The lists the scorer builds, kept per thread so a warm scorer allocates nothing.
+struct BarSteps {
+    size_t first; // index of the bar's first step
+    size_t count;
+};
+
+struct Scratch {
+    engine::CriticOptions critic;
+    std::vector<int64_t> steps;
+    std::vector<BarSteps> bars;
+    std::vector<int64_t> onsets;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+double clamp01(double x)
+{
+    return std::clamp(x, 0.0, 1.0);
+}
+
+double barBeatsOf(const SongSettings& s)
+{
+    return s.denominator != 0 ? s.numerator * 4.0 / s.denominator : 0.0;
+}
+
+// x mod period for period > 0, else x.
+double foldInto(double x, double period)
+{
+    return period > 0.0 ? std::fmod(x, period) : x;
+}
+
+int64_t stepOf(double beats)
+{
+    return std::llround(beats * 4.0);
+}
+
+void onsetStepsInto(const ClipData& clip, double fallbackLength, std::vector<int64_t>& out)
+{
+    out.clear();
+    const double period = clip.length > 0.0 ? clip.length : fallbackLength;
+    for (const NoteEvent& n : clip.notes)
+        out.push_back(stepOf(foldInto(n.start, period)));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+double rangeAndLeaps(const std::vector<NoteEvent>& notes)
+{
+    const size_t n = notes.size();
+    if (n < 2)
+        return 1.0;
+    int32_t lo = notes[0].pitch;
+    int32_t hi = lo;
+    int32_t leaps = 0;
+    for (size_t i = 1; i < n; ++i) {
+        lo = std::min(lo, notes[i].pitch);
+        hi = std::max(hi, notes[i].pitch);
+        leaps += std::abs(notes[i].pitch - notes[i - 1].pitch) > kLargeLeap ? 1 : 0;
+    }
+    const int32_t span = hi - lo;
+    const double rangePart = span <= kEasyRange ? 1.0 : clamp01(1.0 - (span - kEasyRange) / kRangeFalloff);
+    const double leapPart = clamp01(1.0 - 3.0 * leaps / double(n - 1));
+    return 0.35 * leapPart + 0.65 * rangePart;
+}
+
+double ending(const ClipData& melody, const SongSettings& s, double barBeats)
+{
+    const std::vector<NoteEvent>& notes = melody.notes;
+    if (notes.empty())
+        return 1.0;
+    const NoteEvent& last = notes.back();
+    double v = 0.0;
+    if (engine::isChordToneAt(s, last.start, last.pitch))
+        v += 0.4;
+    if (last.length >= 0.999999999)
+        v += 0.25;
+    else if (last.length >= 0.499999999)
+        v += 0.12;
+    if (notes.size() >= 2) {
+        const int32_t step = std::abs(last.pitch - notes[notes.size() - 2].pitch);
+        v += step == 1 || step == 2 ? 0.2 : step <= 4 ? 0.08 : 0.0;
+    } else {
+        v += 0.1;
+    }
+    if (barBeats > 0.0 && last.start >= melody.length - barBeats - 1e-6)
+        v += 0.15;
+    return clamp01(v);
+}
+
+double density(const MelodyResult& r, const MelodyConstraints& budget, double barBeats)
+{
+    const ClipData& m = r.clip.data();
+    if (m.notes.empty())
+        return 0.0;
+    const double restPart = clamp01(1.0 - 2.0 * std::abs(r.restShare - std::max(0.0, r.restTarget)));
+    const double bars = barBeats > 0.0 ? std::max(m.length / barBeats, 1.0) : 1.0;
+    const double perBar = double(m.notes.size()) / bars;
+    const double allowed = std::max(budget.maxNotesPerBar, 1);
+    double c = perBar <= allowed ? 1.0 : clamp01(1.0 - (perBar - allowed) / allowed);
+    if (perBar < 0.25 * allowed)
+        c = std::min(2.0 * perBar / allowed + 0.5, c);
+    return clamp01(0.5 * c + 0.5 * restPart);
+}
+
+// One weighted term of the independence component: the share t of melody
+// onsets that land on the layer's onsets, and the layer's shaping of it.
+double sharedOnsetShare(const ClipData& melody, const ClipData& layer, std::vector<int64_t>& onsets)
+{
+    onsetStepsInto(layer, melody.length, onsets);
+    int32_t hits = 0;
+    for (const NoteEvent& n : melody.notes)
+        hits += std::binary_search(onsets.begin(), onsets.end(), stepOf(foldInto(n.start, layer.length))) ? 1 : 0;
+    return double(hits) / double(melody.notes.size());
+}
+
+} // namespace
+
+MelodySearchOptions makeMelodySearchOptions(const MelodyPostParams& post)
+{
+    MelodySearchOptions o;
+    o.enabled = post.smart;
+    return o;
+}
+
+double medianPitch(const Clip& clip)
+{
+    const std::vector<NoteEvent>& notes = clip->notes;
+    if (notes.empty())
+        return -1.0;
+    // Pitches are 0..127 in a clip: count them instead of sorting a copy.
+    std::array<int32_t, 128> counts{};
+    for (const NoteEvent& n : notes)
+        ++counts[static_cast<size_t>(std::clamp(n.pitch, 0, 127))];
+    const size_t total = notes.size();
+    const size_t upper = total / 2;               // the middle element, or the upper of the two
+    const size_t lower = total % 2 == 0 ? upper - 1 : upper;
+    int32_t lowPitch = -1;
+    size_t seen = 0;
+    for (int32_t p = 0; p < 128; ++p) {
+        seen += static_cast<size_t>(counts[static_cast<size_t>(p)]);
+        if (lowPitch < 0 && seen > lower)
+            lowPitch = p;
+        if (seen > upper)
+            return 0.5 * (lowPitch + p);
+    }
+    return -1.0; // not reached
+}
+
+std::vector<int64_t> clipOnsetSteps(const Clip& clip, double fallbackLength)
+{
+    std::vector<int64_t> out;
+    onsetStepsInto(clip.data(), fallbackLength, out);
+    return out;
+}
+
+double barRhythmRepeatShare(const MelodyResult& result, double barBeats)
+{
+    const ClipData& m = result.clip.data();
+    if (m.notes.empty() || !(barBeats > 0.0))
+        return 1.0;
+    const double bars = std::round(m.length / barBeats);
+    if (!(bars > 1.0))
+        return 1.0;
+
+    // Notes are in start order, so each bar's steps are one run of the list.
+    Scratch& s = scratch();
+    s.steps.clear();
+    s.bars.clear();
+    double currentBar = -1.0;
+    for (const NoteEvent& n : m.notes) {
+        const double b = std::clamp(std::floor(n.start / barBeats + kBarNudge), 0.0, bars - 1.0);
+        if (b != currentBar) {
+            s.bars.push_back({s.steps.size(), 0});
+            currentBar = b;
+        }
+        s.steps.push_back(stepOf(n.start - b * barBeats));
+        ++s.bars.back().count;
+    }
+
+    const auto same = [&s](const BarSteps& a, const BarSteps& b) {
+        return a.count == b.count
+               && std::equal(s.steps.begin() + ptrdiff_t(a.first), s.steps.begin() + ptrdiff_t(a.first + a.count),
+                             s.steps.begin() + ptrdiff_t(b.first));
+    };
+    const size_t c = s.bars.size();
+    if (c <= 1)
+        return 0.5;
+    size_t repeating = 0;
+    for (size_t i = 0; i < c; ++i)
+        for (size_t j = 0; j < c; ++j)
+            if (j != i && same(s.bars[i], s.bars[j])) {
+                ++repeating;
+                break;
+            }
+    return clamp01(double(repeating) / std::max(0.5 * double(c), 2.0));
+}
+
+double rhythmIndependence(const MelodyResult& result, const LayerClips& clips)
+{
+    const ClipData& m = result.clip.data();
+    if (m.notes.empty())
+        return 1.0;
+    std::vector<int64_t>& onsets = scratch().onsets;
+    double sum = 0.0;
+    double weights = 0.0;
+    const ClipData& arp = clips[kArp].data();
+    if (!arp.notes.empty()) {
+        const double t = sharedOnsetShare(m, arp, onsets);
+        const double v = t <= kIndependentShare ? 1.0 : clamp01(1.0 - (t - kIndependentShare) / 0.65);
+        sum += kArpWeight * clamp01(v + 0.1 * (1.0 - t));
+        weights += kArpWeight;
+    }
+    const ClipData& bass = clips[kBass].data();
+    if (!bass.notes.empty()) {
+        const double t = sharedOnsetShare(m, bass, onsets);
+        const double v = t <= kIndependentShare ? 1.0 : clamp01(1.0 - (t - kIndependentShare) / 0.65);
+        sum += kBassWeight * v;
+        weights += kBassWeight;
+    }
+    return weights > 0.0 ? clamp01(sum / weights) : 1.0;
+}
+
+void addRegisterGap(double melodyMedian, const Clip& layer, double weight, double& sum, double& weights)
+{
+    if (layer.noteCount() == 0)
+        return;
+    const double d = melodyMedian - medianPitch(layer);
+    const double term = d >= 2.0 ? 1.0 : clamp01((d + 6.0) * 0.125);
+    sum += weight * term;
+    weights += weight;
+}
+
+MelodyScore scoreMelodyCandidate(const MelodyResult& result, const SongSettings& settings, const LayerClips& clips,
+                                 const MelodyConstraints& budget, const MelodyScoreWeights& weights)
+{
+    const ClipData& m = result.clip.data();
+    const double barBeats = barBeatsOf(settings);
+    MelodyScore score;
+
+    // The critic over the loop with this take as its melody.
+    engine::CriticOptions& o = scratch().critic;
+    o.dominantLimit = kDominantLimit;
+    o.chordToneMin = kChordToneMin;
+    o.leapResolvedMin = kLeapResolvedMin;
+    o.maxRepeat = kMaxRepeat;
+    o.allowRepeats = false;
+    o.restShareMin = result.restTarget;
+    o.rangeLow = result.rangeLow;
+    o.rangeHigh = result.rangeHigh;
+    o.exemptNotes.assign(result.tensionNotes.begin(), result.tensionNotes.end());
+    LayerClips loop = clips;
+    loop[kMelody] = result.clip;
+    const engine::CriticReport report = engine::critiqueLoop(loop, settings, o);
+    score.critic = clamp01(report.score - kFailedCheckPenalty * report.failed);
+    score.failedChecks = report.failed;
+
+    score.repetition = barRhythmRepeatShare(result, barBeats);
+    score.rangeAndLeaps = rangeAndLeaps(m.notes);
+    score.ending = ending(m, settings, barBeats);
+    score.independence = rhythmIndependence(result, clips);
+    if (!m.notes.empty()) {
+        const double median = medianPitch(result.clip);
+        double sum = 0.0;
+        double w = 0.0;
+        addRegisterGap(median, clips[kArp], kArpRegisterWeight, sum, w);
+        addRegisterGap(median, clips[kChords], kChordsRegisterWeight, sum, w);
+        score.registerGap = w > 0.0 ? clamp01(sum / w) : 1.0;
+    }
+    score.density = density(result, budget, barBeats);
+
+    const std::array<double, kMelodyScoreComponents> parts{score.critic,       score.repetition,
+                                                           score.rangeAndLeaps, score.ending,
+                                                           score.independence, score.registerGap,
+                                                           score.density};
+    double weighted = 0.0;
+    double weightSum = 0.0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        weighted += weights[i] * parts[i];
+        weightSum += weights[i];
+    }
+    const double total = weightSum != 0.0 && !m.notes.empty() ? weighted / weightSum : 0.0;
+    // Odd weights must not put a NaN into the sort that ranks the takes.
+    score.total = std::isfinite(total) ? total : 0.0;
+    return score;
+}
+
+namespace {
+
+// Steps 3-5 of the search: every take generated from the given settings with
+// its own Melody counter, and scored under the sanitised settings S.
+std::vector<MelodyCandidate> scoredTakes(const SongSettings& settings, const SongSettings& S,
+                                         const MelodyGenParams& params, const LayerClips& clips,
+                                         const MelodySearchOptions& options)
+{
+    const int32_t n = MelodySearchRanges::candidates.clamp(options.candidates);
+    const MelodyConstraints budget =
+        params.budget ? *params.budget : engine::energyProfile(0.2 + 0.6 * (1.0 - S.simplicity), 1.0);
+
+    std::vector<MelodyCandidate> takes;
+    takes.reserve(static_cast<size_t>(n));
+    SongSettings run = settings; // only the Melody counter changes between takes
+    const uint32_t counter = settings.variation[kMelody];
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0)
+            run.variation[kMelody] = detail::melodyTakeCounter(settings.seed, counter, i);
+        MelodyCandidate& c = takes.emplace_back();
+        c.result = generateMelody(run, params);
+        c.breakdown = scoreMelodyCandidate(c.result, S, clips, budget, options.weights);
+        c.score = c.breakdown.total;
+        c.index = i;
+    }
+    return takes;
+}
+
+} // namespace
+
+namespace detail {
+
+uint32_t melodyTakeCounter(uint64_t seed, uint32_t counter, int32_t take)
+{
+    const uint64_t h = hash3(seed, kTagMsmr, uint64_t(counter) * 256u + uint64_t(uint32_t(take)));
+    return static_cast<uint32_t>(h ^ (h >> 32)) | 1u;
+}
+
+std::vector<MelodyCandidate> melodyCandidates(const SongSettings& settings, const MelodyGenParams& params,
+                                              const LayerClips& clips, const MelodySearchOptions& options)
+{
+    return scoredTakes(settings, sanitizeSongSettings(settings), params, clips, options);
+}
+
+MelodyPick pickMelodyCandidate(std::span<const double> scores, int32_t keepBest, uint64_t seed, uint32_t counter)
+{
+    MelodyPick pick;
+    if (scores.empty())
+        return pick;
+    std::vector<int32_t> order(scores.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&scores](int32_t a, int32_t b) { return scores[size_t(a)] > scores[size_t(b)]; });
+    pick.index = order.front();
+
+    const size_t k = std::min(scores.size(), size_t(std::max(keepBest, 1)));
+    if (k <= 1 || !(scores[size_t(order.front())] > 0.0))
+        return pick;
+    const auto weight = [&](size_t i) {
+        const double s = scores[size_t(order[i])];
+        const double sq = s * s;
+        return s > 0.0 ? sq * sq : 0.0;
+    };
+    double sum = 0.0;
+    for (size_t i = 0; i < k; ++i)
+        sum += weight(i);
+    Rng rng(hash3(seed, kTagMskp, hash3(seed, 3, counter)));
+    const double u = rng.uniform();
+    pick.drew = true;
+    if (!(sum > 0.0))
+        return pick;
+    const double r = u * sum;
+    double running = 0.0;
+    for (size_t i = 0; i < k; ++i) {
+        const double w = weight(i);
+        if (!(w > 0.0))
+            continue;
+        running += w;
+        pick.index = order[i];
+        if (running > r)
+            break;
+    }
+    return pick;
+}
+
+} // namespace detail
+
+MelodyResult generateMelodyLayer(const SongSettings& settings, const MelodyGenParams& params,
+                                 const LayerClips& clips, const MelodySearchOptions& options)
+{
+    MelodyGenParams p = params;
+    const bool ownReference = p.referenceClip && p.referenceClip->noteCount() > 0;
+    if (!ownReference && clips[kBass].noteCount() > 0)
+        p.referenceClip = clips[kBass];
+    if (!options.enabled)
+        return generateMelody(settings, p);
+
+    const SongSettings S = sanitizeSongSettings(settings);
+    std::vector<MelodyCandidate> takes = scoredTakes(settings, S, p, clips, options);
+    std::array<double, kMaxTakes> scores{};
+    for (size_t i = 0; i < takes.size(); ++i)
+        scores[i] = takes[i].score;
+    const detail::MelodyPick pick = detail::pickMelodyCandidate(std::span(scores.data(), takes.size()),
+                                                                options.keepBest, S.seed, S.variation[kMelody]);
+    return std::move(takes[size_t(pick.index)].result);
+}
+
+} // namespace qv::gen
