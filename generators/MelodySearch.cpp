@@ -147,8 +147,7 @@ double density(const MelodyResult& r, const MelodyConstraints& budget, double ba
     return clamp01(0.5 * c + 0.5 * restPart);
 }
 
-// One weighted term of the independence component: the share t of melody
-// onsets that land on the layer's onsets, and the layer's shaping of it.
+// The share of melody onsets that land on the layer's onsets.
 double sharedOnsetShare(const ClipData& melody, const ClipData& layer, std::vector<int64_t>& onsets)
 {
     onsetStepsInto(layer, melody.length, onsets);
@@ -156,6 +155,12 @@ double sharedOnsetShare(const ClipData& melody, const ClipData& layer, std::vect
     for (const NoteEvent& n : melody.notes)
         hits += std::binary_search(onsets.begin(), onsets.end(), stepOf(foldInto(n.start, layer.length))) ? 1 : 0;
     return double(hits) / double(melody.notes.size());
+}
+
+// 1 while at most the independent share of onsets is shared, falling to 0 when all are.
+double independenceOfShare(double t)
+{
+    return t <= kIndependentShare ? 1.0 : clamp01(1.0 - (t - kIndependentShare) / 0.65);
 }
 
 } // namespace
@@ -251,15 +256,12 @@ double rhythmIndependence(const MelodyResult& result, const LayerClips& clips)
     const ClipData& arp = clips[kArp].data();
     if (!arp.notes.empty()) {
         const double t = sharedOnsetShare(m, arp, onsets);
-        const double v = t <= kIndependentShare ? 1.0 : clamp01(1.0 - (t - kIndependentShare) / 0.65);
-        sum += kArpWeight * clamp01(v + 0.1 * (1.0 - t));
+        sum += kArpWeight * clamp01(independenceOfShare(t) + 0.1 * (1.0 - t));
         weights += kArpWeight;
     }
     const ClipData& bass = clips[kBass].data();
     if (!bass.notes.empty()) {
-        const double t = sharedOnsetShare(m, bass, onsets);
-        const double v = t <= kIndependentShare ? 1.0 : clamp01(1.0 - (t - kIndependentShare) / 0.65);
-        sum += kBassWeight * v;
+        sum += kBassWeight * independenceOfShare(sharedOnsetShare(m, bass, onsets));
         weights += kBassWeight;
     }
     return weights > 0.0 ? clamp01(sum / weights) : 1.0;
