@@ -6,6 +6,7 @@
 #include "persistence/json/JsonWriter.h"
 
 #include "tests/persistence/json/JsonEquality.h"
+#include "tests/support/JqRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,9 @@
 #include <fstream>
 #include <limits>
 #include <string>
-#include <sys/wait.h>
 
 namespace qv::json {
 namespace {
-
-// Runs jq -c . over the file and answers its output; ok is false when jq
-// fails or rejects the text.
-std::string runJq(const std::string& path, bool& ok)
-{
-    const std::string command = "jq -c . '" + path + "' 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ok = pipe != nullptr;
-    if (!pipe)
-        return output;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        output.append(buf, n);
-    const int status = pclose(pipe);
-    ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return output;
-}
 
 Value sampleDocument()
 {
@@ -95,7 +76,7 @@ TEST(JsonJq, JqReadsCompactAndPrettyOutputAsTheSameValue)
             file << write(doc, indent);
         }
         bool ok = false;
-        const std::string output = runJq(path, ok);
+        const std::string output = test::runJqOnFile(path, ".", ok);
         std::remove(path.c_str());
         ASSERT_TRUE(ok) << "jq failed (is jq installed? run tools/deps.sh): " << output;
         const ParseResult back = parse(output);
