@@ -2,8 +2,10 @@
 // independent reader (jq, installed by tools/deps.sh) reads as the same value,
 // with the members where a reader of the format looks for them.
 
+#include "persistence/forms/BassChordJson.h"
 #include "persistence/forms/ClipJson.h"
 #include "persistence/forms/SongSettingsJson.h"
+#include "persistence/forms/TweakJson.h"
 #include "persistence/json/JsonWriter.h"
 
 #include "tests/persistence/forms/FormTestHelpers.h"
@@ -43,9 +45,21 @@ Value sampleForms()
     settings.variation = {4'294'967'295u, 0, 1, 2};
     settings.off[layerIndex(LayerId::Arp)] = true;
 
+    builder::LayerParams params;
+    params.bass.style = gen::BassStyle::PedalDrone;
+    params.bass.swing = 58.0;
+    params.bass.pattern = "R..gR.-.";
+    params.chords.style = theory::kVoicingDrop24;
+    params.chords.custom = {{0.0, 0.5, 1.2}, {1.5, 0.25, 0.8}};
+    params.tweak[layerIndex(LayerId::Melody)].nudge = -0.125;
+    params.tweak[layerIndex(LayerId::Chords)].strumDir = editor::TweakStrumDir::Random;
+
     Value doc = Value::object();
     doc.set("clip", clipToJson(makeClip(clip)));
     doc.set("state", songSettingsToJson(settings));
+    doc.set("bass", bassParamsToJson(params.bass));
+    doc.set("chords", chordParamsToJson(params.chords));
+    doc.set("tweak", tweaksToJson(params));
     return doc;
 }
 
@@ -77,6 +91,11 @@ TEST(FormsJq, JqFindsTheMembersWhereTheFormPutsThem)
               "[\"Aeolian (Natural Minor)\",\"Dominant 9th\",\"Groove\"]\n");
     EXPECT_EQ(jq(doc, 2, ".state.off | keys_unsorted"), "[\"Bass\",\"Chords\",\"Arp\",\"Melody\"]\n");
     EXPECT_EQ(jq(doc, -1, ".state | keys_unsorted | .[0:3]"), "[\"schema\",\"key\",\"scale\"]\n");
+    EXPECT_EQ(jq(doc, 2, "[.bass.style, .bass.swing, .bass.pattern, .bass.patternTriplet]"),
+              "[\"Pedal / Drone\",58,\"R..gR.-.\",false]\n");
+    EXPECT_EQ(jq(doc, -1, "[.chords.style, (.chords.custom | map(.accent))]"), "[\"Drop 2&4\",[1.2,0.8]]\n");
+    EXPECT_EQ(jq(doc, 2, "[(.tweak | keys_unsorted), .tweak.Melody.nudge, .tweak.Chords.strumDir]"),
+              "[[\"Bass\",\"Chords\",\"Arp\",\"Melody\"],-0.125,\"Random\"]\n");
 }
 
 } // namespace
