@@ -115,23 +115,44 @@ struct AnchorSnapshot {
     bool operator==(const AnchorSnapshot&) const = default;
 };
 
-// One action of the groove analysis of the anchors.
-struct GrooveAction {
-    uint8_t layer = 0;
-    uint8_t kind = 0;        // 1 keeps the span free of new onsets; others ask for an onset at targetTick
-    int32_t targetTick = -1; // -1 for kind 1
-    int32_t spanStart = 0;   // kind 1 only
-    int32_t spanEnd = 0;
+// The relation a fitted layer takes to one anchor note.
+enum class GrooveAction : uint8_t {
+    Unison = 0,       // a note with the anchor, at its pitch folded into the layer's range
+    KeepClear = 1,    // no onset strictly within a sixteenth either side of the anchor
+    OctaveAnswer = 2, // two to four sixteenths later, an octave away
+    NextFreeStep = 3, // a chord tone on the first sixteenth after the anchor free of anchors
+    StepBefore = 4,   // a chord tone a sixteenth before the anchor
+    StepAfter = 5,    // a chord tone a sixteenth after the anchor
+};
+inline constexpr int kGrooveActionCount = 6;
 
-    bool operator==(const GrooveAction&) const = default;
+// One entry of the groove plan: what one fitted layer does about one anchor.
+struct GrooveRelation {
+    int32_t anchorIndex = 0; // into the snapshot's anchor list
+    uint8_t layer = 0;       // the fitted layer, LayerId
+    GrooveAction action = GrooveAction::Unison;
+    int32_t targetTick = 0;  // where the answer note goes; -1 for KeepClear
+    int32_t octave = 0;      // +12 or -12 for OctaveAnswer
+    int32_t windowLo = 0;    // KeepClear only: no new onset strictly between lo and hi
+    int32_t windowHi = 0;
+
+    bool operator==(const GrooveRelation&) const = default;
 };
 
-// Summary of the anchors' timing.
+// One relation per anchor and fitted layer, by anchor, then layer.
+using GroovePlan = std::vector<GrooveRelation>;
+
+enum class GrooveFeelKind : uint8_t {
+    None = 0,
+    Push = 1,    // every grid note moves by the offset
+    Swing = 2,   // only the off-beat eighths move
+    Triplet = 3, // triplet placement seen; nothing moves
+};
+
+// The timing feel of the anchors.
 struct GrooveFeel {
-    uint8_t mode = 0;      // 0 none, 1 common shift off the sixteenths, 2 late off-beat eighths, 3 triplet
-    int32_t shift = 0;     // ticks, modes 1 and 2
-    double ratio = 0.0;    // shift / 320 in mode 2
-    int32_t agreeing = 0;  // anchors that agree on the feel
+    GrooveFeelKind kind = GrooveFeelKind::None;
+    int32_t offset = 0; // ticks added to a moved note; 0 for None and Triplet
 
     bool operator==(const GrooveFeel&) const = default;
 };

@@ -13,10 +13,6 @@ namespace qv::engine {
 
 namespace {
 
-// Feel modes whose shift the new notes should share.
-constexpr uint8_t kFeelPushed = 1;
-constexpr uint8_t kFeelLateOffbeat = 2;
-
 int32_t tickOf(const NoteEvent& n)
 {
     return beatsToTicks(n.start);
@@ -124,15 +120,15 @@ bool clearAt(const LayerClips& clips, const AnchorIndex& index, const AnchorNote
     return true;
 }
 
-bool actionMet(const LayerClips& clips, const GrooveAction& action, int64_t tolerance)
+bool actionMet(const LayerClips& clips, const GrooveRelation& action, int64_t tolerance)
 {
     const std::vector<NoteEvent>* notes = layerNotes(clips, action.layer);
-    if (action.kind == 1) {
+    if (action.action == GrooveAction::KeepClear) {
         // A span to keep free: no note starts strictly inside it.
         if (notes == nullptr)
             return true;
-        const auto it = firstAtOrAfter(*notes, int64_t(action.spanStart) + 1);
-        return it == notes->end() || tickOf(*it) >= action.spanEnd;
+        const auto it = firstAtOrAfter(*notes, int64_t(action.windowLo) + 1);
+        return it == notes->end() || tickOf(*it) >= action.windowHi;
     }
     if (notes == nullptr)
         return false;
@@ -140,15 +136,15 @@ bool actionMet(const LayerClips& clips, const GrooveAction& action, int64_t tole
     return it != notes->end() && tickOf(*it) <= int64_t(action.targetTick) + tolerance;
 }
 
-bool onFeelGrid(int64_t tick, uint8_t mode)
+bool onFeelGrid(int64_t tick, GrooveFeelKind kind)
 {
-    return modulo(tick, kTicksPerSixteenth) == 0 && (mode != kFeelLateOffbeat || modulo(tick, kTicksPerBeat) == 480);
+    return modulo(tick, kTicksPerSixteenth) == 0 && (kind != GrooveFeelKind::Swing || modulo(tick, kTicksPerBeat) == 480);
 }
 
 } // namespace
 
 GrooveFitScore scoreGrooveFit(const LayerClips& candidate, const gen::LoopPlan& plan, const AnchorSnapshot& anchors,
-                              std::span<const GrooveAction> actions, const GrooveFeel& feel)
+                              std::span<const GrooveRelation> actions, const GrooveFeel& feel)
 {
     GrooveFitScore out;
     const std::vector<AnchorNote>& list = anchors.notes;
@@ -174,15 +170,15 @@ GrooveFitScore scoreGrooveFit(const LayerClips& candidate, const gen::LoopPlan& 
     applies[kFitHarmony] = applies[kFitClearOfClash] = true;
 
     if (!actions.empty()) {
-        const int64_t tolerance = std::abs(int64_t(feel.shift)) + 2;
+        const int64_t tolerance = std::abs(int64_t(feel.offset)) + 2;
         int32_t met = 0;
-        for (const GrooveAction& action : actions)
+        for (const GrooveRelation& action : actions)
             met += actionMet(candidate, action, tolerance) ? 1 : 0;
         value[kFitActionsMet] = 100.0 * std::clamp(met / double(actions.size()), 0.0, 1.0);
         applies[kFitActionsMet] = true;
     }
 
-    if ((feel.mode == kFeelPushed || feel.mode == kFeelLateOffbeat) && feel.shift != 0) {
+    if ((feel.kind == GrooveFeelKind::Push || feel.kind == GrooveFeelKind::Swing) && feel.offset != 0) {
         int32_t hits = 0;
         int32_t misses = 0;
         for (size_t l = 0; l < kNumLayers; ++l) {
@@ -190,9 +186,9 @@ GrooveFitScore scoreGrooveFit(const LayerClips& candidate, const gen::LoopPlan& 
                 const int32_t tick = tickOf(n);
                 if (index.contains(l, tick, n.pitch))
                     continue;
-                if (onFeelGrid(tick, feel.mode))
+                if (onFeelGrid(tick, feel.kind))
                     ++misses;
-                else if (onFeelGrid(int64_t(tick) - feel.shift, feel.mode))
+                else if (onFeelGrid(int64_t(tick) - feel.offset, feel.kind))
                     ++hits;
             }
         }

@@ -46,9 +46,9 @@ struct GrooveFitScore {
 };
 
 // Scores the candidate's four clips (LayerId order) against the anchors of
-// the snapshot (ordered by onset tick, layer and pitch), the groove actions
+// the snapshot (ordered by onset tick, layer and pitch), the groove relations
 // planned for them and their timing feel, in the plan's key, scale and chords.
 GrooveFitScore scoreGrooveFit(const LayerClips& candidate, const gen::LoopPlan& plan, const AnchorSnapshot& anchors,
-                              std::span<const GrooveAction> actions, const GrooveFeel& feel);
+                              std::span<const GrooveRelation> actions, const GrooveFeel& feel);
 
 } // namespace qv::engine

@@ -79,20 +79,20 @@ LayerClips clipsOf(std::array<std::vector<NoteEvent>, kNumLayers> layers)
     return clips;
 }
 
-GrooveAction keepFree(uint8_t layer, int32_t from, int32_t to)
+GrooveRelation keepFree(uint8_t layer, int32_t from, int32_t to)
 {
-    return {layer, 1, -1, from, to};
+    return {0, layer, GrooveAction::KeepClear, -1, 0, from, to};
 }
 
-GrooveAction onsetAt(uint8_t layer, int32_t tick)
+GrooveRelation onsetAt(uint8_t layer, int32_t tick)
 {
-    return {layer, 2, tick, 0, 0};
+    return {0, layer, GrooveAction::OctaveAnswer, tick, 0, 0, 0};
 }
 
 TEST(GrooveFitScore, NoAnchorsFitsFully)
 {
-    const std::vector<GrooveAction> actions{onsetAt(kBass, 0)};
-    const GrooveFeel feel{1, 20, 0.0, 2};
+    const std::vector<GrooveRelation> actions{onsetAt(kBass, 0)};
+    const GrooveFeel feel{GrooveFeelKind::Push, 20};
     const GrooveFitScore s =
         scoreGrooveFit(clipsOf({{{atTick(0, 36)}, {}, {}, {}}}), planInC(), AnchorSnapshot{}, actions, feel);
     EXPECT_EQ(s, GrooveFitScore{});
@@ -187,8 +187,8 @@ TEST(GrooveFitScore, ClearOfClash)
 TEST(GrooveFitScore, ActionsMet)
 {
     const AnchorSnapshot snap = snapshotOf({anchor(kBass, 0, 36)});
-    auto met = [&](std::vector<GrooveAction> actions, std::vector<NoteEvent> chords, int32_t shift = 0) {
-        const GrooveFeel feel{1, shift, 0.0, 2};
+    auto met = [&](std::vector<GrooveRelation> actions, std::vector<NoteEvent> chords, int32_t shift = 0) {
+        const GrooveFeel feel{GrooveFeelKind::Push, shift};
         return scoreGrooveFit(clipsOf({{{}, std::move(chords), {}, {}}}), planInC(), snap, actions, feel);
     };
     EXPECT_FALSE(met({}, {}).applies[kFitActionsMet]);
@@ -217,7 +217,7 @@ TEST(GrooveFitScore, FeelMatch)
     const std::vector<NoteEvent> chords{atTick(260, 60), atTick(240, 64), atTick(100, 67), atTick(1460, 60)};
     auto feelOf = [&](uint8_t mode, int32_t shift) {
         std::vector<NoteEvent> bass{kept(snap.notes[0]), kept(snap.notes[1])};
-        return scoreGrooveFit(clipsOf({{bass, chords, {}, {}}}), planInC(), snap, {}, GrooveFeel{mode, shift, 0.0, 2});
+        return scoreGrooveFit(clipsOf({{bass, chords, {}, {}}}), planInC(), snap, {}, GrooveFeel{GrooveFeelKind(mode), shift});
     };
     // Mode 1, pushed 20 ticks: 260 and 1460 hit, 240 misses, 100 is neither.
     const GrooveFitScore pushed = feelOf(1, 20);
@@ -241,10 +241,10 @@ TEST(GrooveFitScore, FitIsTheWeightedMeanOfWhatApplies)
     // actions met (50); feel mode 1 shift 20 with one hit and one miss (50).
     const AnchorNote f = anchor(kMelody, 0, 65, 0.5);
     const AnchorNote e = anchor(kMelody, 960, 64, 0.5);
-    const std::vector<GrooveAction> actions{onsetAt(kChords, 1940), onsetAt(kChords, 3000)};
+    const std::vector<GrooveRelation> actions{onsetAt(kChords, 1940), onsetAt(kChords, 3000)};
     const LayerClips clips =
         clipsOf({{{}, {atTick(1940, 60), atTick(2880, 60)}, {}, {kept(f), atTick(0, 72), kept(e)}}});
-    const GrooveFitScore s = scoreGrooveFit(clips, planInC(), snapshotOf({f, e}), actions, GrooveFeel{1, 20, 0, 2});
+    const GrooveFitScore s = scoreGrooveFit(clips, planInC(), snapshotOf({f, e}), actions, GrooveFeel{GrooveFeelKind::Push, 20});
     EXPECT_EQ(s.anchorCount, 2);
     EXPECT_EQ(s.missingHard, 0);
     EXPECT_EQ(s.harmonyFit, 50.0);
