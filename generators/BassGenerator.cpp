@@ -33,9 +33,6 @@ const std::array<BassStylePreset, kBassStyleCount> kBassStyles{{
 namespace {
 
 constexpr double kEps = kBeatEpsilon;
-// The song section whose bass is silent.
-constexpr uint8_t kSectionBreak = 4;
-static_assert(kSectionNames[kSectionBreak] == "Break");
 
 int32_t mod12(int32_t x)
 {

@@ -15,8 +15,6 @@ namespace qv::gen {
 namespace {
 
 constexpr double kEps = kBeatEpsilon;
-// Gap left between a note and the next note of the same pitch.
-constexpr double kRepeatGap = 1.0 / 480.0;
 // Rounding slack when a note of exactly the shortest length is measured.
 constexpr double kLengthSlack = 1e-12;
 constexpr int32_t kBendCentre = 8192;

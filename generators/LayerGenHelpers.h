@@ -27,6 +27,14 @@ struct PoolEntry;
 
 namespace qv::gen {
 
+// The song section in which the bass and arp generators write empty clips.
+inline constexpr uint8_t kSectionBreak = 4;
+static_assert(kSectionNames[kSectionBreak] == "Break");
+
+// The bass and arp generators end a note this many beats before the next
+// note of the same pitch.
+inline constexpr double kRepeatGap = 1.0 / 480.0;
+
 // The loop one layer is written over.
 struct LayerLoop {
     double beatsPerBar = 4.0;

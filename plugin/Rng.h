@@ -90,6 +90,13 @@ inline constexpr uint64_t kTagM4c3 = stageTag("M4C3");
 inline constexpr uint64_t kTagIdea = stageTag("IDEA");
 inline constexpr uint64_t kTagContour = stageTag("CONTOUR");
 
+// [0, 1) from the top 53 bits of a 64-bit value: how uniform() reads one
+// next64 draw, for callers that draw the value first and decide later.
+constexpr double unitFromBits(uint64_t bits)
+{
+    return static_cast<double>(bits >> 11) * 0x1.0p-53;
+}
+
 // A PCG32 (XSH-RR) stream whose state and stream increment both come from one
 // 64-bit seed through splitmix64. Small, copied by value, never shared.
 class Rng {
@@ -115,7 +122,7 @@ public:
     }
 
     // [0, 1) from the top 53 bits of next64; never 1.0.
-    constexpr double uniform() { return static_cast<double>(next64() >> 11) * 0x1.0p-53; }
+    constexpr double uniform() { return unitFromBits(next64()); }
 
     // Unbiased [0, n) by rejection over single PCG32 outputs; n = 0 gives 0
     // without drawing.
