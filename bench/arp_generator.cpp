@@ -6,8 +6,8 @@
 // pool rhythm in Random (no repeat).
 
 #include "generators/ArpGenerator.h"
-#include "generators/ChordsGenerator.h"
 #include "generators/BassGenerator.h"
+#include "generators/ChordsGenerator.h"
 #include "tests/support/ProgressionFixtures.h"
 #include "theory/patterns/ArpPatternLibrary.h"
 
@@ -16,18 +16,6 @@
 #include <string_view>
 
 namespace {
-
-qv::SongSettings fourChordLoop()
-{
-    using qv::test::progressionChord;
-    qv::SongSettings s;
-    s.loopBars = 8;
-    s.seed = 42;
-    s.swing = 56.0;
-    s.progression = {progressionChord(0, qv::theory::kChordMajor, 0), progressionChord(9, qv::theory::kChordMinor, 1),
-                     progressionChord(5, qv::theory::kChordMajor, 2), progressionChord(7, qv::theory::kChordMajor, 3)};
-    return s;
-}
 
 // The loop's own Chords and Bass clips attached, as the loop builder does.
 qv::gen::ArpGenParams attached(const qv::SongSettings& s, qv::gen::ArpGenParams arp)
@@ -45,7 +33,7 @@ qv::gen::ArpGenParams attached(const qv::SongSettings& s, qv::gen::ArpGenParams 
 
 void run(benchmark::State& state, const qv::gen::ArpGenParams& arp)
 {
-    const qv::SongSettings settings = fourChordLoop();
+    const qv::SongSettings settings = qv::test::fourChordLoop(56.0);
     const qv::gen::ArpGenParams params = attached(settings, arp);
     size_t notes = 0;
     for (auto _ : state) {

@@ -11,18 +11,6 @@
 
 namespace {
 
-qv::SongSettings fourChordLoop()
-{
-    using qv::test::progressionChord;
-    qv::SongSettings s;
-    s.loopBars = 8;
-    s.seed = 42;
-    s.swing = 56.0;
-    s.progression = {progressionChord(0, qv::theory::kChordMajor, 0), progressionChord(9, qv::theory::kChordMinor, 1),
-                     progressionChord(5, qv::theory::kChordMajor, 2), progressionChord(7, qv::theory::kChordMajor, 3)};
-    return s;
-}
-
 qv::gen::BassGenParams styled(qv::gen::BassStyle style)
 {
     qv::gen::BassGenParams p;
@@ -34,7 +22,7 @@ qv::gen::BassGenParams styled(qv::gen::BassStyle style)
 template <class Generate>
 void run(benchmark::State& state, const qv::gen::BassGenParams& params, Generate generate)
 {
-    const qv::SongSettings settings = fourChordLoop();
+    const qv::SongSettings settings = qv::test::fourChordLoop(56.0);
     size_t notes = 0;
     for (auto _ : state) {
         qv::gen::BassGenResult r = generate(settings, params);

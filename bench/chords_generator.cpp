@@ -4,31 +4,15 @@
 // rhythm, and a pinned two-bar pool rhythm.
 
 #include "generators/ChordsGenerator.h"
+#include "tests/support/ProgressionFixtures.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-qv::SongSettings fourChordLoop()
-{
-    qv::SongSettings s;
-    s.loopBars = 8;
-    s.seed = 42;
-    const int roots[] = {0, 9, 5, 7};
-    for (int i = 0; i < 4; ++i) {
-        qv::ProgressionChord c;
-        c.root = roots[i];
-        c.type = i == 1 ? qv::theory::kChordMinor : qv::theory::kChordMajor;
-        c.startBar = i;
-        c.lengthBars = 1.0;
-        s.progression.push_back(c);
-    }
-    return s;
-}
-
 void run(benchmark::State& state, const qv::gen::ChordGenParams& params)
 {
-    const qv::SongSettings settings = fourChordLoop();
+    const qv::SongSettings settings = qv::test::fourChordLoop();
     size_t notes = 0;
     for (auto _ : state) {
         qv::gen::ChordGenResult r = qv::gen::generateChords(settings, params);

@@ -229,15 +229,6 @@ public:
     std::vector<ArpNote> notes;
 
 private:
-    struct StepSettings {
-        bool active = true;
-        bool tie = false;
-        int32_t ratchet = 1;
-        double probability = 1.0;
-        double accent = 1.0;
-        double gatePct = -1.0;
-    };
-
     // The first slot holding v; slots_.size() when none does.
     size_t slotAt(double v) const
     {
@@ -260,7 +251,9 @@ private:
         const double avail = std::min(segmentEnd, slot.end) - v;
         const double barStart = std::floor(v / bpb_ + kEps) * bpb_;
 
-        StepSettings st;
+        // The step's settings: a plain step with the parameters' ratchet, or
+        // the pattern's step.
+        ArpStep st;
         st.ratchet = params_.ratchet;
         double hold = stepLen_;
         if (setup_.usePool) {
@@ -289,8 +282,7 @@ private:
             return;
         if (patternMode_) {
             const size_t size = std::min(params_.pattern.size(), kMaxPatternSteps);
-            const ArpStep& p = params_.pattern[static_cast<size_t>(i) % size];
-            st = {p.active, p.tie, p.ratchet, p.probability, p.accent, p.gatePct};
+            st = params_.pattern[static_cast<size_t>(i) % size];
         }
         double gate = st.gatePct > 0.0 ? st.gatePct : params_.gatePct > 0.0 ? params_.gatePct : setup_.flavourGate;
         gate = std::min(gate, kMaxGatePct);

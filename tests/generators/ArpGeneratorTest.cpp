@@ -64,28 +64,29 @@ ArpGenParams plain(ArpDirection direction, ArpRate rate = kEighth, int32_t bars 
     return p;
 }
 
+// One field of every note of the clip, in clip order.
+template <class T>
+std::vector<T> fieldOf(const Clip& c, T NoteEvent::*field)
+{
+    std::vector<T> out;
+    for (const NoteEvent& n : c->notes)
+        out.push_back(n.*field);
+    return out;
+}
+
 std::vector<int32_t> pitchesOf(const Clip& c)
 {
-    std::vector<int32_t> out;
-    for (const NoteEvent& n : c->notes)
-        out.push_back(n.pitch);
-    return out;
+    return fieldOf(c, &NoteEvent::pitch);
 }
 
 std::vector<double> startsOf(const Clip& c)
 {
-    std::vector<double> out;
-    for (const NoteEvent& n : c->notes)
-        out.push_back(n.start);
-    return out;
+    return fieldOf(c, &NoteEvent::start);
 }
 
 std::vector<int32_t> velocitiesOf(const Clip& c)
 {
-    std::vector<int32_t> out;
-    for (const NoteEvent& n : c->notes)
-        out.push_back(n.velocity);
-    return out;
+    return fieldOf(c, &NoteEvent::velocity);
 }
 
 TEST(ArpGenerator, FlavourTable)

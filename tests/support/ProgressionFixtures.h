@@ -21,4 +21,17 @@ inline ProgressionChord progressionChord(int32_t root, uint8_t type, double star
     return c;
 }
 
+// The loop the generator benchmarks lay out: I vi IV V in C, one bar each,
+// eight bars, seed 42.
+inline SongSettings fourChordLoop(double swing = 50.0)
+{
+    SongSettings s;
+    s.loopBars = 8;
+    s.seed = 42;
+    s.swing = swing;
+    s.progression = {progressionChord(0, theory::kChordMajor, 0), progressionChord(9, theory::kChordMinor, 1),
+                     progressionChord(5, theory::kChordMajor, 2), progressionChord(7, theory::kChordMajor, 3)};
+    return s;
+}
+
 } // namespace qv::test
