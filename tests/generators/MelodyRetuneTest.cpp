@@ -17,6 +17,7 @@ namespace {
 
 using test::clipOf;
 using test::note;
+using test::pitchesOf;
 
 // A shape whose value is c everywhere (a flat drawn curve).
 LetterShape flatAt(double c)
@@ -39,14 +40,6 @@ RetuneContext contextWith(LetterShape a)
     RetuneContext c;
     c.shapes[0] = a;
     return c;
-}
-
-std::vector<int32_t> pitchesOf(const Clip& c)
-{
-    std::vector<int32_t> out;
-    for (const NoteEvent& n : c->notes)
-        out.push_back(n.pitch);
-    return out;
 }
 
 Clip retune(const Clip& melody, const RetuneContext& ctx, const std::vector<ChordSpan>& spans = {},

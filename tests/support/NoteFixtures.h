@@ -29,4 +29,13 @@ inline Clip clipOf(std::vector<NoteEvent> notes, double length = 4.0, bool locke
     return makeClip(std::move(d));
 }
 
+// The pitches of the clip's notes, in clip order.
+inline std::vector<int32_t> pitchesOf(const Clip& clip)
+{
+    std::vector<int32_t> out;
+    for (const NoteEvent& n : clip->notes)
+        out.push_back(n.pitch);
+    return out;
+}
+
 } // namespace qv::test
