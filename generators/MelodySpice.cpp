@@ -1,0 +1,395 @@
+#include "generators/MelodySpice.h"
+
+#include "generators/MelodyOrnaments.h"
+#include "plugin/MusicalTime.h"
+#include "plugin/Rng.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace qv::gen {
+
+namespace {
+
+constexpr double kEps = kBeatEpsilon;
+// Onsets and group starts this close count as the same time.
+constexpr double kSameTime = 1e-6;
+// Onsets of other layers closer than this to a figure note, but not on it, clash.
+constexpr double kClashWindow = 0.03125;
+constexpr double kThird = 1.0 / 3.0;
+constexpr double kTwoThirds = 2.0 / 3.0;
+// A cut note ends this long before the figure, and keeps at least kMinCutLength.
+constexpr double kCutGap = 0.03125;
+constexpr double kMinCutLength = 0.125;
+constexpr double kFigureGate = 0.95;
+constexpr double kThreeStepChance = 0.35;
+constexpr int32_t kScaleSearch = 12;
+
+// Tick k of a time mod the period, in 0..period-1.
+int32_t tickPhase(double beat, int32_t period)
+{
+    const int32_t m = beatsToTicks(beat) % period;
+    return m < 0 ? m + period : m;
+}
+
+// A note on the 1/6-beat grid (within 2 ticks) that is not on the sixteenth grid.
+bool isTripletOnset(double beat)
+{
+    if (isOnSixteenthGrid(beat))
+        return false;
+    const int32_t m = tickPhase(beat, kTicksPerBeat / 6);
+    return m < 3 || m > kTicksPerBeat / 6 - 3;
+}
+
+double barBeatsOr4(double beatsPerBar)
+{
+    return beatsPerBar > 0.0 ? beatsPerBar : 4.0;
+}
+
+// The first note of the time-ordered list that starts at or after t.
+std::vector<NoteEvent>::const_iterator firstAtOrAfter(const std::vector<NoteEvent>& notes, double t)
+{
+    return std::lower_bound(notes.begin(), notes.end(), t,
+                            [](const NoteEvent& n, double v) { return n.start < v; });
+}
+
+bool countsAsOnset(const NoteEvent& n)
+{
+    return !n.muted && !n.ghost;
+}
+
+// Whether the clip holds a triplet-grid note in whole beat c.
+bool hasTripletNoteInBeat(const Clip& clip, double c)
+{
+    const auto& notes = clip->notes;
+    for (auto it = firstAtOrAfter(notes, c - 2.0 * kEps); it != notes.end() && it->start < c + 1.0; ++it)
+        if (std::floor(it->start + kEps) == c && isTripletOnset(it->start))
+            return true;
+    return false;
+}
+
+std::vector<SpiceStep> figureSteps(uint8_t kind, double beat)
+{
+    switch (kind) {
+    case kSpicePickupBelow:
+        return {{beat + kTwoThirds, kThird, -1}};
+    case kSpicePickupAbove:
+        return {{beat + kThird, kThird, +1}};
+    case kSpiceTurn:
+        return {{beat, kThird, +1}, {beat + kThird, kThird, 0}, {beat + kTwoThirds, kThird, -1}};
+    case kSpiceRunUp:
+        return {{beat, kThird, -2}, {beat + kThird, kThird, -1}, {beat + kTwoThirds, kThird, 0}};
+    default:
+        return {};
+    }
+}
+
+SpiceFigure figureOf(uint8_t kind, double target, std::vector<SpiceStep> steps, bool eligible)
+{
+    SpiceFigure f;
+    f.layer = static_cast<uint8_t>(LayerId::Melody);
+    f.kind = kind;
+    f.steps = std::move(steps);
+    f.target = target;
+    f.eligible = eligible;
+    return f;
+}
+
+// The pitch `offset` scale steps from the first scale pitch at or beyond
+// `from` in the offset's direction; -1 when the walk leaves 0..127.
+int32_t figurePitch(int32_t from, int32_t offset, int32_t key, theory::ScaleId scale)
+{
+    const int32_t dir = offset < 0 ? -1 : 1;
+    int32_t p = theory::isInScale(from, key, scale) ? from : scaleNeighbour(from, dir, key, scale, kScaleSearch);
+    for (int32_t k = 0; k < std::abs(offset) && p >= 0; ++k)
+        p = scaleNeighbour(p, dir, key, scale, kScaleSearch);
+    return p;
+}
+
+// The unmuted note starting within 1e-6 of t with the highest pitch, or null.
+const NoteEvent* targetNoteAt(const std::vector<NoteEvent>& notes, double t)
+{
+    const NoteEvent* best = nullptr;
+    for (auto it = firstAtOrAfter(notes, t - 2.0 * kSameTime); it != notes.end() && it->start <= t + 2.0 * kSameTime;
+         ++it)
+        if (!it->muted && std::abs(it->start - t) <= kSameTime && (best == nullptr || it->pitch > best->pitch))
+            best = &*it;
+    return best;
+}
+
+} // namespace
+
+SpiceLimits spiceFigureLimits(double energy, int32_t archetype)
+{
+    const auto r = static_cast<int32_t>(std::round(2.0 + 2.0 * clampUnit(energy)));
+    int32_t bias = 0;
+    if (archetype == 0)
+        bias = -1;
+    else if (archetype == 3)
+        bias = 3;
+    else if (archetype == 4 || archetype == 6)
+        bias = 1;
+    return {2, std::clamp(r + bias, 1, 8)};
+}
+
+bool isOnSixteenthGrid(double beat)
+{
+    const int32_t m = tickPhase(beat, kTicksPerSixteenth);
+    return m < 3 || m > kTicksPerSixteenth - 3;
+}
+
+std::vector<ChordGroup> chordOnsetGroups(const Clip& clip, double defaultEnd)
+{
+    std::vector<ChordGroup> groups;
+    for (const NoteEvent& n : clip->notes) {
+        if (n.muted)
+            continue;
+        if (groups.empty() || n.start > groups.back().start + kSameTime) {
+            if (!groups.empty())
+                groups.back().end = n.start;
+            groups.push_back({n.start, defaultEnd, 0});
+        }
+        groups.back().tones |= static_cast<uint16_t>(1u << pitchClass(n.pitch));
+    }
+    return groups;
+}
+
+bool chordSoundsAt(const std::vector<ChordGroup>& groups, double t)
+{
+    if (groups.empty())
+        return true;
+    double period = groups.front().end;
+    for (const ChordGroup& g : groups)
+        period = std::max(period, g.end);
+    if (period > 0.0 && t >= period - kEps)
+        t = std::fmod(t, period);
+    for (const ChordGroup& g : groups)
+        if (g.start - kEps <= t && t < g.end - kEps && g.tones != 0)
+            return true;
+    return false;
+}
+
+SpiceFigure makeSpiceFigure(uint8_t kind, double target, std::vector<SpiceStep> steps,
+                            const std::vector<ChordGroup>& groups)
+{
+    return figureOf(kind, target, std::move(steps), isOnSixteenthGrid(target) && chordSoundsAt(groups, target));
+}
+
+bool SpiceFigure::isClear(const LayerClipRefs& clips) const
+{
+    for (size_t l = 0; l < clips.size(); ++l) {
+        if (clips[l] == nullptr)
+            continue;
+        const auto& notes = clips[l]->data().notes;
+        if (l != layer) {
+            for (const SpiceStep& s : steps)
+                for (auto it = firstAtOrAfter(notes, s.time - kClashWindow);
+                     it != notes.end() && it->start <= s.time + kClashWindow; ++it) {
+                    const double gap = std::abs(it->start - s.time);
+                    if (countsAsOnset(*it) && gap > kSameTime && gap < kClashWindow)
+                        return false;
+                }
+        } else if (!steps.empty()) {
+            const double from = steps.front().time - kSameTime;
+            for (auto it = firstAtOrAfter(notes, from); it != notes.end() && it->start < target - kSameTime; ++it)
+                if (countsAsOnset(*it) && it->start > from)
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool SpiceFigure::fitsTripletLimits(const LayerClipRefs& clips, SpiceLimits limits, double beatsPerBar) const
+{
+    if (steps.empty())
+        return false;
+    const double blockLen = 4.0 * barBeatsOr4(beatsPerBar);
+    const double block = std::floor(steps.front().time / blockLen);
+    if (layer < clips.size() && clips[layer] != nullptr &&
+        tripletBeatCount(*clips[layer], block * blockLen, (block + 1.0) * blockLen) + 1 > limits.second)
+        return false;
+    for (const SpiceStep& s : steps) {
+        const double c = std::floor(s.time + kEps);
+        int32_t count = 1;
+        for (size_t l = 0; l < clips.size(); ++l)
+            if (l != layer && clips[l] != nullptr && hasTripletNoteInBeat(*clips[l], c))
+                ++count;
+        if (count > limits.first)
+            return false;
+    }
+    return true;
+}
+
+std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, double start, double end,
+                                               const std::vector<ChordGroup>& groups, double beatsPerBar)
+{
+    std::vector<SpiceFigure> out;
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return out;
+    const double bar = barBeatsOr4(beatsPerBar);
+    const double first = std::ceil(start - kEps);
+    const double last = std::ceil(end - kEps);
+    const double beats = std::min(last - first, kMaxSpiceBeats);
+    std::vector<double> groupStarts;
+    groupStarts.reserve(groups.size());
+    for (const ChordGroup& g : groups)
+        groupStarts.push_back(g.start);
+    std::sort(groupStarts.begin(), groupStarts.end());
+    const auto nearGroupStart = [&](double d) {
+        const auto it = std::lower_bound(groupStarts.begin(), groupStarts.end(), d - kSameTime);
+        return it != groupStarts.end() && std::abs(*it - d) < kSameTime;
+    };
+
+    static constexpr std::array<uint8_t, 4> kKinds{kSpicePickupBelow, kSpicePickupAbove, kSpiceTurn, kSpiceRunUp};
+    for (double k = 0.0; k < beats; k += 1.0) {
+        const double i = first + k;
+        const double d = i + 1.0;
+        const bool useful = std::fmod(d, bar) < kSameTime || (d > kSameTime && nearGroupStart(d)) || d == last;
+        if (!useful)
+            continue;
+        const bool eligible = isOnSixteenthGrid(d) && chordSoundsAt(groups, d);
+        for (const uint8_t kind : kKinds) {
+            SpiceFigure f = figureOf(kind, d, figureSteps(kind, i), eligible);
+            if (f.isClear(clips))
+                out.push_back(std::move(f));
+        }
+    }
+    return out;
+}
+
+int32_t tripletBeatCount(const Clip& clip, double a, double b)
+{
+    const auto& notes = clip->notes;
+    int32_t count = 0;
+    bool any = false;
+    double lastBeat = 0.0;
+    for (auto it = firstAtOrAfter(notes, a - kEps); it != notes.end() && it->start < b - kEps; ++it) {
+        if (!isTripletOnset(it->start))
+            continue;
+        const double beat = std::floor(it->start + kEps);
+        if (!any || beat != lastBeat) {
+            ++count;
+            any = true;
+            lastBeat = beat;
+        }
+    }
+    return count;
+}
+
+std::vector<int32_t> drawSpiceQuotas(double amount, int32_t blocks, Rng& rng)
+{
+    std::vector<int32_t> quota(static_cast<size_t>(std::max(blocks, 0)), 0);
+    for (int32_t& q : quota) {
+        q = rng.chance(amount * 1.5) ? 1 : 0;
+        if (amount > 0.7 && rng.chance(amount - 0.5))
+            ++q;
+    }
+    return quota;
+}
+
+SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const LayerClipRefs& layers, int32_t key,
+                             theory::ScaleId scale, double energy, int32_t archetype, double amount, uint64_t seed,
+                             double beatsPerBar)
+{
+    SpiceResult result;
+    result.clip = melody;
+    const double bar = barBeatsOr4(beatsPerBar);
+    const double length = melody->length;
+    // Written so that a NaN amount places nothing.
+    if (melody->notes.empty() || melody->locked || !(amount > 0.0) || length < bar - kEps ||
+        length > kMaxSpiceBeats)
+        return result;
+    const double a = std::min(amount, 1.0);
+    if (scale >= theory::kScaleCount)
+        scale = theory::kScaleIonian;
+
+    Rng rng(seed ^ kTagTs1c);
+    const std::vector<ChordGroup> groups = chordOnsetGroups(chords, length);
+    SpiceLimits limits = spiceFigureLimits(energy, archetype);
+    limits.second = std::clamp(limits.second, 1, 2);
+
+    const double blockLen = 4.0 * bar;
+    const double blockCount = std::max(std::ceil(length / blockLen - kEps), 1.0);
+    // Bars far shorter than any time signature gives would mean one quota draw per tiny block.
+    if (!(blockCount <= kMaxSpiceBeats))
+        return result;
+    const auto blocks = static_cast<int32_t>(blockCount);
+    const std::vector<int32_t> quota = drawSpiceQuotas(a, blocks, rng);
+    std::vector<int32_t> used(quota.size(), 0);
+
+    LayerClipRefs probe = layers;
+    constexpr auto kMelody = static_cast<size_t>(LayerId::Melody);
+    probe[kMelody] = nullptr;
+    std::vector<SpiceFigure> candidates = enumerateSpiceFigures(probe, 0.0, length, groups, bar);
+    for (auto k = static_cast<uint32_t>(candidates.size()); k >= 2; --k)
+        std::swap(candidates[rng.below(k)], candidates[k - 1]);
+
+    Clip current = melody;
+    for (const SpiceFigure& f : candidates) {
+        if (f.steps.empty() || !f.eligible)
+            continue;
+        const double first = f.steps.front().time;
+        const auto block = static_cast<size_t>(
+            std::clamp(std::floor(first / blockLen + kEps), 0.0, static_cast<double>(blocks - 1)));
+        if (used[block] >= quota[block])
+            continue;
+        if (f.steps.size() == 3 && !(rng.uniform() < kThreeStepChance))
+            continue;
+
+        const auto& notes = current->notes;
+        const double t = f.target >= length - kEps ? f.target - length : f.target;
+        const NoteEvent* target = targetNoteAt(notes, t);
+        if (target == nullptr)
+            continue;
+        const bool lockedInWay = std::any_of(notes.begin(), notes.end(), [&](const NoteEvent& n) {
+            return n.locked && n.start < f.target - kEps && n.start + n.length > first + kEps;
+        });
+        if (lockedInWay)
+            continue;
+
+        std::vector<NoteEvent> figureNotes;
+        for (const SpiceStep& s : f.steps) {
+            const int32_t pitch = figurePitch(target->pitch, s.offset, key, scale);
+            if (pitch < 0)
+                break;
+            NoteEvent n;
+            n.start = s.time;
+            n.length = kFigureGate * s.length;
+            n.pitch = pitch;
+            const double share = s.offset == 0 ? 0.9 : 0.8;
+            n.velocity = std::clamp(static_cast<int32_t>(std::lround(target->velocity * share)), 1, 127);
+            n.channel = target->channel;
+            n.generated = true;
+            figureNotes.push_back(n);
+        }
+        if (figureNotes.size() != f.steps.size())
+            continue;
+
+        std::vector<NoteEvent> kept;
+        kept.reserve(notes.size() + figureNotes.size());
+        for (const NoteEvent& n : notes) {
+            if (!n.locked && n.start >= first - kEps && n.start < f.target - kEps)
+                continue;
+            NoteEvent k = n;
+            if (!k.locked && k.start < first - kEps && k.start + k.length > first + kEps)
+                k.length = std::max(first - k.start - kCutGap, kMinCutLength);
+            kept.push_back(k);
+        }
+        const Clip test = replaceNotes(current, kept);
+        probe[kMelody] = &test;
+        const bool fits = f.fitsTripletLimits(probe, limits, bar) && f.isClear(probe) && f.eligible;
+        probe[kMelody] = nullptr;
+        if (!fits)
+            continue;
+
+        kept.insert(kept.end(), figureNotes.begin(), figureNotes.end());
+        current = replaceNotes(current, std::move(kept));
+        ++used[block];
+        ++result.figures;
+    }
+    result.clip = current;
+    return result;
+}
+
+} // namespace qv::gen
