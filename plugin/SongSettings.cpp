@@ -17,13 +17,6 @@ double clampOr(double x, double lo, double hi, double fallback)
     return std::clamp(x, lo, hi);
 }
 
-bool validTimeSignature(int32_t numerator, int32_t denominator)
-{
-    const bool powerOfTwo = denominator > 0 && (denominator & (denominator - 1)) == 0;
-    return numerator >= 1 && numerator <= kMaxNumerator && powerOfTwo
-           && denominator <= kMaxDenominator;
-}
-
 void sanitizeChord(ProgressionChord& c)
 {
     c.root = pitchClass(c.root);
@@ -40,6 +33,13 @@ void sanitizeChord(ProgressionChord& c)
 }
 
 } // namespace
+
+bool validTimeSignature(int32_t numerator, int32_t denominator)
+{
+    const bool powerOfTwo = denominator > 0 && (denominator & (denominator - 1)) == 0;
+    return numerator >= 1 && numerator <= kMaxNumerator && powerOfTwo
+           && denominator <= kMaxDenominator;
+}
 
 SongSettings sanitizeSongSettings(SongSettings s)
 {

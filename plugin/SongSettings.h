@@ -63,6 +63,8 @@ inline constexpr double kMinSwing = 50.0;
 inline constexpr double kMaxSwing = 75.0;
 inline constexpr int32_t kMaxNumerator = 32;
 inline constexpr int32_t kMaxDenominator = 32; // and a power of two
+// True for a time signature the song settings hold.
+bool validTimeSignature(int32_t numerator, int32_t denominator);
 inline constexpr uint8_t kNumSections = 10;
 // Song section names by code; the names are the saved form of the section.
 inline constexpr std::array<std::string_view, kNumSections> kSectionNames{
