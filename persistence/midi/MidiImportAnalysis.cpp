@@ -93,6 +93,7 @@ std::vector<ImportTrack> importTracks(const MidiFileData& file, std::vector<std:
         t.trackIndex = static_cast<int32_t>(j);
         t.hint = layerForTrackName(track);
         t.maxEnd = std::numeric_limits<double>::lowest();
+        t.notes.reserve(track.notes.size());
         for (const NoteEvent& n : track.notes) {
             if (n.channel == kDrumChannel)
                 continue;
