@@ -5,22 +5,14 @@
 
 #include "persistence/midi/MidiImportAnalysis.h"
 #include "plugin/Rng.h"
+#include "tests/support/NoteFixtures.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace qv;
-
-NoteEvent makeNote(double start, double length, int pitch, int velocity)
-{
-    NoteEvent n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.velocity = velocity;
-    return n;
-}
+using test::note;
 
 // Tracks "Bass", "Chords", "Arp", "Lead" with about `notesPerTrack` notes each.
 io::MidiFileData makeFile(int notesPerTrack)
@@ -34,10 +26,10 @@ io::MidiFileData makeFile(int notesPerTrack)
     f.denominator = 4;
     io::MidiTrack bass{"Bass"}, chords{"Chords"}, arp{"Arp"}, lead{"Lead"};
     for (int i = 0; i < notesPerTrack; ++i) {
-        bass.notes.push_back(makeNote(i * 0.5, 0.45, 36 + int(rng.below(12)), 100));
-        chords.notes.push_back(makeNote((i / 8) * 2.0, 2.0, 55 + int(rng.below(24)), 90));
-        arp.notes.push_back(makeNote(i * 0.25 + 0.01, 0.2, 60 + int(rng.below(24)), 80 + int(rng.below(40))));
-        lead.notes.push_back(makeNote(i * 0.75, 0.6, 67 + int(rng.below(17)), 96));
+        bass.notes.push_back(note(i * 0.5, 0.45, 36 + int(rng.below(12)), 1, 100));
+        chords.notes.push_back(note((i / 8) * 2.0, 2.0, 55 + int(rng.below(24)), 1, 90));
+        arp.notes.push_back(note(i * 0.25 + 0.01, 0.2, 60 + int(rng.below(24)), 1, 80 + int(rng.below(40))));
+        lead.notes.push_back(note(i * 0.75, 0.6, 67 + int(rng.below(17)), 1, 96));
     }
     for (io::MidiTrack* t : {&bass, &chords, &arp, &lead}) {
         sortClipNotes(t->notes);
@@ -69,7 +61,7 @@ BENCHMARK(BM_AnalyseMillionNotes)->Unit(benchmark::kMillisecond);
 // Every note sounding at every onset: comparing pairs would take 10^12 steps.
 void BM_TrackProfileStacked(benchmark::State& state)
 {
-    std::vector<NoteEvent> notes(1000000, makeNote(0.0, 4.0, 60, 100));
+    std::vector<NoteEvent> notes(1000000, note(0.0, 4.0, 60));
     for (auto _ : state) {
         io::TrackStats s = io::trackProfile(notes, 4.0);
         benchmark::DoNotOptimize(s);
