@@ -200,6 +200,17 @@ TEST(ChordsGenerator, EmptyCustomRhythmHoldsWithoutSwing)
     EXPECT_DOUBLE_EQ(std::get<0>(hits[1]), 0.66);
     EXPECT_NEAR(std::get<1>(hits[1]), 0.34, 1e-12);
     EXPECT_EQ(std::get<2>(hits[1]), 72); // 90 x 0.8
+
+    // A held chord starting on an off-beat eighth is not swung either.
+    s.progression = {progressionChord(0, theory::kChordMajor, 0, 0.125),
+                     progressionChord(5, theory::kChordMajor, 0.125, 0.875)};
+    for (ChordRhythm rhythm : {ChordRhythm::Hold, ChordRhythm::Custom}) {
+        p.rhythm = rhythm;
+        const auto held = hitsOf(generateChords(s, p).clip);
+        ASSERT_EQ(held.size(), 8u);
+        EXPECT_DOUBLE_EQ(std::get<0>(held[1]), 0.5);
+        EXPECT_DOUBLE_EQ(std::get<1>(held[1]), 3.5);
+    }
 }
 
 TEST(ChordsGenerator, ChordRhythmHitsOfOneBar)
@@ -438,6 +449,8 @@ TEST(ChordsGenerator, VoiceLeadingPathCosts)
         {"parallel fifth", {{{60, 67}}, {{62, 69}, {56, 64}}}, {0, 1}, {0, 1}},
         // Crossing (distance 8 + 6) loses to a distance of 9.
         {"crossing", {{{60, 64}}, {{65, 67}, {54, 61}}}, {0, 1}, {0, 1}},
+        // Crossing downwards (distance 7 + 5 + 6) loses to a distance of 15.
+        {"crossing down", {{{60, 64}}, {{53, 59}, {48, 67}}}, {0, 1}, {0, 1}},
         // A common tone changing voice costs 2: 0 + 2 x 2 + 1 voice against 3.
         {"common tone", {{{60, 64, 67}}, {{55, 60, 64, 67}, {60, 64, 70}}}, {0, 1}, {0, 1}},
         // The first chord starts nearest the centre; a chord without candidates is skipped.
@@ -502,6 +515,26 @@ TEST(ChordsGenerator, ExplicitInversionsAndFreeModeVoiceDirectly)
         EXPECT_EQ(v[i], direct(s.progression[i], centre, s.progression[i].inversion)) << i;
         centre = meanPitch(v[i], vl.centre);
     }
+
+    // The centre of the next chord is the mean after the slash bass and
+    // before the enrichment: C/E (mean 61; 64 without the E, 63 with the
+    // seventh) leads into F voiced low.
+    s.progression[0].bass = 4;
+    s.progression[1] = progressionChord(5, theory::kChordMajor, 1, 1);
+    p.richProb = 1.0;
+    v = voiceProgression(s, p);
+    centre = vl.centre;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const ProgressionChord& c = s.progression[i];
+        Voicing expected = direct(c, centre, c.inversion);
+        if (c.bass >= 0)
+            addSlashBass(expected, c.bass, vl.low);
+        centre = meanPitch(expected, vl.centre);
+        enrichVoicing(expected, c.root, c.type, vl.low, vl.high);
+        EXPECT_EQ(v[i], expected) << i;
+    }
+    EXPECT_EQ(v[0], (Voicing{52, 60, 64, 67, 71}));
+    EXPECT_EQ(v[1], (Voicing{53, 57, 60, 64}));
 }
 
 TEST(ChordsGenerator, SlashBass)
