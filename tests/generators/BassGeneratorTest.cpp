@@ -434,7 +434,23 @@ TEST(BassGenerator, ApproachNotes)
     EXPECT_EQ(rolling.steps[15].pitch, 43);
     EXPECT_EQ(rolling.steps[15].velocityFactor, 0.85);
 
+    // A last step on the span start keeps its pitch; with a pool rhythm no
+    // step is added.
+    const SongSettings offbeat = settingsWith(
+        {progressionChord(0, theory::kChordMajor, 0, 0.125), progressionChord(5, theory::kChordMajor, 0.125, 0.875)});
+    p.style = BassStyle::Root;
+    const BassStepPlan first = planBassSteps(offbeat, p);
+    ASSERT_EQ(startsOf(first.steps), (std::vector<double>{0, 2, 3.5, 4, 6, 7.5}));
+    for (size_t i : {0u, 3u}) {
+        EXPECT_EQ(first.steps[i].pitch, 36);
+        EXPECT_EQ(first.steps[i].velocityFactor, 1.0);
+    }
+    BassGenParams pooled = p;
+    pooled.poolRhythm = {{0x0001, 0, 0, 0, 0}};
+    EXPECT_EQ(startsOf(planBassSteps(s, pooled).steps), (std::vector<double>{0, 4}));
+
     // One chord only: no approach.
+    p.style = BassStyle::Rolling16;
     const BassStepPlan one = planBassSteps(settingsWith({progressionChord(0, theory::kChordMajor, 0, 1)}), p);
     for (const BassStep& step : one.steps)
         EXPECT_NE(step.velocityFactor, 0.85);
@@ -466,7 +482,7 @@ TEST(BassGenerator, PoolSteps)
     PoolBarMasks m;
     m.onsets = 0x1113;
     m.ghosts = 0x0002;
-    m.accents = 0x0010;
+    m.accents = 0x0012; // an accent on the ghost leaves it a ghost
     m.holds = 0x0100;
     m.doubles = 0x1000;
     SongSettings s = settingsWith({progressionChord(0, theory::kChordMajor, 0, 1)});

@@ -155,6 +155,22 @@ TEST(BassPhrasing, MovementDrawsTwicePerStep)
         }
     }
 
+    // A step before a span of the same bass is not before a change: the
+    // chord tones and scale neighbours of its own span, as inside a span.
+    const std::vector<BassSpan> sameBass{span(0, 4, 0), span(4, 8, 0)};
+    for (uint64_t seed : {31ULL, 32ULL, 33ULL, 34ULL}) {
+        s.seed = seed;
+        BassStepPlan plan = planOf(BassStyle::Root, sameBass, {step(0, 36), step(3.5, 36), step(4, 36)});
+        std::vector<BassStep> moved = plan.steps;
+        moveBassSteps(moved, plan, s, 1.0);
+        Rng rng(hashCombine(hash3(seed, 0, 2), kTagMove));
+        rng.uniform();
+        rng.uniform();
+        rng.uniform();
+        const int want[] = {48, 43, 38};
+        EXPECT_EQ(moved[1].pitch, want[static_cast<size_t>(std::floor(rng.uniform() * 3))]) << seed;
+    }
+
     // No movement, or a sustained style: nothing moves.
     BassStepPlan plan = planOf(BassStyle::Root, spans, steps);
     std::vector<BassStep> same = steps;
@@ -197,6 +213,17 @@ TEST(BassPhrasing, NotesGateSwingAndVelocity)
     EXPECT_DOUBLE_EQ(notes[1].start, applySwing(0.75, 0.25, 60.0));
     EXPECT_DOUBLE_EQ(notes[1].end, applySwing(1.0, 0.25, 60.0));
     EXPECT_DOUBLE_EQ(notes[2].start, applySwing(2.25, 0.25, 60.0));
+
+    // A legato style lets a note ring past its span, up to the next step.
+    p.swing.reset();
+    p.gatePct = -1.0;
+    BassStepPlan legato = planOf(BassStyle::Sub808, {span(0, 2, 0), span(4, 8, 7)},
+                                 {step(0, 36, 0.0, 2.0), step(4, 43, 0.0, 8.0)});
+    notes = writeBassNotes(legato.steps, legato, s, p, legato.rng);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_DOUBLE_EQ(notes[0].end, 4.0);
+    BassStepPlan plain = planOf(BassStyle::Root, legato.spans, legato.steps);
+    EXPECT_DOUBLE_EQ(writeBassNotes(plain.steps, plain, s, p, plain.rng)[0].end, 1.9);
 }
 
 TEST(BassPhrasing, JitterIsDrawnForEveryStepWithRoom)
