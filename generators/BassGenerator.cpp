@@ -34,11 +34,6 @@ namespace {
 
 constexpr double kEps = kBeatEpsilon;
 
-int32_t mod12(int32_t x)
-{
-    return ((x % 12) + 12) % 12;
-}
-
 BassStyle validStyle(BassStyle style)
 {
     return static_cast<int>(style) < kBassStyleCount ? style : BassStyle::Root;
@@ -461,7 +456,7 @@ int32_t bassLetterPitch(const BassPitchContext& ctx, const BassSpan& span, char 
 {
     const BassRegister& reg = ctx.reg;
     const int32_t d = foldAbove(ctx.pedal ? ctx.key : span.bass, reg.low);
-    const int32_t h = mod12(d);
+    const int32_t h = pitchClass(d);
     auto octaveUp = [&] { return d + 12 <= reg.high ? d + 12 : d - 12 >= reg.floor ? d - 12 : d; };
     auto above = [&](int32_t m) {
         if (m == 0)
@@ -471,14 +466,14 @@ int32_t bassLetterPitch(const BassPitchContext& ctx, const BassSpan& span, char 
     switch (letter) {
     case 'O': return octaveUp();
     case 'D': return d - 12 >= reg.floor ? d - 12 : d;
-    case '5': return above(mod12(span.fifth - h));
+    case '5': return above(pitchClass(span.fifth - h));
     case '3':
     case '4':
     case '6':
     case '7': {
-        const int32_t p = above(mod12(toneTarget(ctx, span, letter) - h));
+        const int32_t p = above(pitchClass(toneTarget(ctx, span, letter) - h));
         if (letter == '3' && isMuddyLowThird(p, span.root))
-            return above(mod12(span.fifth - h));
+            return above(pitchClass(span.fifth - h));
         return p;
     }
     default: return d;
@@ -500,10 +495,10 @@ std::vector<BassSpan> bassSpans(const SongSettings& settings, const LayerLoop& l
         auto first = [&](auto&& accept) {
             for (int32_t i = 0; i < type.count; ++i)
                 if (accept(static_cast<int32_t>(type.intervals[i])))
-                    return mod12(c.root + type.intervals[i]);
+                    return pitchClass(c.root + type.intervals[i]);
             return -1;
         };
-        auto orElse = [&](int32_t pc, int32_t interval) { return pc >= 0 ? pc : mod12(c.root + interval); };
+        auto orElse = [&](int32_t pc, int32_t interval) { return pc >= 0 ? pc : pitchClass(c.root + interval); };
         BassSpan s;
         s.start = o.start;
         s.end = o.end;

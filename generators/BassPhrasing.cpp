@@ -19,11 +19,6 @@ constexpr double kEps = kBeatEpsilon;
 constexpr double kLengthSlack = 1e-12;
 constexpr int32_t kBendCentre = 8192;
 
-int32_t mod12(int32_t x)
-{
-    return ((x % 12) + 12) % 12;
-}
-
 // A probability-like parameter held to 0..1; NaN is 0.
 double unitOrZero(double v)
 {
@@ -44,7 +39,7 @@ int32_t classPitch(int32_t c, int32_t x, const BassRegister& reg)
     int32_t found = -1;
     for (int32_t k = 0; k <= 12; ++k)
         for (int32_t p : {x + k, x - k})
-            if (p >= reg.low && p <= reg.high && mod12(p) == c)
+            if (p >= reg.low && p <= reg.high && pitchClass(p) == c)
                 found = p;
     return found;
 }

@@ -21,11 +21,6 @@ constexpr double kMaxBarBeats = kMaxNumerator * 4.0;
 // A later candidate must beat the best by more than this to replace it.
 constexpr double kCostEpsilon = 1e-12;
 
-int mod12(int x)
-{
-    return ((x % 12) + 12) % 12;
-}
-
 double meanOf(const Voicing& v)
 {
     double sum = 0.0;
@@ -56,8 +51,8 @@ double transitionCost(const Voicing& p, const Voicing& q, const VoiceLeadingSett
             const int mk = q[k] - p[k];
             if (mk == 0 || (mj > 0) != (mk > 0))
                 continue;
-            const int before = mod12(p[k] - p[j]);
-            if (before == mod12(q[k] - q[j]) && (before == 0 || before == 7))
+            const int before = pitchClass(p[k] - p[j]);
+            if (before == pitchClass(q[k] - q[j]) && (before == 0 || before == 7))
                 ++parallels;
         }
     }
@@ -237,7 +232,7 @@ void addSlashBass(Voicing& voicing, int32_t bassClass, int32_t low)
     if (voicing.empty())
         return;
     const int lowest = voicing.front();
-    const int drop = mod12(lowest - bassClass);
+    const int drop = pitchClass(lowest - bassClass);
     if (drop == 0 || lowest - drop < low)
         return;
     Voicing extended;
@@ -253,17 +248,17 @@ void enrichVoicing(Voicing& voicing, int32_t root, theory::ChordType type, int32
     if (voicing.empty())
         return;
     const uint16_t mask = theory::chordMask(root, type);
-    auto has = [&](int interval) { return ((mask >> mod12(root + interval)) & 1u) != 0; };
+    auto has = [&](int interval) { return ((mask >> pitchClass(root + interval)) & 1u) != 0; };
     int added = 0;
     if (has(10) || has(11)) {
         if (has(1) || has(2) || has(3))
             return;
-        added = mod12(root + 2); // the ninth
+        added = pitchClass(root + 2); // the ninth
     } else {
-        added = mod12(root + (has(4) ? 11 : 10)); // the seventh
+        added = pitchClass(root + (has(4) ? 11 : 10)); // the seventh
     }
     const int top = voicing.back();
-    int note = top + mod12(added - top);
+    int note = top + pitchClass(added - top);
     if (note == top)
         note += 12;
     if (note > high)
