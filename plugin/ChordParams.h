@@ -16,7 +16,7 @@ enum class ChordStrumDirection : uint8_t { Up = 0, Down = 1, Random = 2 };
 
 // One hit of a custom chord rhythm.
 struct ChordHit {
-    double offset = 0.0; // beats from the start of the chord
+    double offset = 0.0; // beats from the start of the bar: the hits repeat in every bar of a chord
     double length = 0.5; // beats
     double accent = 1.0; // velocity factor
 
