@@ -78,11 +78,7 @@ json::Value arpParamsToJson(const gen::ArpGenParams& p)
     o.set("velocity", p.velocity);
     o.set("velocityJitter", p.velocityJitter);
     o.set("accentAmount", p.accentAmount);
-    json::Value accents = json::Value::array();
-    accents.items.reserve(p.accentPattern.size());
-    for (const int32_t accent : p.accentPattern)
-        accents.push(accent);
-    o.set("accentPattern", std::move(accents));
+    o.set("accentPattern", arrayValue(p.accentPattern, [](int32_t accent) { return accent; }));
     o.set("channel", p.channel);
     o.set("bars", p.bars);
     o.set("syncReset", enumValue(p.syncReset, d.syncReset));
@@ -93,11 +89,7 @@ json::Value arpParamsToJson(const gen::ArpGenParams& p)
     o.set("passingProb", p.passingProb);
     o.set("toneMask", p.toneMask);
     o.set("octaveJumpProb", p.octaveJumpProb);
-    json::Value steps = json::Value::array();
-    steps.items.reserve(p.pattern.size());
-    for (const gen::ArpStep& step : p.pattern)
-        steps.push(arpStepToJson(step));
-    o.set("pattern", std::move(steps));
+    o.set("pattern", arrayValue(p.pattern, arpStepToJson));
     o.set("patternOrder", arpDirectionToJson(enumCode(p.patternOrder)));
     o.set("chordFollow", p.chordFollow);
     o.set("useBass", p.useBass);

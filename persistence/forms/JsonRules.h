@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -150,6 +151,17 @@ void setOptional(json::Value& object, std::string_view key, const std::optional<
 {
     if (value)
         object.set(key, json::Value(*value));
+}
+
+// An Array with one element per item of a list, toJson(item) giving each.
+template <typename Items, typename ToJson>
+json::Value arrayValue(const Items& items, ToJson&& toJson)
+{
+    json::Value array = json::Value::array();
+    array.items.reserve(std::size(items));
+    for (const auto& item : items)
+        array.push(json::Value(toJson(item)));
+    return array;
 }
 
 // An Object with one member per layer under kLayerKeys, valueOf(layer index)
