@@ -11,6 +11,7 @@ namespace qv::engine {
 namespace {
 
 using test::note;
+using test::pitchesOf;
 
 constexpr uint16_t kCMajorTriad = (1u << 0) | (1u << 4) | (1u << 7);
 constexpr uint16_t kFMajorTriad = (1u << 5) | (1u << 9) | (1u << 0);
@@ -51,14 +52,6 @@ DiceOptions cMajorOptions(RollTiming mode = RollTiming::Keep)
     o.mode = mode;
     o.chordSpans = {span(0.0, 4.0, kCMajorTriad)};
     return o;
-}
-
-std::vector<int> pitchesOf(const std::vector<NoteEvent>& notes)
-{
-    std::vector<int> out;
-    for (const NoteEvent& n : notes)
-        out.push_back(n.pitch);
-    return out;
 }
 
 bool isTripletStart(double start)

@@ -29,13 +29,19 @@ inline Clip clipOf(std::vector<NoteEvent> notes, double length = 4.0, bool locke
     return makeClip(std::move(d));
 }
 
+// The pitches of the notes, in order.
+inline std::vector<int32_t> pitchesOf(const std::vector<NoteEvent>& notes)
+{
+    std::vector<int32_t> out;
+    for (const NoteEvent& n : notes)
+        out.push_back(n.pitch);
+    return out;
+}
+
 // The pitches of the clip's notes, in clip order.
 inline std::vector<int32_t> pitchesOf(const Clip& clip)
 {
-    std::vector<int32_t> out;
-    for (const NoteEvent& n : clip->notes)
-        out.push_back(n.pitch);
-    return out;
+    return pitchesOf(clip->notes);
 }
 
 } // namespace qv::test
