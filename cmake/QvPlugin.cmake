@@ -15,32 +15,18 @@ juce_add_plugin(Quorvandel
     VST3_CATEGORIES Instrument Synth
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-qv_collect_sources(QV_PROCESSOR_SOURCES DIRS plugin/processor)
+# The processor, and the editor window that needs it (ui/shell/); the rest of
+# the interface comes from qv_ui and the framework's modules from qv_juce.
+qv_collect_sources(QV_PROCESSOR_SOURCES DIRS plugin/processor ui/shell)
 target_sources(Quorvandel PRIVATE ${QV_PROCESSOR_SOURCES})
 
-# The processor discards incoming MIDI, so the VST3 wrapper's emulation of
-# MIDI controllers as parameters (16 x 130 extra parameters that every host
-# builds and queries at each instantiation) is left out.
-target_compile_definitions(Quorvandel
-    PUBLIC
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)
-
 target_link_libraries(Quorvandel
-    PRIVATE
-        qv_core
-        juce::juce_audio_processors
     PUBLIC
+        qv_ui
+        qv_core
+        qv_juce
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
-
-# GCC 12 reports dangling-pointer false positives throughout the framework's
-# listener lists; they are not ours and drown real warnings.
-include(CheckCXXCompilerFlag)
-check_cxx_compiler_flag(-Wno-dangling-pointer QV_HAS_WNO_DANGLING_POINTER)
 if(QV_HAS_WNO_DANGLING_POINTER)
     target_compile_options(Quorvandel PRIVATE -Wno-dangling-pointer)
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages, builds everything and runs the whole test suite:
-# the Release build (plug-in, hostcheck, tests, benchmark smoke runs), then the
+# the Release build (plug-in, hostcheck, tests, the gallery's paint run,
+# benchmark smoke runs; under a virtual display), then the
 # core library and its tests again under AddressSanitizer and UBSan, then the
 # core library and its concurrency tests (tests/concurrency/) under
 # ThreadSanitizer.
@@ -26,7 +27,8 @@ cmake --build "$tsan" -j "$jobs"
 
 status=0
 echo "== Release tests =="
-ctest --test-dir "$release" --output-on-failure -j "$jobs" || status=1
+# The interface tests need a display for windows, popup menus and tooltips.
+xvfb-run -a ctest --test-dir "$release" --output-on-failure -j "$jobs" || status=1
 echo "== Sanitizer tests (core) =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$asan" --output-on-failure -j "$jobs" || status=1

@@ -1,0 +1,24 @@
+# qv_ui: the editor's components, everything under ui/ except ui/shell/ (the
+# editor window needs the processor and is built into the plug-in). New files
+# are picked up by the glob. The plug-in, the UI tests and the gallery link it.
+qv_collect_sources(QV_UI_SOURCES DIRS ui EXCLUDE "/ui/shell/")
+add_library(qv_ui STATIC ${QV_UI_SOURCES})
+target_link_libraries(qv_ui PUBLIC qv_core qv_juce PRIVATE qv_font_data)
+qv_juce_code(qv_ui)
+set_target_properties(qv_ui PROPERTIES
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+
+# The gallery paints one scene per component into PNG files, for looking at:
+# `qv_gallery <folder> [scene...]`; the target `gallery` renders all of them
+# into <build>/gallery. Scenes live in tools/gallery/scenes/ (see Gallery.h).
+file(GLOB_RECURSE QV_GALLERY_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp")
+add_executable(qv_gallery ${QV_GALLERY_SOURCES})
+target_link_libraries(qv_gallery PRIVATE qv_ui)
+qv_juce_code(qv_gallery)
+set(QV_GALLERY_DIR "${CMAKE_BINARY_DIR}/gallery")
+add_custom_target(gallery
+    COMMAND qv_gallery "${QV_GALLERY_DIR}"
+    COMMENT "Painting the gallery into ${QV_GALLERY_DIR}"
+    VERBATIM)

@@ -1,0 +1,52 @@
+#pragma once
+
+// The gallery's scenes. A scene is one function that returns the component to
+// paint; the gallery sizes it, paints it on the window colour and writes
+// <name>.png. Adding a scene is one function in any file of
+// tools/gallery/scenes/ (files there are picked up by the build):
+//
+//     QV_GALLERY_SCENE(choiceButtons, "choice_button", 480, 120)
+//     {
+//         auto row = std::make_unique<MyRow>();   // any juce::Component
+//         return row;
+//     }
+//
+// For a sheet drawn directly, return qv::gallery::painted([](juce::Graphics& g,
+// juce::Rectangle<int> area) { ... }). The interface fonts are loaded before
+// any scene is made.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::gallery {
+
+using SceneFactory = std::unique_ptr<juce::Component> (*)();
+
+struct Scene {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    SceneFactory make = nullptr;
+};
+
+// Every registered scene, in registration order.
+std::vector<Scene>& scenes();
+
+struct SceneRegistration {
+    SceneRegistration(const char* name, int width, int height, SceneFactory make);
+};
+
+// A component that paints with the given function over its whole area.
+std::unique_ptr<juce::Component> painted(std::function<void(juce::Graphics&, juce::Rectangle<int>)> paint);
+
+} // namespace qv::gallery
+
+#define QV_GALLERY_SCENE(function, name, width, height)                                        \
+    static std::unique_ptr<juce::Component> function();                                        \
+    static const ::qv::gallery::SceneRegistration function##Registration{name, width, height, \
+                                                                         &function};            \
+    static std::unique_ptr<juce::Component> function()

@@ -1,0 +1,26 @@
+#pragma once
+
+// Short display forms of item texts, for choice controls shown in little space
+// (a choice knob's step labels, the inspector's chips, a choice button's face).
+// Byte strings (UTF-8); every rule compares bytes exactly.
+
+#include <string>
+#include <string_view>
+
+namespace qv::ui {
+
+// "Auto" for a text of at least 6 bytes that begins with "Auto (", otherwise
+// the text unchanged.
+std::string shortAutoText(std::string_view text);
+
+// The short display form of an item text: "Auto (style contour)" -> "Auto",
+// "Fill (50 %)" -> "50 %", "Every bar" -> "Bar", "Eighth notes" -> "Eighth",
+// "4 bars" -> "4", "Duck + shorten" -> "Both" and so on.
+std::string shortValueText(std::string_view text);
+
+// The text with every occurrence of `find` replaced, searching on after each
+// inserted replacement (so a replacement that contains `find` is not replaced
+// again). An empty `find` leaves the text unchanged.
+std::string replaceAll(std::string text, std::string_view find, std::string_view replacement);
+
+} // namespace qv::ui
