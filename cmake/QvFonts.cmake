@@ -128,4 +128,8 @@ juce_add_binary_data(qv_font_data
     NAMESPACE qv::fontdata
     HEADER_NAME QvFontData.h
     SOURCES ${QV_FONT_PATHS})
-set_target_properties(qv_font_data PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+set_target_properties(qv_font_data PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)

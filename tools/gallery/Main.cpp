@@ -104,6 +104,9 @@ int run(int argc, char** argv)
             ++failures;
         }
     }
+    // Release the faces while the framework is still up.
+    ui::uiTypefaces().fill(nullptr);
+    ui::displayTypefaces().fill(nullptr);
     return failures == 0 ? 0 : 1;
 }
 
