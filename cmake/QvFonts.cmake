@@ -12,12 +12,13 @@
 
 set(QV_FONT_DIR "${CMAKE_BINARY_DIR}/fonts")
 set(QV_FONT_PACKAGE_DIR "${QV_FONT_DIR}/packages" CACHE PATH
-    "Folder of the pinned npm font tarballs (fetched with npm when missing)")
+    "Folder of the pinned npm font tarballs (downloaded when missing)")
 set(QV_FONT_SCRIPT "${CMAKE_SOURCE_DIR}/tools/fonts/make_fonts.py")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QV_FONT_SCRIPT}")
 
 # qv_font_package(<var> NAME <npm name> VERSION <version> SHA256 <hash>):
-# sets <var> to the verified tarball, fetching it with npm pack when needed.
+# sets <var> to the verified tarball, downloading it from the npm registry
+# when it is missing. CMake checks the hash before the file is kept.
 function(qv_font_package out)
     cmake_parse_arguments(ARG "" "NAME;VERSION;SHA256" "" ${ARGN})
     string(REGEX REPLACE "^@" "" file "${ARG_NAME}")
@@ -27,27 +28,21 @@ function(qv_font_package out)
         file(SHA256 "${tarball}" hash)
     endif()
     if(NOT EXISTS "${tarball}" OR NOT hash STREQUAL ARG_SHA256)
-        find_program(QV_NPM npm)
-        if(NOT QV_NPM)
-            message(FATAL_ERROR "npm is needed to fetch ${ARG_NAME}@${ARG_VERSION} "
-                "(or place ${tarball} by hand)")
-        endif()
+        get_filename_component(base "${ARG_NAME}" NAME)
+        set(url "https://registry.npmjs.org/${ARG_NAME}/-/${base}-${ARG_VERSION}.tgz")
         file(MAKE_DIRECTORY "${QV_FONT_PACKAGE_DIR}")
         file(REMOVE "${tarball}")
-        message(STATUS "Fetching ${ARG_NAME}@${ARG_VERSION}")
-        execute_process(
-            COMMAND "${QV_NPM}" pack "${ARG_NAME}@${ARG_VERSION}"
-                    --pack-destination "${QV_FONT_PACKAGE_DIR}" --silent
-            RESULT_VARIABLE result
-            OUTPUT_QUIET)
-        if(NOT result EQUAL 0 OR NOT EXISTS "${tarball}")
-            message(FATAL_ERROR "npm pack ${ARG_NAME}@${ARG_VERSION} failed")
-        endif()
-        file(SHA256 "${tarball}" hash)
-        if(NOT hash STREQUAL ARG_SHA256)
+        message(STATUS "Fetching ${url}")
+        file(DOWNLOAD "${url}" "${tarball}"
+            EXPECTED_HASH SHA256=${ARG_SHA256}
+            TLS_VERIFY ON
+            STATUS status)
+        list(GET status 0 code)
+        if(NOT code EQUAL 0)
             file(REMOVE "${tarball}")
-            message(FATAL_ERROR "${ARG_NAME}@${ARG_VERSION}: SHA-256 ${hash}, "
-                "expected ${ARG_SHA256}; the tarball was removed")
+            list(GET status 1 reason)
+            message(FATAL_ERROR "Could not fetch ${ARG_NAME}@${ARG_VERSION}: ${reason} "
+                "(or place ${tarball} by hand)")
         endif()
     endif()
     set(${out} "${tarball}" PARENT_SCOPE)
