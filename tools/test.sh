@@ -10,17 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh"
 jobs=$(nproc)
 
-# ThreadSanitizer cannot map its shadow memory when the kernel randomises
-# addresses with more than 28 bits; its programs then die at start-up. Every
-# run of a ThreadSanitizer program (the pool generator during the build, the
-# tests) goes without address randomisation where the kernel allows it.
-no_aslr() {
-    if setarch "$(uname -m)" -R true 2>/dev/null; then
-        setarch "$(uname -m)" -R "$@"
-    else
-        "$@"
-    fi
-}
+# ThreadSanitizer programs (the pool generator during the build, the tests)
+# run without address randomisation, under which they may fail to start.
+no_aslr="$root/tools/no-aslr.sh"
 
 release="$root/build/release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON
@@ -35,7 +27,7 @@ cmake --build "$asan" -j "$jobs"
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_CORE_ONLY=ON -DQV_TSAN=ON \
     -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF
-no_aslr cmake --build "$tsan" -j "$jobs"
+bash "$no_aslr" cmake --build "$tsan" -j "$jobs"
 
 status=0
 echo "== Release tests =="
@@ -46,5 +38,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$asan" --output-on-failure -j "$jobs" || status=1
 echo "== ThreadSanitizer tests (core concurrency) =="
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    no_aslr ctest --test-dir "$tsan" --output-on-failure -j "$jobs" || status=1
+    bash "$no_aslr" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" || status=1
 exit $status

@@ -42,8 +42,18 @@ inline int bits(uint16_t mask)
 // The parser's check of each record is compiled twice, and the loader picks
 // the clone with the popcount instruction where the CPU has one.
 // The helpers it calls are forced inline so that they are compiled into each
-// clone.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// clone. ThreadSanitizer builds go without the clones: the loader runs their
+// resolver before the sanitizer's run-time is up, and the instrumented resolver
+// crashes.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QV_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define QV_THREAD_SANITIZER 1
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QV_THREAD_SANITIZER)
 #define QV_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #define QV_INLINE inline __attribute__((always_inline))
 #else
