@@ -1,6 +1,7 @@
 #include "plugin/MelodyParams.h"
 
 #include "plugin/MusicalTime.h"
+#include "plugin/Utf8Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,7 @@ MelodyGenParams MelodyGenParams::sanitized() const
     if (formPreset)
         p.formPreset = knownEnumOr(*formPreset, R::formPresetFallback);
     if (p.formText.size() > R::maxFormTextBytes)
-        p.formText.resize(R::maxFormTextBytes);
+        p.formText.resize(utf8Prefix(p.formText, R::maxFormTextBytes).size());
     p.ending = ending.sanitized();
     for (size_t i = 0; i < 3; ++i) {
         p.motifSeed[i] = R::motifSeed.clamp(motifSeed[i]);

@@ -234,8 +234,9 @@ struct MelodyGenParams {
 
     // A copy with every stored field inside its range (MelodyGenRanges): the
     // range pitches swapped when both are set and reversed, an unknown form
-    // preset read as AABA, the form text cut to 64 bytes, the ending through
-    // MelodyEnding::sanitized. Runtime fields are kept as they are.
+    // preset read as AABA, the form text cut to 64 bytes on a character
+    // boundary (utf8Prefix), the ending through MelodyEnding::sanitized.
+    // Runtime fields are kept as they are.
     MelodyGenParams sanitized() const;
 
     // Melody-rhythm library patterns (defined with the library in

@@ -1,0 +1,28 @@
+#pragma once
+// Byte-limited texts (a typed form, a project name) are cut on a character
+// boundary, so a cut never leaves half of a UTF-8 sequence behind.
+
+#include <cstddef>
+#include <string_view>
+
+namespace qv {
+
+// The longest prefix of text of at most maxBytes bytes that does not end
+// inside a UTF-8 character: when the byte just past the limit continues a
+// character (10xxxxxx), the cut moves back to that character's lead byte.
+// Plain ASCII is cut at exactly maxBytes. Bytes that form no character (a run
+// of continuation bytes with no lead byte within 3 bytes) are cut at maxBytes.
+constexpr std::string_view utf8Prefix(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    const auto isContinuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0u) == 0x80u; };
+    size_t cut = maxBytes;
+    for (size_t back = 0; back < 3 && cut > 0 && isContinuation(cut); ++back)
+        --cut;
+    if (static_cast<unsigned char>(text[cut]) < 0xC0u)
+        cut = maxBytes; // no lead byte there: not a character to keep whole
+    return text.substr(0, cut);
+}
+
+} // namespace qv
