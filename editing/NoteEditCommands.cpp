@@ -300,9 +300,9 @@ DeltaCommandPtr makeEmptyDeltaCommand(std::string name, uint8_t mergeKind)
     return emptyCommand(std::move(name), mergeKind, false);
 }
 
-DeltaCommandPtr makeRegenerateSelectionCommand()
+DeltaCommandPtr makeRegenerateSelectionCommand(std::vector<NoteChange> changes)
 {
-    return makeEmptyDeltaCommand("Regenerate selection", merge_kind::kRegenerate);
+    return std::make_unique<DeltaCommand>("Regenerate selection", merge_kind::kRegenerate, false, std::move(changes));
 }
 
 std::vector<const NoteEntry*> regenerableNotes(const EditModel& model, const std::vector<uint32_t>& ids)

@@ -128,8 +128,8 @@ DeltaCommandPtr mapNotesQuantize(const EditModel& model, const std::vector<uint3
 
 // A not mergeable command without entries, for callers that fill the change list themselves.
 DeltaCommandPtr makeEmptyDeltaCommand(std::string name, uint8_t mergeKind);
-// The frame of the dice's command.
-DeltaCommandPtr makeRegenerateSelectionCommand();
+// The dice's command ("Regenerate selection"), empty unless given the changes.
+DeltaCommandPtr makeRegenerateSelectionCommand(std::vector<NoteChange> changes = {});
 
 // The editable, not muted notes of the ids by start, then pitch (ties in id
 // order): the notes the dice may replace.

@@ -1,0 +1,25 @@
+#pragma once
+// Edit models opened on small clips, for the editing tests and benchmarks.
+
+#include "editing/EditModel.h"
+#include "tests/support/NoteFixtures.h"
+
+#include <utility>
+#include <vector>
+
+namespace qv::test {
+
+// The model of a freshly opened clip: its notes numbered 1..N in clip order.
+inline editor::EditModel modelOf(const Clip& clip)
+{
+    editor::EditModel m;
+    m.setData(editor::modelDataFromClip(clip));
+    return m;
+}
+
+inline editor::EditModel modelOf(std::vector<NoteEvent> notes, double length = 4.0, bool locked = false)
+{
+    return modelOf(clipOf(std::move(notes), length, locked));
+}
+
+} // namespace qv::test
