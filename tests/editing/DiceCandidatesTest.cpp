@@ -1,5 +1,6 @@
 #include "editing/DiceCandidates.h"
 #include "plugin/MusicalTime.h"
+#include "tests/support/ChordSpanFixtures.h"
 #include "tests/support/NoteFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,9 @@ namespace {
 using test::note;
 using test::pitchesOf;
 
-constexpr uint16_t kCMajorTriad = (1u << 0) | (1u << 4) | (1u << 7);
-constexpr uint16_t kFMajorTriad = (1u << 5) | (1u << 9) | (1u << 0);
-
-gen::ChordSpan span(double start, double end, uint16_t tones)
-{
-    gen::ChordSpan s;
-    s.start = start;
-    s.end = end;
-    s.tones = tones;
-    return s;
-}
+using test::kCMajorTriad;
+using test::kFMajorTriad;
+using test::span;
 
 // A context over a 4-beat clip in C major with one C major chord throughout;
 // the pitch range follows the targets as the roll sets it.
@@ -86,10 +79,10 @@ TEST(DiceHelpers, SpanLookupNearestChordToneAndClash)
     EXPECT_EQ(chordSpanAt({}, 1.0), nullptr);
 
     const gen::ChordSpan cg = span(0, 4, (1u << 0) | (1u << 7));
-    EXPECT_EQ(nearestChordTone(cg, 66, 0, 127, +1), 67);
+    EXPECT_EQ(nearestChordTone(cg, 66, 64, 68, +1), 67);
     const gen::ChordSpan eGs = span(0, 4, (1u << 4) | (1u << 8));
-    EXPECT_EQ(nearestChordTone(eGs, 66, 0, 127, -1), 64);
-    EXPECT_EQ(nearestChordTone(eGs, 66, 0, 127, +1), 68);
+    EXPECT_EQ(nearestChordTone(eGs, 66, 64, 68, -1), 64);
+    EXPECT_EQ(nearestChordTone(eGs, 66, 64, 68, +1), 68);
     EXPECT_EQ(nearestChordTone(eGs, 66, 65, 67, +1), -1);
     EXPECT_EQ(nearestChordTone(span(0, 4, 0), 60, 0, 127, +1), -1);
 

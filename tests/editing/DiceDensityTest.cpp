@@ -1,6 +1,7 @@
 #include "editing/DiceDensity.h"
 #include "editing/UndoHistory.h"
 #include "plugin/MusicalTime.h"
+#include "tests/support/ChordSpanFixtures.h"
 #include "tests/support/ClipHash.h"
 #include "tests/support/EditModelFixtures.h"
 #include "tests/support/LoopFixtures.h"
@@ -20,18 +21,9 @@ using editor::EditModel;
 using editor::NoteChange;
 using test::modelOf;
 using test::note;
-
-constexpr uint16_t kCMajorTriad = (1u << 0) | (1u << 4) | (1u << 7);
-constexpr uint16_t kFMajorTriad = (1u << 5) | (1u << 9) | (1u << 0);
-
-gen::ChordSpan span(double start, double end, uint16_t tones)
-{
-    gen::ChordSpan s;
-    s.start = start;
-    s.end = end;
-    s.tones = tones;
-    return s;
-}
+using test::kCMajorTriad;
+using test::kFMajorTriad;
+using test::span;
 
 std::vector<uint32_t> allIds(const EditModel& m)
 {
