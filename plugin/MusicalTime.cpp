@@ -15,11 +15,6 @@ int32_t beatsToTicks(double beats)
     return static_cast<int32_t>(std::clamp(r, double(INT32_MIN), double(INT32_MAX)));
 }
 
-int32_t pitchClass(int32_t note)
-{
-    return ((note % 12) + 12) % 12;
-}
-
 double noteValueBeats(int32_t denominator, gen::RateModifier modifier)
 {
     const double base = 4.0 / denominator;

@@ -25,7 +25,11 @@ struct TimeSignature {
 // range (notes can be moved and resized without bound); NaN gives 0.
 int32_t beatsToTicks(double beats);
 // Pitch class 0..11 of any note number (negative numbers wrap upwards).
-int32_t pitchClass(int32_t note);
+// Inline: the melody stages and the critic call it in their inner loops.
+constexpr int32_t pitchClass(int32_t note)
+{
+    return ((note % 12) + 12) % 12;
+}
 double beatsPerBar(TimeSignature ts);
 // Nearest of 1, 2, 4, 8, 16; ties go to the smaller.
 int32_t snapLoopBars(int32_t bars);
