@@ -91,6 +91,25 @@ TEST(MelodyRhythm, FullTripletsKeepTwoNotesPerBeat)
     }
 }
 
+TEST(MelodyRhythm, TripletSlotsOffTheBeatWeighAtLeastPointNine)
+{
+    // One triplet beat and one note: the downbeat, then the beat's second
+    // note by weight. Raised to 0.9, the slots at 1/3 (0.1) and 2/3 (0.8)
+    // tie and the first is taken; without the floor 2/3 would win.
+    auto offBeatWeights = [](double t) { return t < 0.5 ? 0.1 : 0.8; };
+    RhythmSpec spec = oneBar(1);
+    spec.length = 1.0;
+    spec.triplets = 1.0;
+    Rng rng(12);
+    const std::vector<Cell> cells = placeRhythm(rng, spec, offBeatWeights);
+    EXPECT_EQ(startsOf(cells), (std::vector<double>{0.0, 1.0 / 3.0}));
+
+    // Above the floor the weights decide.
+    auto heavyLate = [](double t) { return t < 0.5 ? 0.95 : 1.2; };
+    Rng again(12);
+    EXPECT_EQ(startsOf(placeRhythm(again, spec, heavyLate)), (std::vector<double>{0.0, 2.0 / 3.0}));
+}
+
 TEST(MelodyRhythm, RestsThinTheNotesAndHalveTheGate)
 {
     // Whole beats only: the notes sit on the beats, one beat apart.
