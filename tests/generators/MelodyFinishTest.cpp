@@ -28,7 +28,7 @@ constexpr MelodyHarmony kFollowChords{HarmonyFollow::Chords, 0.5, ToneSet::FullS
 MelCtx cMajor(std::vector<SpanSpec> spans = {{0.0, 64.0, 0, kChordMajor}}, MelodyHarmony harmony = kFollowChords)
 {
     MelCtx ctx = melodyContext(0, kScaleIonian, 60, 84, spans, harmony);
-    ctx.cadenceMask = 0b001000000100; // D and A: degrees 2 and 5 of C major
+    ctx.cadenceMask = 0b001000000100; // D and A, a cadence set of these tests
     return ctx;
 }
 
@@ -149,6 +149,13 @@ TEST(MelodyFinish, CadenceNote)
         EXPECT_EQ(notes[c.index].poolIndex, c.expected) << c.what;
         EXPECT_EQ(notes[c.index].cadence, 1) << c.what;
     }
+
+    // Half cadence off the beat under D minor: the cadence degree A (3 - 1.3)
+    // beats the nearer triad tone F (1.5 - 0.3) and the root D (3 - 1.9).
+    const MelCtx dMinor = cMajor({{0.0, 64.0, 2, kChordMinor}});
+    std::vector<MelNote> half{mel(0, 1, iG), mel(1.5, 1, iF)};
+    dMinor.cadenceNote(half, 1, false);
+    EXPECT_EQ(half[1].poolIndex, iA);
 
     // A bass clash on a strong beat costs 50: a B a minor ninth below takes C out.
     MelCtx clash = cMajor();
