@@ -120,17 +120,6 @@ void placeHookWindow(MelCtx& ctx, MelodyResult& result, const SongSettings& s, i
     ctx.windowHigh = wh;
 }
 
-// The cadence degrees: the second and fifth scale tones, or the fifth
-// above the key for a scale of fewer than five tones.
-uint16_t cadenceMaskOf(int32_t key, uint8_t scale)
-{
-    const theory::ScaleInfo& info = theory::kScales[scale < theory::kScaleCount ? scale : 0];
-    if (info.count >= 5)
-        return static_cast<uint16_t>((1u << pitchClass(key + info.intervals[1])) |
-                                     (1u << pitchClass(key + info.intervals[4])));
-    return static_cast<uint16_t>(1u << pitchClass(key + 7));
-}
-
 // The planned notes as clip notes: pitches from the pool, velocities from the
 // base velocity, the position, the pinned flags and the jitter drawn from
 // main; doubled steps as two quick notes.
@@ -210,6 +199,32 @@ double contourValue(uint8_t contour, double x)
 {
     const ShapePreset shape = contour < kContourShapes.size() ? kContourShapes[contour] : ShapePreset::Flat;
     return presetShapeValue(static_cast<uint8_t>(shape), x);
+}
+
+uint16_t cadenceMask(int32_t key, uint8_t scale)
+{
+    const theory::ScaleInfo& info = theory::kScales[scale < theory::kScaleCount ? scale : 0];
+    if (info.count >= 5)
+        return static_cast<uint16_t>((1u << pitchClass(key + info.intervals[1])) |
+                                     (1u << pitchClass(key + info.intervals[4])));
+    return static_cast<uint16_t>(1u << pitchClass(key + 7));
+}
+
+std::optional<double> setLeaps(MelCtx& ctx, const MelodyStylePreset& style, double leapProb)
+{
+    if (leapProb < 0.0) {
+        ctx.leapProb = -1.0;
+        ctx.maxLeap = kAutoMaxLeap;
+        ctx.stepWeight = style.stepWeight;
+        ctx.leapWeight = lerp(style.leapWeight, ctx.budget.leapProbability, 0.5);
+        return std::nullopt;
+    }
+    const double p = clampUnit(leapProb);
+    ctx.leapProb = p;
+    ctx.maxLeap = static_cast<int32_t>(std::lround(6.0 * p)) + 1;
+    ctx.stepWeight = lerp(0.9, 0.25, p);
+    ctx.leapWeight = lerp(0.05, 1.0, p);
+    return p;
 }
 
 double motifWeight(uint8_t transform)
@@ -343,24 +358,10 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
     ctx.budget = params.budget ? params.budget->sanitized()
                                : engine::energyProfile(0.2 + 0.6 * (1.0 - s.simplicity), 1.0);
 
-    // Leaps.
-    std::optional<double> leapProb;
-    if (params.leapProb < 0.0) {
-        ctx.leapProb = -1.0;
-        ctx.maxLeap = kAutoMaxLeap;
-        ctx.stepWeight = preset.stepWeight;
-        ctx.leapWeight = lerp(preset.leapWeight, ctx.budget.leapProbability, 0.5);
-    } else {
-        const double p = clampUnit(params.leapProb);
-        leapProb = p;
-        ctx.leapProb = p;
-        ctx.maxLeap = static_cast<int32_t>(std::lround(6.0 * p)) + 1;
-        ctx.stepWeight = lerp(0.9, 0.25, p);
-        ctx.leapWeight = lerp(0.05, 1.0, p);
-    }
+    const std::optional<double> leapProb = detail::setLeaps(ctx, preset, params.leapProb);
     ctx.tension = s.tension;
     ctx.repeatLimit = 3;
-    ctx.cadenceMask = cadenceMaskOf(s.key, s.scale);
+    ctx.cadenceMask = detail::cadenceMask(s.key, s.scale);
 
     // Chord timeline and harmony.
     ctx.chords = detail::chordTimeline(s, loop);

@@ -18,6 +18,7 @@
 #include "plugin/SongSettings.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,16 @@ namespace detail {
 // (sanitised) settings' progression that starts inside the loop, with its
 // absolute root; avoid and allowed sets are left for the harmony setup.
 std::vector<MelChordSpan> chordTimeline(const SongSettings& settings, const LayerLoop& loop);
+
+// The cadence degrees of a key: the second and fifth tones of its scale, or
+// the fifth above the key for a scale of fewer than five tones.
+uint16_t cadenceMask(int32_t key, uint8_t scale);
+
+// The leap settings of the context (maxLeap, leapProb, step and leap
+// weights): from the style and the context's budget while leapProb is
+// automatic (below 0), else from leapProb (clamped to 0..1, NaN read as
+// 0.5). Returns the leap probability used; none when automatic.
+std::optional<double> setLeaps(MelCtx& ctx, const MelodyStylePreset& style, double leapProb);
 
 // The value 0..1 of a melody contour at x in 0..1 (Plateau and any unknown
 // code: 0.65).

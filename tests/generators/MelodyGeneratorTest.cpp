@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -341,6 +343,45 @@ TEST(MelodyGenerator, TransformMotif)
     EXPECT_DOUBLE_EQ(detail::motifWeight(uint8_t(LetterTransform::Diminish)), 1.2);
     EXPECT_DOUBLE_EQ(detail::motifWeight(uint8_t(LetterTransform::Sequence)), 1.4);
     EXPECT_DOUBLE_EQ(detail::motifWeight(uint8_t(LetterTransform::NewRhythm)), 1.4);
+}
+
+TEST(MelodyGenerator, CadenceDegreesAreTheSecondAndFifthScaleTones)
+{
+    const auto pcs = [](std::initializer_list<int> classes) {
+        uint16_t m = 0;
+        for (int pc : classes)
+            m = uint16_t(m | (1u << pc));
+        return m;
+    };
+    EXPECT_EQ(detail::cadenceMask(0, kScaleIonian), pcs({2, 7}));         // D, G
+    EXPECT_EQ(detail::cadenceMask(9, kScaleAeolian), pcs({11, 4}));       // B, E
+    EXPECT_EQ(detail::cadenceMask(7, kScaleMajorPentatonic), pcs({9, 4})); // A, E: G A B D E
+    EXPECT_EQ(detail::cadenceMask(16, kScaleBlues), pcs({7, 11}));        // E G A Bb B D: G, B
+}
+
+TEST(MelodyGenerator, LeapSettings)
+{
+    MelodyConstraints budget;
+    budget.leapProbability = 0.45;
+    const MelodyStylePreset& trance = melodyStylePreset(MelodyStyle::TranceLead); // steps 0.6, leaps 0.25
+    // leapProb -> returned, maxLeap, stepWeight, leapWeight, ctx.leapProb
+    const std::vector<std::tuple<double, std::optional<double>, int32_t, double, double>> cases{
+        {-1.0, std::nullopt, 4, 0.6, 0.35},
+        {0.0, 0.0, 1, 0.9, 0.05},
+        {1.0, 1.0, 7, 0.25, 1.0},
+        {0.5, 0.5, 4, 0.575, 0.525},
+        {3.0, 1.0, 7, 0.25, 1.0},
+        {std::numeric_limits<double>::quiet_NaN(), 0.5, 4, 0.575, 0.525},
+    };
+    for (const auto& [leapProb, used, maxLeap, stepWeight, leapWeight] : cases) {
+        detail::MelCtx ctx;
+        ctx.budget = budget;
+        EXPECT_EQ(detail::setLeaps(ctx, trance, leapProb), used) << leapProb;
+        EXPECT_EQ(ctx.maxLeap, maxLeap) << leapProb;
+        EXPECT_DOUBLE_EQ(ctx.stepWeight, stepWeight) << leapProb;
+        EXPECT_DOUBLE_EQ(ctx.leapWeight, leapWeight) << leapProb;
+        EXPECT_DOUBLE_EQ(ctx.leapProb, used.value_or(-1.0)) << leapProb;
+    }
 }
 
 TEST(MelodyGenerator, ContourValues)
