@@ -3,8 +3,11 @@
 // Helpers for the interface tests (tests/ui/...), which run inside the shared
 // main of tests/support/UiTestMain.cpp.
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace juce {
@@ -41,6 +44,43 @@ inline void pumpMessages(int milliseconds, const std::function<bool()>& done = {
 inline juce::Image snapshot(juce::Component& component)
 {
     return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+}
+
+// Paints with `paint` into a fresh ARGB image of the size, cleared to
+// `background` (transparent by default).
+inline juce::Image paintImage(int width, int height, const std::function<void(juce::Graphics&)>& paint,
+                              std::uint32_t background = 0)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    juce::Graphics g(image);
+    if (background != 0)
+        g.fillAll(juce::Colour(background));
+    paint(g);
+    return image;
+}
+
+// The unpremultiplied ARGB value of one pixel.
+inline std::uint32_t argbAt(const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt(x, y).getARGB();
+}
+
+// Succeeds when every channel (alpha, red, green, blue) of the two colours
+// differs by at most `tolerance` (antialiasing and layer blending round
+// differently); the failure shows both in hex.
+// EXPECT_TRUE(argbNear(argbAt(image, 4, 4), 0xFF7A58F2u, 0));
+inline ::testing::AssertionResult argbNear(std::uint32_t actual, std::uint32_t expected, int tolerance)
+{
+    for (const int shift : {24, 16, 8, 0}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFFu);
+        const int e = static_cast<int>((expected >> shift) & 0xFFu);
+        if (std::abs(a - e) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "0x" << juce::String::toHexString(static_cast<juce::int64>(actual)).paddedLeft('0', 8).toStdString()
+                   << " is not within " << tolerance << " of 0x"
+                   << juce::String::toHexString(static_cast<juce::int64>(expected)).paddedLeft('0', 8).toStdString();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace qv::test

@@ -1,9 +1,10 @@
 #pragma once
 
 // The gallery's scenes. A scene is one function that returns the component to
-// paint; the gallery sizes it, paints it on the window colour and writes
-// <name>.png. Adding a scene is one function in any file of
-// tools/gallery/scenes/ (files there are picked up by the build):
+// paint; the gallery sizes it, paints it on the window colour with the
+// editor's look-and-feel and writes <name>.png. Adding a scene is one function
+// in any file of tools/gallery/scenes/ (files there are picked up by the
+// build):
 //
 //     QV_GALLERY_SCENE(choiceButtons, "choice_button", 480, 120)
 //     {

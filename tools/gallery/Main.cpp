@@ -3,6 +3,7 @@
 
 #include "tools/gallery/Gallery.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/LookAndFeel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,19 +37,28 @@ private:
     std::function<void(juce::Graphics&, juce::Rectangle<int>)> paintFunction_;
 };
 
-// Holds a scene on the editor window's background colour.
+// Holds a scene on the editor window's background colour, with the editor's
+// look-and-feel, as the window would.
 class SceneHost final : public juce::Component {
 public:
     explicit SceneHost(std::unique_ptr<juce::Component> scene) : scene_(std::move(scene))
     {
         setOpaque(true);
+        setLookAndFeel(&lookAndFeel_);
         addAndMakeVisible(*scene_);
+    }
+
+    ~SceneHost() override
+    {
+        scene_.reset();
+        setLookAndFeel(nullptr);
     }
 
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF050507u)); }
     void resized() override { scene_->setBounds(getLocalBounds()); }
 
 private:
+    ui::QuorvandelLookAndFeel lookAndFeel_;
     std::unique_ptr<juce::Component> scene_;
 };
 

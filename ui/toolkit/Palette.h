@@ -1,0 +1,29 @@
+#pragma once
+
+// The interface's colours, as 32-bit ARGB values (0xAARRGGBB).
+
+#include <cstdint>
+
+namespace qv::ui::palette {
+
+inline constexpr std::uint32_t window = 0xFF050507u;      // window and tooltip background
+inline constexpr std::uint32_t text = 0xFFEFEDF5u;        // text of every kind, bright button text
+inline constexpr std::uint32_t dimText = 0xFFA2A1B0u;     // quiet ghost text, secondary captions
+inline constexpr std::uint32_t control = 0xFF0C0C0Fu;     // button, combo box, text editor, slider track
+inline constexpr std::uint32_t hover = 0xFF1A1A22u;       // hovered or pressed control
+inline constexpr std::uint32_t outline = 0xFF1B1B22u;     // text editor outline
+inline constexpr std::uint32_t panel = 0xFF24242Eu;       // panel fill
+inline constexpr std::uint32_t plate = 0xFF2D2D39u;       // raised plates, menus, call-out boxes
+inline constexpr std::uint32_t plateHover = 0xFF43434Eu;  // hovered plate
+inline constexpr std::uint32_t plateDown = 0xFF50505Au;   // pressed plate
+inline constexpr std::uint32_t thumb = 0xFF353544u;       // slider thumb
+inline constexpr std::uint32_t darkAccent = 0xFF44445Au;  // LED off, knob and bar tracks
+inline constexpr std::uint32_t accent = 0xFF8A6BFFu;      // on-state outlines, value fills, focus, menu highlight
+inline constexpr std::uint32_t lightAccent = 0xFFB9A6FFu; // combo arrows, menu headers, caret
+inline constexpr std::uint32_t primary = 0xFF7A58F2u;     // the primary-role button
+inline constexpr std::uint32_t selection = 0xFF382D63u;   // selected text in text editors
+inline constexpr std::uint32_t scrollThumb = 0xFF5D5C69u; // scroll bar thumb
+inline constexpr std::uint32_t white = 0xFFFFFFFFu;
+inline constexpr std::uint32_t transparent = 0x00000000u;
+
+} // namespace qv::ui::palette
