@@ -143,12 +143,56 @@ public:
 
     bool due(double end, double x, bool inclusive) const { return inclusive ? end <= x : end < x; }
 
+    // Whether the list holds, at 1-based index noteOn, a note-on of this
+    // channel and pitch at offset o: the note was (re)started at that very
+    // sample in this block.
+    static bool startedAt(const BlockEvents& events, uint16_t noteOn, int32_t o, uint8_t c, uint8_t p)
+    {
+        if (noteOn == 0 || noteOn > events.count)
+            return false;
+        const MidiEvent& e = events.events[noteOn - 1];
+        return e.offset == o && e.order == kOrderNoteOn && e.status == 0x90 + c && e.data1 == p;
+    }
+
+    // A note ending on the sample where it started in this block would go
+    // out off-then-on (offs sort first) and sound until the next retrigger or
+    // stop. Such a note is shorter than a sample can show: its note-on is
+    // taken back out of the list and no note-off is sent. Returns whether it
+    // was; the caller then forgets the pending entry. The last event fills
+    // the gap (the list is sorted later), and a note-on moved so keeps its
+    // voice's index.
+    static bool withdrawIfStartedAt(MidiScheduler& s, BlockEvents& events,
+                                    const PendingNoteOff& e, int32_t offset)
+    {
+        MidiScheduler::Voice& voice = voiceOf(s, e.channel, e.note);
+        if (!startedAt(events, voice.noteOn, offset, e.channel, e.note))
+            return false;
+        const int32_t gap = voice.noteOn - 1;
+        voice.noteOn = 0;
+        const int32_t last = --events.count;
+        if (gap != last) {
+            const MidiEvent moved = events.events[last];
+            events.events[gap] = moved;
+            if (moved.order == kOrderNoteOn) {
+                MidiScheduler::Voice& mv = voiceOf(s, moved.status & 0x0F, moved.data1);
+                if (mv.noteOn == last + 1)
+                    mv.noteOn = static_cast<uint16_t>(gap + 1);
+            }
+        }
+        return true;
+    }
+
     void flush(double x, bool inclusive)
     {
         while (sched.pendingCount > 0 && due(sched.pending[0].end, x, inclusive)) {
             const PendingNoteOff e = sched.pending[0];
-            if (!events.append(
-                    noteOff(segment.offsetOf(std::max(e.end, segment.start)), e.channel, e.note))) {
+            const int32_t o = segment.offsetOf(std::max(e.end, segment.start));
+            if (withdrawIfStartedAt(sched, events, e, o)) {
+                removeAt(sched, 0);
+                ++withdrawn_;
+                continue;
+            }
+            if (!events.append(noteOff(o, e.channel, e.note))) {
                 // The list is full: every other due note counts too and stays for later.
                 for (int32_t i = 1; i < sched.pendingCount; ++i)
                     if (due(sched.pending[static_cast<size_t>(i)].end, x, inclusive))
@@ -157,16 +201,6 @@ public:
             }
             removeAt(sched, 0);
         }
-    }
-
-    // Whether the event list holds, at `index`, a note-on of this channel and
-    // pitch at offset o: the note was (re)started at this very sample.
-    bool startedAt(uint16_t noteOn, int32_t o, uint8_t c, uint8_t p) const
-    {
-        if (noteOn == 0 || noteOn > events.count)
-            return false;
-        const MidiEvent& e = events.events[noteOn - 1];
-        return e.offset == o && e.order == kOrderNoteOn && e.status == 0x90 + c && e.data1 == p;
     }
 
     void playNote(const NoteEvent& n, double t)
@@ -179,23 +213,16 @@ public:
         const double end = t + std::max(kMinNoteBeats, n.length);
         MidiScheduler::Voice& voice = voiceOf(sched, c, p);
 
-        // The same note already started at this sample (two layers on one
-        // channel hitting one pitch together): a second note-on would stack a
-        // voice that only one note-off ends. The sounding note takes the later
-        // end instead.
-        if (startedAt(voice.noteOn, o, c, p)) {
-            if (voice.slot != 0) {
-                PendingNoteOff& e = sched.pending[voice.slot - 1u];
-                if (end > e.end) {
-                    e.end = end;
-                    siftDown(sched, voice.slot - 1);
-                }
-            } else if (sched.pendingCount < kMaxPendingNotes) {
-                // It was already ended at this same sample, where its note-off
-                // goes out ahead of the note-on: it sounds until this end.
-                push(sched, {end, c, p});
-            } else if (sched.droppedNotes < INT32_MAX) {
-                ++sched.droppedNotes;
+        // The same note already started at this sample and still sounds (two
+        // layers on one channel hitting one pitch together): a second note-on
+        // would stack a voice that only one note-off ends. The sounding note
+        // takes the later end instead. (One that already ended at this sample
+        // was withdrawn, so this note starts afresh.)
+        if (voice.slot != 0 && startedAt(events, voice.noteOn, o, c, p)) {
+            PendingNoteOff& e = sched.pending[voice.slot - 1u];
+            if (end > e.end) {
+                e.end = end;
+                siftDown(sched, voice.slot - 1);
             }
             return;
         }
@@ -262,7 +289,8 @@ public:
             while (s < segment.end) {
                 const double lo = std::max(p - s, 0.0);
                 const double hi = std::min(segment.end - s, len);
-                const int32_t countBefore = events.count;
+                // Everything put into the list, also note-ons taken back out.
+                const int32_t sentBefore = events.count + withdrawn_;
                 const int32_t droppedBefore = sched.droppedNotes;
                 if (hi > lo)
                     renderCycle(*clip, s, lo, hi);
@@ -271,7 +299,13 @@ public:
                     // could only count more overflow.
                     if (events.full())
                         break;
-                    if (events.count == countBefore) {
+                    // A segment that has taken back as many note-ons as the
+                    // list holds stops too: its notes lie far below a sample
+                    // (later cycles take theirs back alike), and millions of
+                    // cycles may fit into it.
+                    if (withdrawn_ >= kBlockEventCapacity)
+                        break;
+                    if (events.count + withdrawn_ == sentBefore) {
                         // Nothing of a whole cycle went out: either nothing in
                         // the clip can sound (and no later cycle sends more),
                         // or every note met a full pending store, which stays
@@ -312,6 +346,7 @@ private:
     MidiScheduler& sched;
     BlockEvents& events;
     const BlockSegment& segment;
+    int32_t withdrawn_ = 0; // note-ons taken back out of the list by this run
 };
 
 void MidiScheduler::renderSegment(BlockEvents& events, const BlockSegment& segment) noexcept
@@ -327,11 +362,14 @@ void MidiScheduler::flushNoteOffs(BlockEvents& events, const BlockSegment& segme
 
 void MidiScheduler::releaseAll(BlockEvents& events, int32_t offset, bool reset) noexcept
 {
-    // What does not fit stays, moved to the front, and is ordered again.
+    // What does not fit stays, moved to the front, and is ordered again. A
+    // note started at this very offset is withdrawn instead (a host loop
+    // wrapping within half a sample of its start).
     int32_t kept = 0;
     for (int32_t i = 0; i < pendingCount; ++i) {
         const PendingNoteOff e = pending[static_cast<size_t>(i)];
-        if (events.append(noteOff(offset, e.channel, e.note)))
+        if (SchedulerRun::withdrawIfStartedAt(*this, events, e, offset)
+            || events.append(noteOff(offset, e.channel, e.note)))
             SchedulerRun::voiceOf(*this, e.channel, e.note).slot = 0;
         else
             pending[static_cast<size_t>(kept++)] = e;

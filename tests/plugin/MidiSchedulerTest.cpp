@@ -200,9 +200,8 @@ TEST(MidiScheduler, EqualNotesStartingOnOneSampleSoundOnce)
 TEST(MidiScheduler, NoteEndedOnTheSampleOfItsTwinSoundsToTheTwinsEnd)
 {
     // At 2.4 million BPM a quarter note lasts 1.2 samples: the shortest note
-    // starts and ends at sample 0, where its note-off goes out ahead of its
-    // note-on. The next note of that pitch starts where it ended, on the same
-    // sample: it sends no second note-on but keeps that voice until its own end.
+    // starts and ends at sample 0 and is not sent. The next note of that pitch
+    // starts where it ended, on the same sample, and sounds to its own end.
     constexpr double kFast = 2.4e6;
     const ClipData clip = clipOf(1e6, {note(0.0, 0.0, 60), note(kMinNoteBeats, 1.0, 60)});
     MidiScheduler sched;
@@ -212,10 +211,80 @@ TEST(MidiScheduler, NoteEndedOnTheSampleOfItsTwinSoundsToTheTwinsEnd)
     sched.renderSegment(ev, {{kFast, kRate}, 0.0, 3.0, 0.0, 4});
     sortMidiEvents(ev.added());
     EXPECT_EQ(std::vector<MidiEvent>(ev.added().begin(), ev.added().end()),
-              (std::vector<MidiEvent>{{0, kOrderNoteOff, 0x80, 60, 0},
-                                      {0, kOrderNoteOn, 0x90, 60, 100},
+              (std::vector<MidiEvent>{{0, kOrderNoteOn, 0x90, 60, 100},
                                       {1, kOrderNoteOff, 0x80, 60, 0}}));
     EXPECT_EQ(sched.pendingCount, 0);
+}
+
+TEST(MidiScheduler, NoteStartingAndEndingOnOneSampleLeavesNothingSounding)
+{
+    // A note whose note-off would fall on the sample of its own note-on would
+    // go out off-then-on and sound until the next retrigger or stop. It is
+    // not sent at all; retriggers of other notes at that sample keep their
+    // off-then-on. At 12,000 BPM a quarter note is 240 samples and the
+    // shortest note a quarter of a sample. A host loop that wraps half a
+    // sample after a note starts ends it on its own sample too.
+    constexpr double kFast = 12000.0;
+    const double sample = 1.0 / 240.0; // at kFast
+    // Drives one block the way block processing does: each segment, and
+    // where a host loop wraps, every sounding note released at that sample.
+    struct Step {
+        double start;
+        double end;
+        double sampleBase;
+        int32_t releaseAt = -1;
+    };
+    struct Case {
+        const char* name;
+        double bpm;
+        std::vector<NoteEvent> notes;
+        int32_t blockSize;
+        std::vector<Step> steps;
+        std::vector<Sent> expected;
+        int32_t pending;
+    };
+    const Case cases[] = {
+        {"shortest note at a very high tempo", kFast, {note(0.0, 0.0, 60), note(0.0, 1.0, 64)}, 512,
+         {{0.0, 512 * sample, 0.0}}, {{0, kOn, 64, 100}, {240, kOff, 64, 0}}, 0},
+        {"shortest note across a sample boundary", kFast, {note(0.4 * sample, 0.0, 60)}, 512,
+         {{0.0, 512 * sample, 0.0}}, {{0, kOn, 60, 100}, {1, kOff, 60, 0}}, 0},
+        {"shortest note retriggering a longer one", kFast,
+         {note(0.0, 1.0, 60), note(0.5, 0.0, 60)}, 512, {{0.0, 512 * sample, 0.0}},
+         {{0, kOn, 60, 100}, {120, kOff, 60, 0}}, 0},
+        {"longer note starting where the shortest one ended", kFast,
+         {note(0.0, 1.0, 60), note(0.5, 0.0, 60), note(0.5 + kMinNoteBeats, 0.5, 60, 1, 90)}, 512,
+         {{0.0, 512 * sample, 0.0}},
+         {{0, kOn, 60, 100}, {120, kOff, 60, 0}, {120, kOn, 60, 90}, {240, kOff, 60, 0}}, 0},
+        {"longer note retriggered on one sample", kFast, {note(0.0, 1.0, 60), note(1.0, 0.5, 60, 1, 90)},
+         512, {{0.0, 512 * sample, 0.0}},
+         {{0, kOn, 60, 100}, {240, kOff, 60, 0}, {240, kOn, 60, 90}, {360, kOff, 60, 0}}, 0},
+        // 120 BPM: 3.99 .. 4 is 240 samples, the host loop wraps at sample 240.
+        {"note a quarter sample before a host-loop wrap", kBpm,
+         {note(0.0, 0.5, 62), note(4.0 - 0.25 / 24000.0, 1.0, 60)}, 480,
+         {{3.99, 4.0, 0.0, 240}, {0.0, 0.01, 240.0}}, {{240, kOn, 62, 100}}, 1},
+        {"same pitch at the loop start after the wrap", kBpm,
+         {note(0.0, 0.5, 60, 1, 90), note(4.0 - 0.25 / 24000.0, 1.0, 60)}, 480,
+         {{3.99, 4.0, 0.0, 240}, {0.0, 0.01, 240.0}}, {{240, kOn, 60, 90}}, 1},
+    };
+    for (const Case& c : cases) {
+        ClipData clip = clipOf(8.0, c.notes);
+        clip.normalize();
+        MidiScheduler sched;
+        sched.clip = &clip;
+        std::array<MidiEvent, 64> buf{};
+        BlockEvents ev(buf.data(), static_cast<int32_t>(buf.size()));
+        for (const Step& s : c.steps) {
+            sched.renderSegment(ev, {{c.bpm, kRate}, s.start, s.end, s.sampleBase, c.blockSize});
+            if (s.releaseAt >= 0)
+                sched.releaseAll(ev, s.releaseAt, false);
+        }
+        sortMidiEvents(ev.added());
+        std::vector<Sent> sent;
+        for (const MidiEvent& e : ev.added())
+            sent.push_back({e.offset, e.status, e.data1, e.data2});
+        EXPECT_EQ(sent, c.expected) << c.name;
+        EXPECT_EQ(sched.pendingCount, c.pending) << c.name;
+    }
 }
 
 TEST(MidiScheduler, NoteLongerThanTheLoopIsRetriggered)
@@ -462,8 +531,10 @@ TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
     constexpr double kAbsurdBpm = 1e11;
     const BlockSegment seg{{kAbsurdBpm, kRate}, 0.0, 512 / kRate * kAbsurdBpm / 60.0, 0.0, 512};
 
-    ClipData sounding = clipOf(4.0, {note(0.0, 1.0, 60)});
-    sounding.ccs = {{2.0, 1, 1, 1}};
+    // The note lasts some 29 samples; each cycle's repeat falls on its
+    // sample and only lengthens it. The controllers fill the list.
+    ClipData sounding = clipOf(4.0, {note(0.0, 1e6, 60)});
+    sounding.ccs = {{1.0, 1, 1, 1}, {2.0, 1, 2, 1}};
     Player full(std::move(sounding));
     BlockEvents ev(full.buffer.data(), kBlockEventCapacity);
     full.sched.renderSegment(ev, seg);
@@ -477,6 +548,17 @@ TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
     BlockEvents none(muted.buffer.data(), kBlockEventCapacity);
     muted.sched.renderSegment(none, seg);
     EXPECT_EQ(none.count, 0);
+
+    // Notes far shorter than a sample are each taken back out of the list,
+    // which never fills: the walk still stops long before the 10^10 cycles
+    // of this segment.
+    constexpr double kEvenFaster = 1e15;
+    Player tiny(clipOf(4.0, {note(0.0, 1.0, 60), note(2.0, 1.0, 62)}));
+    BlockEvents nothing(tiny.buffer.data(), kBlockEventCapacity);
+    tiny.sched.renderSegment(nothing,
+                             {{kEvenFaster, kRate}, 0.0, 512 / kRate * kEvenFaster / 60.0, 0.0, 512});
+    EXPECT_EQ(nothing.count, 0);
+    EXPECT_EQ(tiny.sched.pendingCount, 0);
 
     // A full pending store of notes that outlast the block: every cycle's
     // note is dropped and counted, without walking the cycles one by one.
