@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -33,6 +34,8 @@ constexpr std::string_view kExpectedColon = "expected ':'";
 constexpr std::string_view kExpectedObjectSeparator = "expected ',' or '}'";
 constexpr std::string_view kUnterminatedObject = "unterminated object";
 constexpr std::string_view kTrailing = "trailing characters after the JSON value";
+// Short enough for the string's own buffer: reporting it allocates nothing.
+constexpr std::string_view kOutOfMemory = "out of memory";
 
 // Objects up to this many members look for a repeated name by a plain scan;
 // larger ones through a KeyIndex.
@@ -621,15 +624,23 @@ ParseResult parse(const char* text, size_t length)
 {
     ParseResult result;
     Parser parser(text, length);
-    parser.skipWhitespace();
-    if (parser.parseValue(result.value, 0)) {
+    try {
         parser.skipWhitespace();
-        if (parser.position >= length) {
-            result.ok = true;
-            result.offset = length;
-            return result;
+        if (parser.parseValue(result.value, 0)) {
+            parser.skipWhitespace();
+            if (parser.position >= length) {
+                result.ok = true;
+                result.offset = length;
+                return result;
+            }
+            parser.fail(kTrailing);
         }
-        parser.fail(kTrailing);
+    } catch (const std::bad_alloc&) {
+        // A text of many tiny values needs some 70 bytes of values per byte,
+        // so a large hostile one can exhaust memory. Reported like any other
+        // failure: the partial value is dropped below, the parser's lists
+        // when it goes.
+        parser.error = kOutOfMemory;
     }
     result.value = Value();
     result.error = std::move(parser.error);

@@ -5,7 +5,8 @@
 //
 // Safe on any input: one forward pass, recursion bounded by the nesting
 // limit, objects with many members checked for repeated names through a hash
-// index (linear time), and memory proportional to the input.
+// index (linear time), and memory proportional to the input. Running out of
+// memory is a failure like any other ("out of memory"), never an exception.
 
 #include "persistence/json/JsonValue.h"
 

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -125,6 +129,69 @@ TEST(JsonReader, DeepHostileNestingStopsAtTheLimit)
     for (int i = 0; i < 100'000; ++i)
         objects += "{\"a\":";
     EXPECT_EQ(parse(objects).error, "nesting too deep");
+}
+
+// Whether this build runs under AddressSanitizer, whose allocator ends the
+// program on exhaustion instead of raising std::bad_alloc.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space in bytes (0 when it cannot be read).
+size_t addressSpaceInUse()
+{
+    unsigned long pages = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    const int read = std::fscanf(f, "%lu", &pages);
+    std::fclose(f);
+    return read == 1 ? static_cast<size_t>(pages) * 4096 : 0;
+}
+
+// A child process (the death-test fork) whose address space may grow by
+// 64 MB reads an array of a million zeros, which needs some 140 MB of values:
+// the parse reports the exhaustion like any other failure. Then a text of a
+// tenth the size still parses, so the failed parse kept nothing.
+void parseWithLittleMemory()
+{
+    std::string huge = "[0";
+    for (int i = 1; i < 1000000; ++i)
+        huge += ",0";
+    huge += ']';
+    const std::string medium = huge.substr(0, 200000) + "]"; // 100,000 zeros
+
+    const size_t inUse = addressSpaceInUse();
+    const rlimit limit{inUse + (size_t(64) << 20), inUse + (size_t(64) << 20)};
+    if (inUse == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::fprintf(stderr, "cannot limit the address space\n");
+        std::_Exit(2);
+    }
+    const ParseResult r = parse(huge);
+    std::fprintf(stderr, "ok %d, kind %d, error \"%s\", offset %s\n", int(r.ok), int(r.value.kind),
+                 r.error.c_str(), r.offset > 0 && r.offset < huge.size() ? "inside" : "outside");
+    const ParseResult again = parse(medium);
+    std::fprintf(stderr, "smaller text ok %d, %zu items %s\n", int(again.ok), again.value.items.size(),
+                 again.error.c_str());
+    const bool good = !r.ok && r.value.kind == Kind::Null && r.error == "out of memory" && again.ok
+                      && again.value.items.size() == 100000;
+    std::_Exit(good ? 0 : 1);
+}
+
+TEST(JsonReader, MemoryExhaustionIsAnErrorValue)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's allocator aborts on exhaustion instead of raising";
+    EXPECT_EXIT(parseWithLittleMemory(), ::testing::ExitedWithCode(0),
+                "ok 0, kind 0, error \"out of memory\", offset inside\nsmaller text ok 1, 100000 items");
 }
 
 TEST(JsonReader, FirstErrorIsKept)

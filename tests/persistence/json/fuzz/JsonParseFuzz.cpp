@@ -22,7 +22,7 @@ bool knownMessage(const std::string& m)
         "bad \\u escape", "invalid number", "unterminated string", "control character in string",
         "bad escape", "lone surrogate", "unterminated array", "expected ',' or ']'",
         "expected a string key", "expected ':'", "expected ',' or '}'", "unterminated object",
-        "trailing characters after the JSON value",
+        "trailing characters after the JSON value", "out of memory",
     };
     for (std::string_view known : messages)
         if (m == known)
