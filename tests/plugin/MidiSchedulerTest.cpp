@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
@@ -396,6 +397,52 @@ TEST(MidiScheduler, EveryNoteOnGetsItsNoteOffUnderHeavyPolyphony)
         for (int count : channel)
             EXPECT_EQ(count, 0);
     EXPECT_EQ(p.sched.pendingCount, 0);
+    EXPECT_EQ(p.sched.droppedNotes, 0);
+}
+
+TEST(MidiScheduler, ManyOverlappingNotesEachEndOnTheirOwnSample)
+{
+    // 400 voices, each with a note and often a second one that restarts it,
+    // starting and ending on a 1/96-beat grid inside one 8-beat cycle, up to
+    // some 300 sounding at once: every note-off lands exactly on the sample
+    // where its note ends or is restarted, whatever order the notes end in.
+    uint64_t state = 777;
+    const auto draw = [&](int n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((state >> 33) % static_cast<uint64_t>(n));
+    };
+    constexpr long kSamplesPerStep = 250; // 1/96 beat at 24000 samples a beat
+    std::vector<NoteEvent> notes;
+    std::array<std::array<std::vector<long>, 128>, 16> expectedOffs{};
+    for (int i = 0; i < 400; ++i) {
+        const int channel = 1 + i % 16;
+        const int pitch = i / 16;
+        std::vector<long>& offs = expectedOffs[static_cast<size_t>(channel - 1)][static_cast<size_t>(pitch)];
+        const int start = draw(3 * 96);
+        const int end = start + 1 + draw(4 * 96);
+        notes.push_back(note(start / 96.0, (end - start) / 96.0, pitch, channel));
+        if (draw(2) == 0) {
+            offs.push_back(end * kSamplesPerStep);
+            continue;
+        }
+        const int again = start + 1 + draw(2 * 96);
+        const int againEnd = again + 1 + draw(3 * 96);
+        notes.push_back(note(again / 96.0, (againEnd - again) / 96.0, pitch, channel));
+        offs.push_back(std::min(end, again) * kSamplesPerStep);
+        offs.push_back(againEnd * kSamplesPerStep);
+    }
+    ClipData clip = clipOf(8.0, std::move(notes));
+    clip.normalize();
+    Player p(std::move(clip));
+    p.play(8 * 24000 / 512, 512);
+
+    std::array<std::array<std::vector<long>, 128>, 16> offs{};
+    for (const Sent& m : p.sent)
+        if ((m.status & 0xF0) == kOff)
+            offs[static_cast<size_t>(m.status & 0x0F)][static_cast<size_t>(m.data1)].push_back(m.sample);
+    for (size_t c = 0; c < 16; ++c)
+        for (size_t n = 0; n < 128; ++n)
+            EXPECT_EQ(offs[c][n], expectedOffs[c][n]) << "channel " << c + 1 << " note " << n;
     EXPECT_EQ(p.sched.droppedNotes, 0);
 }
 
