@@ -28,17 +28,6 @@ uint32_t readU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Portable bit arithmetic for the set bits of a step mask: without a popcount
-// instruction in the target, the library call costs more than this.
-inline int bits(uint16_t mask)
-{
-    uint32_t x = mask;
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
-}
-
 // The parser's check of each record is compiled twice, and the loader picks
 // the clone with the popcount instruction where the CPU has one.
 // The helpers it calls are forced inline so that they are compiled into each
@@ -60,11 +49,6 @@ inline int bits(uint16_t mask)
 #define QV_POPCOUNT_CLONES
 #define QV_INLINE inline
 #endif
-
-bool validBars(int bars)
-{
-    return bars == 1 || bars == 2 || bars == 4 || bars == 8;
-}
 
 // std::lround for |x| below 2^52 (every value rounded here is within
 // -255..255): x - trunc(x) is exact there, so the half test is exact too.
@@ -182,7 +166,7 @@ QV_INLINE PoolFeatures featuresOf(int bars, const OnsetCounts& c, const DegreeSu
     const int on = c.onsets;
     const double sum = 0.5 * c.syncopation2;
     const double steps = double(16 * bars);
-    const double share = validBars(bars) ? double(on) * kInverse[16 * bars] : double(on) / steps;
+    const double share = isPoolBars(bars) ? double(on) * kInverse[16 * bars] : double(on) / steps;
     const double density = std::clamp(share, 0.0, 1.0);
     const double inv = kInverse[on];
     const double syncopation = std::clamp(inv * sum, 0.0, 1.0);
@@ -237,7 +221,7 @@ const char* entryProblem(const PoolEntry& e)
 {
     if (e.role >= kPoolLayers)
         return "role out of range";
-    if (!validBars(e.bars))
+    if (!isPoolBars(e.bars))
         return "bars must be 1, 2, 4 or 8";
     if (e.source >= 3)
         return "source out of range";
@@ -363,17 +347,12 @@ const char* readStatusMessage(ReadStatus status)
     return "?";
 }
 
-int popcount16(uint16_t mask)
-{
-    return bits(mask);
-}
-
 int countOnsets(const PoolEntry& entry)
 {
     const int bars = std::min<int>(entry.bars, kMaxPoolBars);
     int n = 0;
     for (int b = 0; b < bars; ++b)
-        n += bits(entry.masks[b].onsets);
+        n += countBits16(entry.masks[b].onsets);
     return n;
 }
 
@@ -511,7 +490,7 @@ private:
         e.energy = r[5];
         e.contour = static_cast<int8_t>(r[6]);
         const uint64_t count = r[7];
-        if (!validBars(e.bars) || e.source >= 3)
+        if (!isPoolBars(e.bars) || e.source >= 3)
             return {ReadStatus::InvalidEntry};
         const uint64_t length = 8 + 10 * uint64_t(e.bars) + count;
         if (end_ - pos < length)

@@ -9,6 +9,7 @@
 // each), then five uint16 masks per bar (onsets, accents, holds, ghosts,
 // doubles) and N signed degree bytes.
 
+#include "plugin/BitCount.h"
 #include "plugin/PoolBarMasks.h"
 #include "theory/pool/DegreeList.h"
 #include "theory/pool/PoolMemory.h"
@@ -29,6 +30,12 @@ inline constexpr uint32_t kMaxPoolCount = 2'000'000;
 inline constexpr size_t kPoolHeaderSize = 24;
 inline constexpr size_t kPoolTrailerSize = 4;
 inline constexpr size_t kMinRecordSize = 18;
+
+// The entry lengths the format allows: 1, 2, 4 or 8 bars.
+constexpr bool isPoolBars(int bars)
+{
+    return bars == 1 || bars == 2 || bars == 4 || bars == 8;
+}
 
 // One stored rhythm: layer (role 0..3 in layer order), length in bars (1, 2,
 // 4 or 8), origin (source 0..2) and style (0 none, 1..13), the step masks of
@@ -131,6 +138,9 @@ void finalizeEntry(PoolEntry& entry);
 // Set onset bits in the first min(bars, 8) bars.
 int countOnsets(const PoolEntry& entry);
 
-int popcount16(uint16_t mask);
+inline int popcount16(uint16_t mask)
+{
+    return countBits16(mask);
+}
 
 } // namespace qv::pool

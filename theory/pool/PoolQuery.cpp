@@ -25,12 +25,6 @@ int period(const PoolEntry& e)
     return std::max<int>(e.bars, 1);
 }
 
-// 1, 2, 4 or 8 bars.
-bool validBars(uint8_t bars)
-{
-    return bars <= kMaxPoolBars && std::has_single_bit(bars);
-}
-
 int normalizedHead(int32_t head)
 {
     return ((head % RecentPicks::kCapacity) + RecentPicks::kCapacity) % RecentPicks::kCapacity;
@@ -98,7 +92,7 @@ public:
     {
         for (int v = 0; v < 256; ++v) {
             const auto i = static_cast<size_t>(v);
-            const bool bars = v <= kMaxPoolBars && std::has_single_bit(static_cast<unsigned>(v));
+            const bool bars = isPoolBars(v);
             barsOk_[i] = bars && (q.barsMask & v) != 0;
             const bool density = v >= q.densityMin && v <= q.densityMax;
             const bool syncopation = v >= q.syncopationMin && v <= q.syncopationMax;
@@ -301,7 +295,7 @@ int onsetDistance(const PoolEntry& a, const PoolEntry& b)
     const int n = std::max(pa, pb);
     int hamming = 0;
     for (int i = 0, ia = 0, ib = 0; i < n; ++i) {
-        hamming += std::popcount(static_cast<uint16_t>(onsetsAt(a, ia) ^ onsetsAt(b, ib)));
+        hamming += countBits16(static_cast<uint16_t>(onsetsAt(a, ia) ^ onsetsAt(b, ib)));
         if (++ia == pa)
             ia = 0;
         if (++ib == pb)
@@ -337,7 +331,7 @@ int onsetOverlap(const PoolEntry& a, const PoolEntry& b, int bars)
     auto sum = [&](int n) {
         int64_t s = 0;
         for (int i = 0, ia = 0, ib = 0; i < n; ++i) {
-            s += std::popcount(static_cast<uint16_t>(onsetsAt(a, ia) & onsetsAt(b, ib)));
+            s += countBits16(static_cast<uint16_t>(onsetsAt(a, ia) & onsetsAt(b, ib)));
             if (++ia == pa)
                 ia = 0;
             if (++ib == pb)
@@ -376,7 +370,7 @@ uint64_t shapeHash(const PoolEntry& entry)
 
 bool matchesQuery(const PoolEntry& entry, const PoolQuery& query)
 {
-    if (!validBars(entry.bars) || (query.barsMask & entry.bars) == 0)
+    if (!isPoolBars(entry.bars) || (query.barsMask & entry.bars) == 0)
         return false;
     if (entry.density < query.densityMin || entry.density > query.densityMax
         || entry.syncopation < query.syncopationMin || entry.syncopation > query.syncopationMax
@@ -523,14 +517,14 @@ PoolScanIndex::PoolScanIndex(const PoolIndex& index)
         const PoolList& entries = index.layers[static_cast<size_t>(layer)];
         std::array<size_t, 4> counts{};
         for (const PoolEntry& e : entries)
-            if (validBars(e.bars))
+            if (isPoolBars(e.bars))
                 ++counts[static_cast<size_t>(std::countr_zero(e.bars))];
         auto& lists = lists_[static_cast<size_t>(layer)];
         for (size_t code = 0; code < 4; ++code)
             lists[code].reserve(counts[code]);
         for (size_t i = 0; i < entries.size(); ++i) {
             const PoolEntry& e = entries[i];
-            if (!validBars(e.bars))
+            if (!isPoolBars(e.bars))
                 continue; // never matches a query
             lists[static_cast<size_t>(std::countr_zero(e.bars))].push_back(
                 Record{static_cast<uint32_t>(i), e.density, e.syncopation, e.energy,

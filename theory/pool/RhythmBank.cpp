@@ -609,7 +609,7 @@ void queryBankForLoop(const SongSettings& settings, const gen::LoopPlan& plan, c
 
 std::optional<PoolEntry> entryFromNotes(const Clip& clip, int role, int32_t bars, double beatsPerBar)
 {
-    if (clip.noteCount() == 0 || (bars != 1 && bars != 2 && bars != 4 && bars != 8)
+    if (clip.noteCount() == 0 || !isPoolBars(bars)
         || !(std::abs(beatsPerBar - 4.0) <= 1e-9))
         return std::nullopt;
     PoolEntry entry;
