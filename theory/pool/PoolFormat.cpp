@@ -1,16 +1,13 @@
 #include "theory/pool/PoolFormat.h"
 
 #include "theory/pool/Crc32.h"
+#include "theory/pool/PoolPlatform.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace qv::pool {
 namespace {
@@ -28,31 +25,9 @@ uint32_t readU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The parser's check of each record is compiled twice, and the loader picks
-// the clone with the popcount instruction where the CPU has one.
-// The helpers it calls are forced inline so that they are compiled into each
-// clone. ThreadSanitizer builds go without the clones: the loader runs their
-// resolver before the sanitizer's run-time is up, and the instrumented resolver
-// crashes.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QV_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define QV_THREAD_SANITIZER 1
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QV_THREAD_SANITIZER)
-#define QV_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
-#define QV_INLINE inline __attribute__((always_inline))
-#else
-#define QV_POPCOUNT_CLONES
-#define QV_INLINE inline
-#endif
-
 // std::lround for |x| below 2^52 (every value rounded here is within
 // -255..255): x - trunc(x) is exact there, so the half test is exact too.
-QV_INLINE long roundHalfAway(double x)
+QV_POOL_INLINE long roundHalfAway(double x)
 {
     const double a = x < 0.0 ? -x : x;
     const auto whole = static_cast<long>(a);
@@ -60,7 +35,7 @@ QV_INLINE long roundHalfAway(double x)
     return x < 0.0 ? -r : r;
 }
 
-QV_INLINE uint8_t toByte(double x)
+QV_POOL_INLINE uint8_t toByte(double x)
 {
     return static_cast<uint8_t>(roundHalfAway(x * 255.0));
 }
@@ -74,7 +49,7 @@ struct OnsetCounts {
 
 // Adds the counts of one bar. std::popcount: one instruction inside the
 // parser's popcount clone.
-QV_INLINE void countBar(OnsetCounts& c, const gen::PoolBarMasks& m)
+QV_POOL_INLINE void countBar(OnsetCounts& c, const gen::PoolBarMasks& m)
 {
     const uint64_t on = m.onsets;
     c.onsets += std::popcount(on);
@@ -93,46 +68,6 @@ inline OnsetCounts countOnsetKinds(const PoolEntry& e, int bars)
     return c;
 }
 
-#if defined(__SSE2__)
-
-// The sum of n signed bytes at p, 16 at a time: biased to unsigned, summed by
-// the sum-of-absolute-differences instruction, the bias taken off again. The
-// bytes past n in a last partial chunk are masked out. 16 bytes from each
-// chunk's start must be readable.
-QV_INLINE int sumChunks(const uint8_t* p, size_t n)
-{
-    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-    int sum = -128 * static_cast<int>(n);
-    for (; n > 0; p += 16, n -= std::min<size_t>(n, 16)) {
-        __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), bias);
-        if (n < 16) {
-            const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-            v = _mm_and_si128(v, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n))));
-        }
-        const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
-        sum += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-    }
-    return sum;
-}
-
-#endif
-
-// The sum of n signed bytes at p, of which `readable` bytes (at least n) may
-// be read.
-QV_INLINE int sumBytes(const uint8_t* p, size_t n, size_t readable)
-{
-#if defined(__SSE2__)
-    if (readable >= (n + 15) / 16 * 16)
-        return sumChunks(p, n);
-#else
-    (void)readable;
-#endif
-    int sum = 0;
-    for (size_t i = 0; i < n; ++i)
-        sum += static_cast<int8_t>(p[i]);
-    return sum;
-}
-
 // What the contour needs of a degree list: its length and the sums of its
 // first and last halves (for an odd length the middle value is in neither).
 struct DegreeSums {
@@ -140,10 +75,11 @@ struct DegreeSums {
     int first = 0, last = 0; // at most 255 values of -128..127 each
 };
 
-QV_INLINE DegreeSums degreeSums(const uint8_t* degrees, size_t count, size_t readable)
+QV_POOL_INLINE DegreeSums degreeSums(const uint8_t* degrees, size_t count, size_t readable)
 {
     const size_t h = count / 2;
-    return {count, sumBytes(degrees, h, readable), sumBytes(degrees + (count - h), h, readable - (count - h))};
+    return {count, platform::sumSignedBytes(degrees, h, readable),
+            platform::sumSignedBytes(degrees + (count - h), h, readable - (count - h))};
 }
 
 // 1 / n for the onset counts of up to eight bars; the same correctly rounded
@@ -155,7 +91,7 @@ constexpr std::array<double, 16 * kMaxPoolBars + 1> kInverse = [] {
     return t;
 }();
 
-QV_INLINE PoolFeatures featuresOf(int bars, const OnsetCounts& c, const DegreeSums& degrees)
+QV_POOL_INLINE PoolFeatures featuresOf(int bars, const OnsetCounts& c, const DegreeSums& degrees)
 {
     // Double arithmetic in exactly this order: the stored bytes are compared
     // with these results, so any reordering could flip a rounding. Each onset
@@ -271,8 +207,9 @@ struct FeatureCheck {
 // slots from `bars` on are still empty (the reader fills only the used ones).
 // Its degrees are also the bytes at `degrees` in the block, of which
 // `readable` may be read. False when a check fails; else `check` is set up
-// for checkFeatures. The parser's hot path.
-QV_POPCOUNT_CLONES bool checkMasks(const PoolEntry& e, const uint8_t* degrees, size_t readable, FeatureCheck& check)
+// for checkFeatures. The parser's hot path, compiled with and without the
+// popcount instruction where the platform allows (PoolPlatform.h).
+QV_POOL_POPCOUNT_CLONES bool checkMasks(const PoolEntry& e, const uint8_t* degrees, size_t readable, FeatureCheck& check)
 {
     uint16_t problems = 0;
     OnsetCounts counts;

@@ -1,8 +1,6 @@
 #include "theory/pool/PoolMemory.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "theory/pool/PoolPlatform.h"
 
 namespace qv::pool {
 namespace {
@@ -27,10 +25,8 @@ void* allocatePoolMemory(size_t bytes)
         throw std::bad_alloc();
     const size_t size = roundedUp(bytes);
     void* memory = ::operator new(size, std::align_val_t(kLargePage));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     // Only a hint: without large pages the memory works the same.
-    madvise(memory, size, MADV_HUGEPAGE);
-#endif
+    platform::adviseLargePages(memory, size);
     return memory;
 }
 
