@@ -1,9 +1,10 @@
 // Picks from the embedded pattern pool (50,000 entries per layer): a filtered
 // weighted pick as the rhythm bank makes it for a 4-bar loop (entries of 1, 2
 // and 4 bars, at least one onset, the layer's default density target at
-// energy 0.5, a ring of the last 32 picks), over the index itself and over
-// the precomputed lists; the similar pick; building the lists. Run with
-// --benchmark_repetitions for the median per pick.
+// energy 0.5, a ring of the last 32 picks), over an index without pick lists
+// and over one with them (as the pool loader hands it out); the similar
+// pick; building the pick lists. Run with --benchmark_repetitions for the
+// median per pick.
 
 #include "plugin/Rng.h"
 #include "theory/pool/PoolFormat.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -24,9 +26,9 @@ const PoolIndex& pool()
     return qv::bench::embeddedIndex();
 }
 
-const PoolScanIndex& scanIndex()
+const PoolIndex& poolWithLists()
 {
-    return qv::bench::embeddedScanIndex();
+    return qv::bench::embeddedIndexWithScan();
 }
 
 PoolQuery bankQuery(int layer)
@@ -40,8 +42,7 @@ PoolQuery bankQuery(int layer)
     return q;
 }
 
-template <typename Source>
-void pickLoop(benchmark::State& state, const Source& source)
+void pickLoop(benchmark::State& state, const PoolIndex& source)
 {
     const int layer = static_cast<int>(state.range(0));
     const PoolQuery query = bankQuery(layer);
@@ -65,7 +66,7 @@ BENCHMARK(BM_PickRandomIndex)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_PickRandomLists(benchmark::State& state)
 {
-    pickLoop(state, scanIndex());
+    pickLoop(state, poolWithLists());
 }
 BENCHMARK(BM_PickRandomLists)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
@@ -85,9 +86,10 @@ BENCHMARK(BM_PickSimilar)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildLists(benchmark::State& state)
 {
+    const std::unique_ptr<PoolIndex> index = qv::bench::parseEmbeddedPool();
     for (auto _ : state) {
-        PoolScanIndex scan(pool());
-        benchmark::DoNotOptimize(scan);
+        buildScanIndex(*index);
+        benchmark::DoNotOptimize(index->scanIndex());
     }
 }
 BENCHMARK(BM_BuildLists)->Unit(benchmark::kMillisecond);

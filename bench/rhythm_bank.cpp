@@ -1,8 +1,8 @@
 // The rhythm bank of one compose on the embedded pattern pool (50,000 entries
 // per layer): a 4-bar loop, all four layers searched with 12 rhythms each
-// (12^4 = 20,736 combinations scored), 24 ideas wanted. Over the pick lists
-// built once per index (the way a compose runs it) and over the index
-// itself; scoring one combination alone. Each iteration uses another request
+// (12^4 = 20,736 combinations scored), 24 ideas wanted. Over the index with
+// its pick lists (as the pool loader hands it out) and over one without
+// them; scoring one combination alone. Each iteration uses another request
 // seed, so the draws differ. Run with --benchmark_repetitions for the median.
 
 #include "generators/GrooveGrid.h"
@@ -39,12 +39,11 @@ const Loop& loop()
     return l;
 }
 
-void bankForLoop(benchmark::State& state, const PoolScanIndex* scan)
+void bankForLoop(benchmark::State& state, const PoolIndex& pool)
 {
     const Loop& l = loop();
     engine::ComposeRequest request;
-    request.pool = &qv::bench::embeddedIndex();
-    request.poolScan = scan;
+    request.pool = &pool;
     std::vector<BankCombo> ideas;
     uint32_t seed = 1;
     for (auto _ : state) {
@@ -58,13 +57,13 @@ void bankForLoop(benchmark::State& state, const PoolScanIndex* scan)
 
 void BM_QueryBankForLoopLists(benchmark::State& state)
 {
-    bankForLoop(state, &qv::bench::embeddedScanIndex());
+    bankForLoop(state, qv::bench::embeddedIndexWithScan());
 }
 BENCHMARK(BM_QueryBankForLoopLists)->Unit(benchmark::kMillisecond);
 
 void BM_QueryBankForLoopIndex(benchmark::State& state)
 {
-    bankForLoop(state, nullptr);
+    bankForLoop(state, qv::bench::embeddedIndex());
 }
 BENCHMARK(BM_QueryBankForLoopIndex)->Unit(benchmark::kMillisecond);
 

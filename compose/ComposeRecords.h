@@ -15,7 +15,6 @@ namespace qv::pool {
 struct PoolIndex;
 struct PoolEntry;
 struct BankCombo;
-class PoolScanIndex;
 } // namespace qv::pool
 
 namespace qv::engine {
@@ -37,9 +36,6 @@ struct ComposeRequest {
     LoopLayers layers;
     std::array<bool, kNumLayers> off{};                // the Chords entry is ignored
     const pool::PoolIndex* pool = nullptr;             // null while the pool is not ready
-    // The pool's pick lists, built once from `pool` by its holder; null (or
-    // lists of another index): the rhythm bank picks over `pool` itself.
-    const pool::PoolScanIndex* poolScan = nullptr;
     double bankShare = 1.0;
     bool renderBank = false;
     int32_t bankParam = 12;

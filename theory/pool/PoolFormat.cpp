@@ -246,7 +246,9 @@ ParseResult fail(ReadStatus status)
 } // namespace
 
 PoolIndex::PoolIndex(PoolIndex&& other) noexcept
-    : layers(std::move(other.layers)), degreeStore_(std::move(other.degreeStore_))
+    : layers(std::move(other.layers))
+    , degreeStore_(std::move(other.degreeStore_))
+    , scan_(std::move(other.scan_))
 {
     for (auto& list : other.layers)
         list.clear();
@@ -257,6 +259,7 @@ PoolIndex& PoolIndex::operator=(PoolIndex&& other) noexcept
     if (this != &other) {
         layers = std::move(other.layers);
         degreeStore_ = std::move(other.degreeStore_);
+        scan_ = std::move(other.scan_);
         for (auto& list : other.layers)
             list.clear();
     }

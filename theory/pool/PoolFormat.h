@@ -73,10 +73,14 @@ struct PoolFeatures {
 // The entries of one layer. Large lists live in large pages (PoolMemory.h).
 using PoolList = std::vector<PoolEntry, PoolAllocator<PoolEntry>>;
 
+// The pick lists of an index (PoolQuery.h).
+class PoolScanIndex;
+
 // The parsed pool: one list per layer, in block order. Moves leave the source
 // empty; copies are not offered (the lists are large). A parsed index keeps
 // the longer degree lists of its entries in a store of its own, so entries
-// of an index must not outlive it (copies of them may).
+// of an index must not outlive it (copies of them may). It may also carry
+// pick lists built from its entries, which picks then use.
 struct PoolIndex {
     std::array<PoolList, kPoolLayers> layers;
 
@@ -90,9 +94,15 @@ struct PoolIndex {
     // True when the four lists together hold at least one entry.
     bool nonEmpty() const;
 
+    // The pick lists that buildScanIndex (PoolQuery.h) made of these
+    // entries, or null.
+    const PoolScanIndex* scanIndex() const noexcept { return scan_.get(); }
+
 private:
     friend class PoolParser;
+    friend void buildScanIndex(PoolIndex& index, std::stop_token stop);
     std::vector<PoolBuffer> degreeStore_;
+    std::shared_ptr<const PoolScanIndex> scan_;
 };
 
 enum class ReadStatus : int32_t {

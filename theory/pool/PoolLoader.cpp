@@ -1,17 +1,21 @@
 #include "theory/pool/PoolLoader.h"
 
 #include "theory/pool/EmbeddedPool.h"
+#include "theory/pool/PoolQuery.h"
 
 #include <chrono>
 #include <new>
 
 namespace qv::engine {
 
-PoolLoader::PoolLoader()
-    : PoolLoader([](const uint8_t* data, uint64_t size, std::stop_token stop) {
-          return pool::parsePool(data, size, std::move(stop));
-      })
+PoolLoader::PoolLoader() : PoolLoader(parseWithScanIndex) {}
+
+pool::ParseResult PoolLoader::parseWithScanIndex(const uint8_t* data, uint64_t size, std::stop_token stop)
 {
+    pool::ParseResult result = pool::parsePool(data, size, stop);
+    if (result.first == pool::ReadStatus::Ok)
+        pool::buildScanIndex(*result.second, stop);
+    return result;
 }
 
 PoolLoader::PoolLoader(ParseFunction parse) : parse_(std::move(parse)) {}

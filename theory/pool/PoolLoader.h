@@ -1,6 +1,8 @@
 #pragma once
 // Parses the embedded pattern pool once per process on a background task and
-// hands the finished index to whoever polls, without ever blocking.
+// hands the finished index to whoever polls, without ever blocking. The task
+// also builds the index's pick lists (PoolQuery.h), so that every pick from
+// the handed-out index is fast.
 //
 // All calls (instance, start, poll, update) belong on the message thread;
 // the fields are not locked. The parse task touches only the block and its
@@ -24,8 +26,12 @@ public:
     // A parse that gives up once `stop` is requested (pool::parsePool).
     using ParseFunction = std::function<pool::ParseResult(const uint8_t* data, uint64_t size, std::stop_token stop)>;
 
-    // An idle loader of its own. The process uses instance(); tests make
-    // their own and may pass a parse function to control the task.
+    // The loader's task: the parse, then on success the index's pick lists.
+    static pool::ParseResult parseWithScanIndex(const uint8_t* data, uint64_t size, std::stop_token stop);
+
+    // An idle loader of its own, whose task is parseWithScanIndex. The
+    // process uses instance(); tests make their own and may pass a parse
+    // function to control the task.
     PoolLoader();
     explicit PoolLoader(ParseFunction parse);
     // Asks a parse that is still running to stop and waits for it: the parse

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
+#include <span>
 
 namespace qv::pool {
 
@@ -311,6 +313,84 @@ bool validLayer(int layer)
 
 } // namespace
 
+// The pick lists of an index: for each layer, its entries of 1, 2, 4 and 8
+// bars in turn (length code 0..3), each as a record of its position and the
+// bytes the query filters on, in list order. All in one array.
+class PoolScanIndex {
+public:
+    static constexpr int kLengths = 4;
+
+    struct Record {
+        uint32_t index;
+        uint8_t density;
+        uint8_t syncopation;
+        uint8_t energy;
+        uint8_t onsets; // onset count, at most 8 x 16
+    };
+
+    // Fills the lists from the index's entries; false when a stop was
+    // requested first.
+    bool build(const PoolIndex& index, const std::stop_token& stop)
+    {
+        size_t total = 0;
+        for (const PoolList& entries : index.layers)
+            total += entries.size();
+        // A whole large page at least: the lists of a full pool fill most
+        // of one, which then costs a fresh process one first-touch fault
+        // instead of hundreds.
+        records_.reserve(std::max(total, kLargePage / sizeof(Record)));
+        size_t next = 0;
+        for (size_t layer = 0; layer < kPoolLayers; ++layer) {
+            if (stop.stop_requested())
+                return false;
+            const PoolList& entries = index.layers[layer];
+            data_[layer] = entries.data();
+            size_[layer] = entries.size();
+            // The lengths counted first (one byte per entry), then every
+            // record written straight to its place.
+            std::array<size_t, kLengths> counts{};
+            for (const PoolEntry& e : entries)
+                if (isPoolBars(e.bars)) // other lengths never match a query
+                    ++counts[static_cast<size_t>(std::countr_zero(e.bars))];
+            auto& begin = begin_[layer];
+            begin[0] = next;
+            for (size_t code = 0; code < kLengths; ++code)
+                begin[code + 1] = begin[code] + counts[code];
+            next = begin[kLengths];
+            records_.resize(next);
+            std::array<size_t, kLengths> at{};
+            std::copy_n(begin.begin(), kLengths, at.begin());
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const PoolEntry& e = entries[i];
+                if (isPoolBars(e.bars))
+                    records_[at[static_cast<size_t>(std::countr_zero(e.bars))]++] =
+                        Record{static_cast<uint32_t>(i), e.density, e.syncopation, e.energy,
+                               static_cast<uint8_t>(countOnsets(e))};
+            }
+        }
+        return true;
+    }
+
+    // Whether the lists were built from these very entries of the layer.
+    bool covers(int layer, const PoolList& entries) const
+    {
+        return data_[layer] == entries.data() && size_[layer] == entries.size();
+    }
+
+    // Entries of `layer` with 2^code bars, in list order.
+    std::span<const Record> records(int layer, int code) const
+    {
+        const auto& begin = begin_[layer];
+        return {records_.data() + begin[code], begin[code + 1] - begin[code]};
+    }
+
+private:
+    std::vector<Record, PoolAllocator<Record>> records_;
+    std::array<std::array<size_t, kLengths + 1>, kPoolLayers> begin_{};
+    std::array<const PoolEntry*, kPoolLayers> data_{};
+    std::array<size_t, kPoolLayers> size_{};
+};
+
 void RecentPicks::record(int32_t index)
 {
     const int at = normalizedHead(head);
@@ -400,37 +480,29 @@ int32_t pickRandom(const PoolIndex& index, int layer, const PoolQuery& query, Rn
         return -1;
     const Weigher weigher(query);
     Exclusions exclusions(recent);
-    return drawWeighted(entries, weigher, exclusions, rng, [&](BlockTotals& blocks) {
-        BlockTotals::Adder adder(blocks);
-        for (size_t i = 0; i < entries.size(); ++i)
-            adder.add(static_cast<uint32_t>(i), weigher.entryWeight(entries[i]));
-    });
-}
-
-int32_t pickRandom(const PoolScanIndex& scan, int layer, const PoolQuery& query, Rng& rng, const RecentPicks* recent)
-{
-    if (!validLayer(layer))
-        return -1;
-    const PoolList& entries = scan.index().layers[static_cast<size_t>(layer)];
-    if (entries.empty())
-        return -1;
-    const Weigher weigher(query);
-    Exclusions exclusions(recent);
+    const PoolScanIndex* scan = index.scanIndex();
+    if (scan == nullptr || !scan->covers(layer, entries)) {
+        return drawWeighted(entries, weigher, exclusions, rng, [&](BlockTotals& blocks) {
+            BlockTotals::Adder adder(blocks);
+            for (size_t i = 0; i < entries.size(); ++i)
+                adder.add(static_cast<uint32_t>(i), weigher.entryWeight(entries[i]));
+        });
+    }
     // The totals do not depend on the order of the first pass, so it runs
     // over each allowed length's list in turn.
     return drawWeighted(entries, weigher, exclusions, rng, [&](BlockTotals& blocks) {
-        for (int code = 0; code < 4; ++code) {
+        for (int code = 0; code < PoolScanIndex::kLengths; ++code) {
             if ((query.barsMask >> code & 1) == 0)
                 continue;
             BlockTotals::Adder adder(blocks);
             if (weigher.hasReference()) {
-                for (const PoolScanIndex::Record& r : scan.records(layer, code))
+                for (const PoolScanIndex::Record& r : scan->records(layer, code))
                     if (weigher.featuresOk(r.density, r.syncopation, r.energy) && weigher.onsetsOk(r.onsets))
                         adder.add(r.index, weigher.weight(entries[r.index]));
             } else {
                 // Without a reference the weight reads only the record:
                 // computed for every record, kept for those that match.
-                for (const PoolScanIndex::Record& r : scan.records(layer, code)) {
+                for (const PoolScanIndex::Record& r : scan->records(layer, code)) {
                     const bool ok = weigher.featuresOk(r.density, r.syncopation, r.energy) & weigher.onsetsOk(r.onsets);
                     const uint32_t w = std::max(weigher.byteWeight(r.density, r.syncopation, r.energy), 1u);
                     adder.add(r.index, ok ? w : 0u);
@@ -510,27 +582,17 @@ std::vector<int> onsetSteps(const PoolEntry& entry)
     return steps;
 }
 
-PoolScanIndex::PoolScanIndex(const PoolIndex& index)
-    : index_(&index)
+void buildScanIndex(PoolIndex& index)
 {
-    for (int layer = 0; layer < kPoolLayers; ++layer) {
-        const PoolList& entries = index.layers[static_cast<size_t>(layer)];
-        std::array<size_t, 4> counts{};
-        for (const PoolEntry& e : entries)
-            if (isPoolBars(e.bars))
-                ++counts[static_cast<size_t>(std::countr_zero(e.bars))];
-        auto& lists = lists_[static_cast<size_t>(layer)];
-        for (size_t code = 0; code < 4; ++code)
-            lists[code].reserve(counts[code]);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const PoolEntry& e = entries[i];
-            if (!isPoolBars(e.bars))
-                continue; // never matches a query
-            lists[static_cast<size_t>(std::countr_zero(e.bars))].push_back(
-                Record{static_cast<uint32_t>(i), e.density, e.syncopation, e.energy,
-                       static_cast<uint8_t>(countOnsets(e))});
-        }
-    }
+    buildScanIndex(index, std::stop_token());
+}
+
+void buildScanIndex(PoolIndex& index, std::stop_token stop)
+{
+    index.scan_.reset();
+    auto scan = std::make_shared<PoolScanIndex>();
+    if (scan->build(index, stop))
+        index.scan_ = std::move(scan);
 }
 
 } // namespace qv::pool

@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 namespace qv {
@@ -76,7 +77,7 @@ int entryDistance(const PoolEntry& a, const PoolEntry& b, int layer);
 // One entry of the layer drawn with weights from the query's targets and
 // reference, among those that match the query and are not among the recent
 // picks (null: none avoided). Draws one next64 when anything qualifies and
-// nothing otherwise.
+// nothing otherwise. Fast with the index's pick lists (buildScanIndex).
 int32_t pickRandom(const PoolIndex& index, int layer, const PoolQuery& query, Rng& rng,
                    const RecentPicks* recent);
 
@@ -92,37 +93,17 @@ int randomOnsetStep(uint16_t mask, Rng& rng, bool allowStepZero);
 // The entry's onsets as absolute steps bar x 16 + step, ascending.
 std::vector<int> onsetSteps(const PoolEntry& entry);
 
-// Precomputed per-layer lists of an index for callers that pick many times
-// from it (the rhythm bank draws a dozen rhythms per layer): for each layer
-// and entry length, the entries' positions in list order with the bytes the
-// filter reads. A pick then touches only the entries of the allowed lengths
-// and, of those, only the few bytes it filters on. Built in one pass; the
-// index must outlive it and stay unchanged.
-class PoolScanIndex {
-public:
-    explicit PoolScanIndex(const PoolIndex& index);
+// Builds the index's pick lists once its lists are complete: for each layer
+// and entry length, the entries' positions in list order with the few bytes
+// the filter reads. pickRandom then walks only the entries of the allowed
+// lengths, and of those only these bytes, with the same picks and draws as
+// over the entries themselves. The entries must not change afterwards; a
+// list whose length or storage changed is picked over directly again. The
+// pool loader builds them right after its parse.
+void buildScanIndex(PoolIndex& index);
 
-    const PoolIndex& index() const { return *index_; }
-
-    struct Record {
-        uint32_t index;
-        uint8_t density;
-        uint8_t syncopation;
-        uint8_t energy;
-        uint8_t onsets; // onset count, at most 8 x 16
-    };
-
-    // Entries of `layer` with 2^code bars, in list order.
-    const std::vector<Record>& records(int layer, int code) const { return lists_[layer][code]; }
-
-private:
-    const PoolIndex* index_;
-    std::array<std::array<std::vector<Record>, 4>, kPoolLayers> lists_;
-};
-
-// pickRandom over the precomputed lists: the same pick, with the same draw,
-// as over the index itself.
-int32_t pickRandom(const PoolScanIndex& scan, int layer, const PoolQuery& query, Rng& rng,
-                   const RecentPicks* recent);
+// The same, giving up (and leaving the index without lists) once `stop` is
+// requested.
+void buildScanIndex(PoolIndex& index, std::stop_token stop);
 
 } // namespace qv::pool

@@ -39,16 +39,6 @@ double pairWeight(size_t j, size_t k)
     return 1.0;
 }
 
-const PoolIndex& poolOf(const PoolIndex& index)
-{
-    return index;
-}
-
-const PoolIndex& poolOf(const PoolScanIndex& scan)
-{
-    return scan.index();
-}
-
 // The onsets of an entry's bars laid over the loop's bars (bar k reads the
 // entry's bar k mod its length; slots above 7 read slot 7).
 void loopOnsets(const PoolEntry& entry, int32_t bars, uint16_t* out)
@@ -300,8 +290,7 @@ int32_t defaultDensity(size_t layer, double w)
 
 // Draws up to k rhythms of one layer; the candidates stay empty when the
 // layer has nothing that qualifies.
-template <typename Source>
-void drawLayer(const Source& source, size_t layer, const PoolQuery& query, const RecentPicks* recent, int32_t k,
+void drawLayer(const PoolIndex& pool, size_t layer, const PoolQuery& query, const RecentPicks* recent, int32_t k,
                int32_t bars, Rng& rng, LayerCandidates& out)
 {
     RecentPicks ring;
@@ -309,14 +298,14 @@ void drawLayer(const Source& source, size_t layer, const PoolQuery& query, const
         ring = *recent;
     ring.window = std::clamp(std::max(ring.window, k), 1, RecentPicks::kCapacity);
 
-    const PoolList& entries = poolOf(source).layers[layer];
+    const PoolList& entries = pool.layers[layer];
     const bool redrawRepeats = layer == kMelody && bars >= 2;
     std::array<uint16_t, kMaxBankBars> masks{};
     int redraws = 0;
     while (static_cast<int32_t>(out.count()) < k) {
-        int32_t idx = pickRandom(source, static_cast<int>(layer), query, rng, &ring);
+        int32_t idx = pickRandom(pool, static_cast<int>(layer), query, rng, &ring);
         if (idx < 0)
-            idx = pickRandom(source, static_cast<int>(layer), query, rng, nullptr);
+            idx = pickRandom(pool, static_cast<int>(layer), query, rng, nullptr);
         if (idx < 0)
             break;
         ring.record(idx);
@@ -329,84 +318,6 @@ void drawLayer(const Source& source, size_t layer, const PoolQuery& query, const
         redraws = 0;
         out.add(idx, masks.data());
     }
-}
-
-template <typename Source>
-std::vector<BankCombo> queryBankOver(const Source& source, const gen::LoopPlan& plan,
-                                     const engine::GrooveGrid& grid, Rng& rng, const BankOptions& options)
-{
-    if (!poolOf(source).nonEmpty() || plan.stepsPerBar != kBankGridSteps || grid.stepsPerBar != kBankGridSteps)
-        return {};
-
-    const BankTarget target = makeBankTarget(plan, grid);
-    const int32_t bars = target.bars;
-    const int32_t k = std::clamp(options.perLayer, kMinPerLayer, kMaxPerLayer);
-    const auto r = static_cast<size_t>(std::clamp(options.maxResults, 1, kMaxBankResults));
-    double w = 0.0;
-    for (int32_t i = 0; i < bars; ++i)
-        w += target.energy[static_cast<size_t>(i)];
-    w /= bars;
-
-    std::array<LayerCandidates, kNumLayers> layers;
-    bool searched = false;
-    for (size_t j = 0; j < kNumLayers; ++j) {
-        const PoolEntry* fixed = options.fixed[j];
-        if (grid.layerOn[j] == 0 && fixed == nullptr)
-            continue;
-        LayerCandidates& layer = layers[j];
-        if (options.search[j]) {
-            PoolQuery query;
-            query.barsMask = barsMaskForLoop(bars);
-            query.targetDensity = options.targetDensity[j] >= 0 ? std::min(options.targetDensity[j], 255)
-                                                                : defaultDensity(j, w);
-            query.targetSyncopation = options.targetSyncopation[j] >= 0 ? std::min(options.targetSyncopation[j], 255)
-                                                                        : -1;
-            drawLayer(source, j, query, options.recent[j], k, bars, rng, layer);
-            if (layer.count() == 0)
-                return {};
-            layer.present = true;
-            searched = true;
-        } else if (fixed != nullptr) {
-            std::array<uint16_t, kMaxBankBars> masks{};
-            loopOnsets(*fixed, bars, masks.data());
-            layer.add(-1, masks.data());
-            layer.present = true;
-        }
-        layer.summarize(target, j);
-    }
-    if (!searched)
-        return {};
-
-    // Every combination, the Bass in the outer and the Melody in the inner
-    // loop; an absent layer is one choice without masks. The best r are
-    // kept in a heap whose top is the worst of them.
-    std::array<size_t, kNumLayers> counts{};
-    for (size_t j = 0; j < kNumLayers; ++j)
-        counts[j] = layers[j].present ? layers[j].count() : 1;
-    RowScorer scorer(target, layers);
-    std::array<BankCombo, RowScorer::kMaxRow> row{};
-    std::vector<BankCombo> kept;
-    kept.reserve(r);
-    for (size_t a = 0; a < counts[kBass]; ++a) {
-        for (size_t b = 0; b < counts[kChords]; ++b) {
-            for (size_t c = 0; c < counts[kArp]; ++c) {
-                scorer.score({a, b, c, 0}, row.data());
-                for (size_t d = 0; d < scorer.rowSize(); ++d) {
-                    const BankCombo& combo = row[d];
-                    if (kept.size() < r) {
-                        kept.push_back(combo);
-                        std::push_heap(kept.begin(), kept.end(), comboBefore);
-                    } else if (comboBefore(combo, kept.front())) {
-                        std::pop_heap(kept.begin(), kept.end(), comboBefore);
-                        kept.back() = combo;
-                        std::push_heap(kept.begin(), kept.end(), comboBefore);
-                    }
-                }
-            }
-        }
-    }
-    std::sort(kept.begin(), kept.end(), comboBefore);
-    return kept;
 }
 
 // Density and syncopation targets from the layer parameters.
@@ -552,16 +463,81 @@ double scoreBankCombo(const BankTarget& target, const ComboMasks& masks, int32_t
                       distinctTerm(masks[kBass], masks[kArp], bars));
 }
 
-std::vector<BankCombo> queryBank(const PoolScanIndex& scan, const gen::LoopPlan& plan,
-                                 const engine::GrooveGrid& grid, Rng& rng, const BankOptions& options)
-{
-    return queryBankOver(scan, plan, grid, rng, options);
-}
-
-std::vector<BankCombo> queryBank(const PoolIndex& index, const gen::LoopPlan& plan, const engine::GrooveGrid& grid,
+std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& plan, const engine::GrooveGrid& grid,
                                  Rng& rng, const BankOptions& options)
 {
-    return queryBankOver(index, plan, grid, rng, options);
+    if (!pool.nonEmpty() || plan.stepsPerBar != kBankGridSteps || grid.stepsPerBar != kBankGridSteps)
+        return {};
+
+    const BankTarget target = makeBankTarget(plan, grid);
+    const int32_t bars = target.bars;
+    const int32_t k = std::clamp(options.perLayer, kMinPerLayer, kMaxPerLayer);
+    const auto r = static_cast<size_t>(std::clamp(options.maxResults, 1, kMaxBankResults));
+    double w = 0.0;
+    for (int32_t i = 0; i < bars; ++i)
+        w += target.energy[static_cast<size_t>(i)];
+    w /= bars;
+
+    std::array<LayerCandidates, kNumLayers> layers;
+    bool searched = false;
+    for (size_t j = 0; j < kNumLayers; ++j) {
+        const PoolEntry* fixed = options.fixed[j];
+        if (grid.layerOn[j] == 0 && fixed == nullptr)
+            continue;
+        LayerCandidates& layer = layers[j];
+        if (options.search[j]) {
+            PoolQuery query;
+            query.barsMask = barsMaskForLoop(bars);
+            query.targetDensity = options.targetDensity[j] >= 0 ? std::min(options.targetDensity[j], 255)
+                                                                : defaultDensity(j, w);
+            query.targetSyncopation = options.targetSyncopation[j] >= 0 ? std::min(options.targetSyncopation[j], 255)
+                                                                        : -1;
+            drawLayer(pool, j, query, options.recent[j], k, bars, rng, layer);
+            if (layer.count() == 0)
+                return {};
+            layer.present = true;
+            searched = true;
+        } else if (fixed != nullptr) {
+            std::array<uint16_t, kMaxBankBars> masks{};
+            loopOnsets(*fixed, bars, masks.data());
+            layer.add(-1, masks.data());
+            layer.present = true;
+        }
+        layer.summarize(target, j);
+    }
+    if (!searched)
+        return {};
+
+    // Every combination, the Bass in the outer and the Melody in the inner
+    // loop; an absent layer is one choice without masks. The best r are
+    // kept in a heap whose top is the worst of them.
+    std::array<size_t, kNumLayers> counts{};
+    for (size_t j = 0; j < kNumLayers; ++j)
+        counts[j] = layers[j].present ? layers[j].count() : 1;
+    RowScorer scorer(target, layers);
+    std::array<BankCombo, RowScorer::kMaxRow> row{};
+    std::vector<BankCombo> kept;
+    kept.reserve(r);
+    for (size_t a = 0; a < counts[kBass]; ++a) {
+        for (size_t b = 0; b < counts[kChords]; ++b) {
+            for (size_t c = 0; c < counts[kArp]; ++c) {
+                scorer.score({a, b, c, 0}, row.data());
+                for (size_t d = 0; d < scorer.rowSize(); ++d) {
+                    const BankCombo& combo = row[d];
+                    if (kept.size() < r) {
+                        kept.push_back(combo);
+                        std::push_heap(kept.begin(), kept.end(), comboBefore);
+                    } else if (comboBefore(combo, kept.front())) {
+                        std::pop_heap(kept.begin(), kept.end(), comboBefore);
+                        kept.back() = combo;
+                        std::push_heap(kept.begin(), kept.end(), comboBefore);
+                    }
+                }
+            }
+        }
+    }
+    std::sort(kept.begin(), kept.end(), comboBefore);
+    return kept;
 }
 
 void queryBankForLoop(const SongSettings& settings, const gen::LoopPlan& plan, const engine::GrooveGrid& grid,
@@ -595,9 +571,7 @@ void queryBankForLoop(const SongSettings& settings, const gen::LoopPlan& plan, c
         applyParamTargets(*request.layerParams, options);
 
     Rng rng(hash3(settings.seed, kTagPool, request.seed));
-    const PoolScanIndex* scan = request.poolScan;
-    out = scan != nullptr && &scan->index() == request.pool ? queryBank(*scan, plan, grid, rng, options)
-                                                             : queryBank(*request.pool, plan, grid, rng, options);
+    out = queryBank(*request.pool, plan, grid, rng, options);
 
     if (melodySearched && out.size() > n)
         out = chooseDiverse(out, n);

@@ -90,19 +90,16 @@ using ComboMasks = std::array<const uint16_t*, kNumLayers>;
 // pairs of layers.
 double scoreBankCombo(const BankTarget& target, const ComboMasks& masks, int32_t& shared);
 
-// The best combinations of rhythms drawn from the pool, best first. Over the
-// precomputed pick lists (built once per index) or over the index itself:
-// both give the same result.
-std::vector<BankCombo> queryBank(const PoolScanIndex& scan, const gen::LoopPlan& plan,
-                                 const engine::GrooveGrid& grid, Rng& rng, const BankOptions& options);
+// The best combinations of rhythms drawn from the pool, best first. Fast
+// when the index carries its pick lists (buildScanIndex, PoolQuery.h), as
+// the pool loader's index does; the result is the same without them.
 std::vector<BankCombo> queryBank(const PoolIndex& index, const gen::LoopPlan& plan, const engine::GrooveGrid& grid,
                                  Rng& rng, const BankOptions& options);
 
 // The bank ideas of one compose: fills `out` with up to `wanted` (1..64)
 // combinations for the request's free layers, kept layers standing in with
 // their clips' rhythms and pinned layers with their pinned rhythms, and points
-// the request's bank ideas at `out` when it is not empty (else null). Picks
-// go through the request's pick lists when they belong to its pool.
+// the request's bank ideas at `out` when it is not empty (else null).
 void queryBankForLoop(const SongSettings& settings, const gen::LoopPlan& plan, const engine::GrooveGrid& grid,
                       engine::ComposeRequest& request, int32_t wanted, std::vector<BankCombo>& out);
 

@@ -2,6 +2,7 @@
 // Small hand-made pool entries for the pool tests.
 
 #include "theory/pool/PoolFormat.h"
+#include "theory/pool/PoolQuery.h"
 
 #include <initializer_list>
 #include <vector>
@@ -52,6 +53,16 @@ inline PoolIndex makeSmallIndex()
     index.layers[2].push_back(makeEntry(2, 1, steps({0, 2, 4, 6, 8, 10, 12, 14}), {0, 1, 2, 3, 2, 1, 0, 1}));
     index.layers[3].push_back(makeEntry(3, 4, steps({0, 4, 10}), {0, 1, 2, 4, 2, 1, 0, -1, -2, 2, 4, 7}));
     return index;
+}
+
+// A copy of the index's lists with pick lists built from them; the index
+// itself stays without.
+inline PoolIndex withScanIndex(const PoolIndex& index)
+{
+    PoolIndex listed;
+    listed.layers = index.layers;
+    buildScanIndex(listed);
+    return listed;
 }
 
 } // namespace qv::pool::testing

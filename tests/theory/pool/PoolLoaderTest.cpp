@@ -56,6 +56,8 @@ TEST(PoolLoader, ProcessWideLoaderParsesTheEmbeddedBlockOnce)
     ASSERT_NE(index, nullptr);
     for (const auto& list : index->layers)
         EXPECT_EQ(list.size(), 50'000u);
+    // Handed out with its pick lists, so that picks from it are fast.
+    EXPECT_NE(index->scanIndex(), nullptr);
     // The callers' form: no loader at hand, the process-wide pool.
     EXPECT_EQ(PoolLoader::poll(), index);
     EXPECT_EQ(PoolLoader::poll(), index);

@@ -82,15 +82,18 @@ int32_t modelPick(const PoolList& entries, const PoolQuery& q, Rng& rng, const R
     return -1;
 }
 
-// Runs the same pick through the model and both implementations and checks
-// that they agree on the index and on the generator afterwards.
-void expectSamePick(const PoolIndex& index, const PoolScanIndex& scan, int layer, const PoolQuery& q, uint64_t seed,
+// Runs the same pick through the model, over an index without pick lists and
+// over a copy with them, and checks that they agree on the index and on the
+// generator afterwards.
+void expectSamePick(const PoolIndex& index, const PoolIndex& listed, int layer, const PoolQuery& q, uint64_t seed,
                     const RecentPicks* recent, int32_t* picked = nullptr)
 {
+    ASSERT_EQ(index.scanIndex(), nullptr);
+    ASSERT_NE(listed.scanIndex(), nullptr);
     Rng model(seed), direct(seed), lists(seed);
     const int32_t expected = modelPick(index.layers[static_cast<size_t>(layer)], q, model, recent);
     EXPECT_EQ(pickRandom(index, layer, q, direct, recent), expected) << "layer " << layer << " seed " << seed;
-    EXPECT_EQ(pickRandom(scan, layer, q, lists, recent), expected) << "layer " << layer << " seed " << seed;
+    EXPECT_EQ(pickRandom(listed, layer, q, lists, recent), expected) << "layer " << layer << " seed " << seed;
     EXPECT_TRUE(sameState(direct, model));
     EXPECT_TRUE(sameState(lists, model));
     if (picked != nullptr)
@@ -288,11 +291,11 @@ protected:
         odd.bars = 0;
         index.layers[0].push_back(odd);
         index.layers[0].push_back(makeEntry(0, 2, steps({4, 12}), {0, 1, 2, 3}));
-        scan = std::make_unique<PoolScanIndex>(index);
+        listed = testing::withScanIndex(index);
     }
 
     PoolIndex index;
-    std::unique_ptr<PoolScanIndex> scan;
+    PoolIndex listed; // the same entries, with pick lists
 };
 
 TEST_F(PickOnSmallLayer, NothingQualifiesWithoutADraw)
@@ -317,7 +320,7 @@ TEST_F(PickOnSmallLayer, NothingQualifiesWithoutADraw)
         Rng rng(7), lists(7);
         const Rng before(7);
         EXPECT_EQ(pickRandom(index, c.layer, c.query, rng, c.recent), -1) << c.what;
-        EXPECT_EQ(pickRandom(*scan, c.layer, c.query, lists, c.recent), -1) << c.what;
+        EXPECT_EQ(pickRandom(listed, c.layer, c.query, lists, c.recent), -1) << c.what;
         EXPECT_TRUE(sameState(rng, before)) << c.what;
         EXPECT_TRUE(sameState(lists, before)) << c.what;
     }
@@ -372,7 +375,7 @@ TEST_F(PickOnSmallLayer, RecentWindowAvoidsOnlyTheNewest)
     std::set<int32_t> seen;
     for (uint64_t seed = 1; seed <= 100; ++seed) {
         int32_t picked = -1;
-        expectSamePick(index, *scan, 0, q, seed, &ring, &picked);
+        expectSamePick(index, listed, 0, q, seed, &ring, &picked);
         seen.insert(picked);
     }
     EXPECT_EQ(seen, (std::set<int32_t>{0, 1}));
@@ -399,9 +402,43 @@ TEST_F(PickOnSmallLayer, TargetsAndReferenceMatchTheModel)
     const RecentPicks messy = ringOf({3, 3, -1, 1000, 7, 2, 9}, 64);
     for (const PoolQuery& q : queries)
         for (uint64_t seed = 1; seed <= 40; ++seed) {
-            expectSamePick(index, *scan, 0, q, seed, nullptr);
-            expectSamePick(index, *scan, 0, q, seed, &messy);
+            expectSamePick(index, listed, 0, q, seed, nullptr);
+            expectSamePick(index, listed, 0, q, seed, &messy);
         }
+}
+
+TEST_F(PickOnSmallLayer, PickListsMoveWithTheIndexAndStandOnlyForTheirEntries)
+{
+    // A moved index keeps its lists; the source is left without.
+    PoolIndex moved(std::move(listed));
+    EXPECT_EQ(listed.scanIndex(), nullptr);
+    ASSERT_NE(moved.scanIndex(), nullptr);
+    PoolQuery q;
+    q.targetDensity = 60;
+    for (uint64_t seed = 1; seed <= 20; ++seed)
+        expectSamePick(index, moved, 0, q, seed, nullptr);
+
+    // Once a layer's list changes its lists no longer stand for it: picks
+    // reach the new entry exactly as over a plain list.
+    const PoolEntry added = makeEntry(0, 1, steps({0, 1, 2, 3, 4, 5, 6, 7}), std::vector<int8_t>(8, 0));
+    moved.layers[0].push_back(added);
+    index.layers[0].push_back(added);
+    const auto last = static_cast<int32_t>(index.layers[0].size() - 1);
+    bool reached = false;
+    for (uint64_t seed = 1; seed <= 100; ++seed) {
+        int32_t picked = -1;
+        expectSamePick(index, moved, 0, q, seed, nullptr, &picked);
+        reached |= picked == last;
+    }
+    EXPECT_TRUE(reached);
+
+    // A build asked to stop leaves the index without lists, old ones too.
+    std::stop_source stop;
+    stop.request_stop();
+    buildScanIndex(moved, stop.get_token());
+    EXPECT_EQ(moved.scanIndex(), nullptr);
+    buildScanIndex(moved);
+    EXPECT_NE(moved.scanIndex(), nullptr);
 }
 
 TEST(PickRandomOnTheEmbeddedPool, MatchesTheModel)
@@ -409,7 +446,7 @@ TEST(PickRandomOnTheEmbeddedPool, MatchesTheModel)
     const EmbeddedBlock block = embeddedPoolData();
     auto [status, index] = parsePool(block.data, block.size);
     ASSERT_EQ(status, ReadStatus::Ok);
-    const PoolScanIndex scan(*index);
+    const PoolIndex listed = testing::withScanIndex(*index);
 
     // Bank-like draws of a dozen rhythms per layer, each avoiding the
     // previous ones, under queries that use every condition and weight.
@@ -439,7 +476,7 @@ TEST(PickRandomOnTheEmbeddedPool, MatchesTheModel)
             ring.window = 12;
             for (int draw = 0; draw < 12; ++draw) {
                 int32_t picked = -1;
-                expectSamePick(*index, scan, layer, queries[k], 1000 * layer + 100 * k + draw, &ring, &picked);
+                expectSamePick(*index, listed, layer, queries[k], 1000 * layer + 100 * k + draw, &ring, &picked);
                 ASSERT_GE(picked, 0) << "layer " << layer << " query " << k;
                 EXPECT_TRUE(matchesQuery(index->layers[static_cast<size_t>(layer)][static_cast<size_t>(picked)],
                                          queries[k]));

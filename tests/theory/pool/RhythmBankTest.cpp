@@ -312,7 +312,7 @@ TEST(RhythmBank, QueryEnumeratesEveryCombinationExactly)
 TEST(RhythmBank, QueryKeepsTheBestInOrderWithPlainScores)
 {
     const PoolIndex pool = makeBankPool(60);
-    const PoolScanIndex scan(pool);
+    const PoolIndex listed = testing::withScanIndex(pool);
     // A 3-bar loop takes only 1-bar rhythms and plays them over 3 bars.
     for (int32_t bars : {1, 2, 3, 4, 8}) {
         const gen::LoopPlan plan = planOf(bars);
@@ -331,7 +331,7 @@ TEST(RhythmBank, QueryKeepsTheBestInOrderWithPlainScores)
             }
         }
         // The pick lists give the very same result and draws.
-        EXPECT_EQ(queryBank(scan, plan, grid, rngScan, searchAll(6, 40)), combos);
+        EXPECT_EQ(queryBank(listed, plan, grid, rngScan, searchAll(6, 40)), combos);
         EXPECT_TRUE(sameState(rng, rngScan));
     }
 }
@@ -574,16 +574,10 @@ TEST(RhythmBankForLoop, SearchedMelodyGetsEachRhythmOnceFirst)
         melodies.insert(c.index[3]);
     EXPECT_EQ(melodies.size(), 6u);
 
-    // The pick lists of the request's pool give the same ideas; lists of
-    // another index are not used.
-    const PoolScanIndex scan(f.pool);
-    f.request.poolScan = &scan;
+    // A pool with pick lists gives the same ideas.
+    const PoolIndex listed = testing::withScanIndex(f.pool);
+    f.request.pool = &listed;
     std::vector<BankCombo> viaLists;
-    queryBankForLoop(f.settings, f.plan, f.grid, f.request, 6, viaLists);
-    EXPECT_EQ(viaLists, out);
-    const PoolIndex other = makeBankPool(60, 99);
-    const PoolScanIndex otherScan(other);
-    f.request.poolScan = &otherScan;
     queryBankForLoop(f.settings, f.plan, f.grid, f.request, 6, viaLists);
     EXPECT_EQ(viaLists, out);
 }
@@ -671,7 +665,7 @@ TEST(RhythmBankForLoop, EmbeddedPoolGivesTheWantedIdeas)
     const EmbeddedBlock block = embeddedPoolData();
     auto [status, index] = parsePool(block.data, block.size);
     ASSERT_EQ(status, ReadStatus::Ok);
-    const PoolScanIndex scan(*index);
+    const PoolIndex listed = testing::withScanIndex(*index);
     SongSettings settings;
     settings.seed = 31337;
     const gen::LoopPlan plan = gen::generateLoopPlan(settings, 0, false);
@@ -681,7 +675,7 @@ TEST(RhythmBankForLoop, EmbeddedPoolGivesTheWantedIdeas)
     request.seed = 5;
     std::vector<BankCombo> plain, lists;
     queryBankForLoop(settings, plan, grid, request, 24, plain);
-    request.poolScan = &scan;
+    request.pool = &listed;
     queryBankForLoop(settings, plan, grid, request, 24, lists);
     ASSERT_EQ(plain.size(), 24u);
     EXPECT_EQ(lists, plain);
