@@ -72,8 +72,8 @@ const pool::PoolIndex* PoolLoader::update()
                 index_ = std::move(result.second);
                 state_ = State::Ready;
             } else {
-                message_ = result.first == pool::ReadStatus::Ok ? "empty pattern pool"
-                                                                : pool::readStatusMessage(result.first);
+                // The status's own message, also "ok" for a pool without entries.
+                message_ = pool::readStatusMessage(result.first);
                 state_ = State::Failed;
             }
         } catch (const std::bad_alloc&) {

@@ -59,9 +59,9 @@ public:
     // This loader's index once the parse has finished well, else null. Never
     // blocks: while loading it is one zero-time-out wait on the task. A
     // finished parse with status Ok and entries makes the loader ready for
-    // good; any other status fails it with the status's message, and an Ok
-    // parse without a single entry fails it with "empty pattern pool". A
-    // non-null result stays valid and the same for the loader's life.
+    // good; any other status, or an Ok parse without a single entry, fails it
+    // with the status's message ("ok" for the latter). A non-null result
+    // stays valid and the same for the loader's life.
     const pool::PoolIndex* update();
 
     State state() const { return state_; }

@@ -108,7 +108,7 @@ TEST(PoolLoader, FailedParses)
         std::string message;
     };
     const Case cases[] = {
-        {"Ok but no entries", empty, "empty pattern pool"},
+        {"Ok but no entries", empty, "ok"},
         {"one changed record byte", damaged, "CRC mismatch"},
         {"unsupported version", oldVersion, "unsupported version"},
     };
