@@ -14,6 +14,15 @@
 
 namespace qv::bench {
 
+// The blocks the audio-thread benchmarks play: 512 samples at 48 kHz (10.7
+// ms) at 120 BPM, over a 16-bar loop of 4/4.
+inline constexpr double kRate = 48000.0;
+inline constexpr int kBlock = 512;
+inline constexpr double kBlockSeconds = kBlock / kRate;
+inline constexpr double kLoopBeats = 64.0;
+inline constexpr double kBpm = 120.0;
+inline constexpr double kBlockBeats = kBlockSeconds * kBpm / 60.0;
+
 // "real-time share 0.0012 %": seconds of work per block over the block's length.
 inline void reportShare(benchmark::State& state, double secondsPerBlock, double blockSeconds)
 {

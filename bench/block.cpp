@@ -25,15 +25,7 @@ namespace {
 
 using namespace qv;
 using namespace qv::engine;
-using qv::bench::RunClock;
-using qv::bench::WorstBlockClock;
-
-constexpr double kRate = 48000.0;
-constexpr int32_t kBlock = 512;
-constexpr double kBlockSeconds = kBlock / kRate;
-constexpr double kLoopBeats = 64.0; // 16 bars of 4/4
-constexpr double kBpm = 120.0;
-constexpr double kBlockBeats = kBlockSeconds * kBpm / 60.0;
+using namespace qv::bench;
 
 Clip layer(std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {},
            std::vector<CcPoint> ccs = {})

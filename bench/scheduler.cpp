@@ -21,15 +21,7 @@ namespace {
 
 using namespace qv;
 using namespace qv::engine;
-using qv::bench::RunClock;
-using qv::bench::WorstBlockClock;
-
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-constexpr double kBlockSeconds = kBlock / kRate;
-constexpr double kLoopBeats = 64.0; // 16 bars of 4/4
-constexpr double kBpm = 120.0;
-constexpr double kBlockBeats = kBlockSeconds * kBpm / 60.0;
+using namespace qv::bench;
 
 // Merged loop on the default channels: Chords 1, Arp 2, Bass 3, Melody 4.
 ClipData denseLoop()
