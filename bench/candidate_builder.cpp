@@ -45,8 +45,7 @@ Run makeRun(bool bankIdeas)
     run.phrase = buildPhrasePlan(run.plan, run.grid);
     run.grid.applyPhrasePlan(run.phrase);
     if (bankIdeas) {
-        run.request.pool = &bench::embeddedIndex();
-        run.request.poolScan = &bench::embeddedScanIndex();
+        run.request.pool = &bench::embeddedIndexWithScan();
         pool::queryBankForLoop(run.settings, run.plan, run.grid, run.request, kComposeCandidates, run.ideas);
     }
     return run;
