@@ -19,6 +19,7 @@ namespace {
 
 using testing::makeEntry;
 using testing::steps;
+using test::pitchesOf;
 using test::progressionChord;
 
 constexpr uint8_t kBassRole = 0;
@@ -48,14 +49,6 @@ NoteEvent rendered(double start, double length, int pitch, int channel, int velo
     NoteEvent n = test::note(start, length, pitch, channel, velocity);
     n.generated = true;
     return n;
-}
-
-std::vector<int> pitchesOf(const Clip& clip)
-{
-    std::vector<int> out;
-    for (const NoteEvent& n : clip->notes)
-        out.push_back(n.pitch);
-    return out;
 }
 
 StepEvent event(double time, int step, bool accent = false, bool hold = false)
