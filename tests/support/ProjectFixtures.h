@@ -63,8 +63,9 @@ inline void expectSameProject(const Project& a, const Project& b, const std::str
     EXPECT_EQ(layerParamsText(a.layerParams), layerParamsText(b.layerParams)) << where;
     for (size_t layer = 0; layer < a.clips.size(); ++layer) {
         ASSERT_EQ(a.clips[layer].has_value(), b.clips[layer].has_value()) << where << " layer " << layer;
-        if (a.clips[layer])
+        if (a.clips[layer]) {
             EXPECT_EQ(a.clips[layer]->data(), b.clips[layer]->data()) << where << " layer " << layer;
+        }
     }
 }
 
