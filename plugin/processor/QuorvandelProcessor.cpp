@@ -138,6 +138,59 @@ void QuorvandelProcessor::timerCallback()
     publisher.collect();
 }
 
+void QuorvandelProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const std::string text = io::stateChunkText(hostState());
+    destData.append(text.data(), text.size());
+}
+
+void QuorvandelProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 1)
+        return;
+    const bool insideHost = wrapperType != wrapperType_Standalone;
+    if (auto state = io::readStateChunk({static_cast<const char*>(data), static_cast<size_t>(sizeInBytes)}, insideHost))
+        applyHostState(std::move(*state));
+}
+
+io::HostState QuorvandelProcessor::hostState() const
+{
+    io::HostState s;
+    s.project = project;
+    s.routing = routing;
+    s.bend = bend;
+    s.syncToHost = syncToHost.load();
+    s.globalBpm = globalBpm.load();
+    s.sendMmc = sendMmc.load();
+    s.auditionToMidi = auditionToMidi.load();
+    s.liveFollow = liveFollow.load();
+    s.noveltyMemory = noveltyMemory;
+    s.role = role();
+    s.group = groupName();
+    s.part = partSettings;
+    s.hubOutputAll = hubOutputAll;
+    return s;
+}
+
+void QuorvandelProcessor::applyHostState(io::HostState&& state)
+{
+    project = std::move(state.project);
+    routing = state.routing;
+    bend = state.bend;
+    // The audio thread reads these five: single atomic stores.
+    syncToHost.store(state.syncToHost);
+    globalBpm.store(clampTempo(state.globalBpm));
+    sendMmc.store(state.sendMmc);
+    auditionToMidi.store(state.auditionToMidi);
+    liveFollow.store(state.liveFollow);
+    noveltyMemory = std::move(state.noveltyMemory);
+    partSettings = state.part;
+    hubOutputAll = state.hubOutputAll;
+    setRoleAndGroup(state.role, state.group);
+    publishLoop();
+    sendChangeMessage();
+}
+
 void QuorvandelProcessor::setTempoSync(bool sync, double bpm)
 {
     syncToHost.exchange(sync);

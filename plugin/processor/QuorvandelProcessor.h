@@ -20,6 +20,8 @@
 #include "plugin/Project.h"
 #include "plugin/RoutingState.h"
 
+#include "persistence/state/StateChunk.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -64,8 +66,12 @@ public:
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
 
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    // The host state chunk: the project and every setting kept outside it, as
+    // compact JSON text appended to the block. Restoring a chunk that is not
+    // one changes nothing; a valid one replaces everything it covers (missing
+    // members take their defaults), republishes and tells the editor.
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
 
     // ---- Operations for the editor (message thread) --------------------------
 
@@ -141,6 +147,10 @@ public:
     std::atomic<bool> hostPlaying{false};
 
 private:
+    // The chunk's view of this instance, and storing a restored one.
+    io::HostState hostState() const;
+    void applyHostState(io::HostState&& state);
+
     // Role, group name and group, and what this instance remembers of the group.
     engine::GroupMembership membership;
     // The current playback loop, the retained ones and the audio thread's hold on one.
