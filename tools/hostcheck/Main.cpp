@@ -17,8 +17,11 @@
 //   run <blocks>           process blocks and print their MIDI output
 //   bars <bars>            run as many blocks as the bars take at the current
 //                          tempo and time signature
-//   save <file>            write the state chunk to a file
-//   load <file>            restore the state chunk from a file
+//   save <file>            write the plug-in's state chunk to a file: the bytes
+//                          the component's IComponent::getState gives the host
+//   load <file>            hand a file's bytes to the component's
+//                          IComponent::setState (and the edit controller's
+//                          setComponentState), as a host restores a project
 // Every MIDI event prints as: "midi <block> <offset> <absolute sample> <hex bytes>".
 // Every transport command prints as: "transport <block> <command> <beats>...", the
 // block being the next one to run, so the output shows what came out when.
@@ -110,6 +113,30 @@ int fail(const juce::String& msg)
 {
     std::cerr << "hostcheck: " << msg << std::endl;
     return 1;
+}
+
+// The framework's VST3 hosting wraps the component's and the controller's
+// state into one block, each under its own element as base64. The component's
+// part is the plug-in's state chunk as a host stores it.
+constexpr const char* kHostedState = "VST3PluginState";
+constexpr const char* kComponentState = "IComponent";
+
+bool saveComponentState(juce::AudioPluginInstance& instance, juce::MemoryBlock& chunk)
+{
+    juce::MemoryBlock wrapped;
+    instance.getStateInformation(wrapped);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(wrapped.getData(), int(wrapped.getSize()));
+    const auto* component = xml != nullptr ? xml->getChildByName(kComponentState) : nullptr;
+    return component != nullptr && chunk.fromBase64Encoding(component->getAllSubText());
+}
+
+void loadComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement xml(kHostedState);
+    xml.createNewChildElement(kComponentState)->addTextElement(chunk.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary(xml, wrapped);
+    instance.setStateInformation(wrapped.getData(), int(wrapped.getSize()));
 }
 
 // The module binary inside a bundle (Contents/<arch>-linux/<name>.so), or the
@@ -329,7 +356,8 @@ int main(int argc, char** argv)
             runBlocks(static_cast<int64_t>(std::ceil(beats / blockBeats - 1e-9)));
         } else if (cmd == "save" && need(i, 1)) {
             juce::MemoryBlock state;
-            instance->getStateInformation(state);
+            if (!saveComponentState(*instance, state))
+                return fail("the plug-in gave no component state");
             const juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile(args[++i]);
             if (!f.replaceWithData(state.getData(), state.getSize()))
                 return fail("could not write " + f.getFullPathName());
@@ -339,7 +367,7 @@ int main(int argc, char** argv)
             const juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile(args[++i]);
             if (!f.loadFileAsData(state))
                 return fail("could not read " + f.getFullPathName());
-            instance->setStateInformation(state.getData(), int(state.getSize()));
+            loadComponentState(*instance, state);
             std::cout << "loaded " << state.getSize() << " bytes\n";
         } else {
             return fail("unknown or incomplete command: " + cmd);
