@@ -1,5 +1,6 @@
 #include "plugin/processor/QuorvandelProcessor.h"
 
+#include "persistence/state/StateChunk.h"
 #include "plugin/MusicalTime.h"
 #include "theory/pool/PoolLoader.h"
 

@@ -20,8 +20,6 @@
 #include "plugin/Project.h"
 #include "plugin/RoutingState.h"
 
-#include "persistence/state/StateChunk.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -31,6 +29,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace qv::io {
+struct HostState;
+}
 
 namespace qv {
 
