@@ -23,6 +23,8 @@ inline constexpr std::uint32_t lightAccent = 0xFFB9A6FFu; // combo arrows, menu 
 inline constexpr std::uint32_t primary = 0xFF7A58F2u;     // the primary-role button
 inline constexpr std::uint32_t selection = 0xFF382D63u;   // selected text in text editors
 inline constexpr std::uint32_t scrollThumb = 0xFF5D5C69u; // scroll bar thumb
+inline constexpr std::uint32_t caption = 0xFFB0AFBDu;     // captions, footer text, idle glyphs
+inline constexpr std::uint32_t hoverTile = 0xFF3B3B44u;   // hovered tile or cell on a panel
 inline constexpr std::uint32_t white = 0xFFFFFFFFu;
 inline constexpr std::uint32_t transparent = 0x00000000u;
 
