@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -63,6 +64,40 @@ inline juce::Image paintImage(int width, int height, const std::function<void(ju
 inline std::uint32_t argbAt(const juce::Image& image, int x, int y)
 {
     return image.getPixelAt(x, y).getARGB();
+}
+
+// The smallest rectangle holding every pixel with some alpha; empty when the
+// image is fully transparent.
+inline juce::Rectangle<int> inkBounds(const juce::Image& image)
+{
+    int left = image.getWidth(), top = image.getHeight(), right = 0, bottom = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() != 0) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    return right > left ? juce::Rectangle<int>(left, top, right - left, bottom - top) : juce::Rectangle<int>();
+}
+
+// True when no pixel has any alpha.
+inline bool isBlank(const juce::Image& image)
+{
+    return inkBounds(image).isEmpty();
+}
+
+// True when both images have the same size and the same pixels.
+inline bool sameImages(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (argbAt(a, x, y) != argbAt(b, x, y))
+                return false;
+    return true;
 }
 
 // Succeeds when every channel (alpha, red, green, blue) of the two colours

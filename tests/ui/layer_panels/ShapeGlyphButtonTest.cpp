@@ -12,6 +12,7 @@ namespace {
 using test::argbAt;
 using test::argbNear;
 using test::paintImage;
+using test::sameImages;
 
 struct Look {
     int glyph = glyphFlat;
@@ -23,17 +24,6 @@ juce::Image paintGlyphButton(int width, int height, Look look)
     return paintImage(width, height, [&](juce::Graphics& g) {
         paintShapeGlyphButton(g, width, height, look.glyph, look.on, look.highlighted, look.enabled, look.focused);
     });
-}
-
-bool sameImages(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (argbAt(a, x, y) != argbAt(b, x, y))
-                return false;
-    return true;
 }
 
 // True when every opaque pixel has the cell's colour (a glyph, outline or

@@ -13,6 +13,8 @@ namespace {
 
 using test::argbAt;
 using test::argbNear;
+using test::inkBounds;
+using test::isBlank;
 using test::paintImage;
 
 constexpr std::uint32_t ink = 0xFFEFEDF5u;
@@ -25,23 +27,6 @@ juce::Image iconImage(IconKind kind, int width, int height, juce::Rectangle<floa
 juce::Image iconImage(IconKind kind, int size)
 {
     return iconImage(kind, size, size, {0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)});
-}
-
-// The smallest rectangle holding every pixel with some alpha; empty when none.
-juce::Rectangle<int> inkBounds(const juce::Image& image)
-{
-    juce::Rectangle<int> bounds;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() != 0)
-                bounds = bounds.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
-                                          : bounds.getUnion(juce::Rectangle<int>(x, y, 1, 1));
-    return bounds;
-}
-
-bool isBlank(const juce::Image& image)
-{
-    return inkBounds(image).isEmpty();
 }
 
 bool transparentAt(const juce::Image& image, int x, int y)

@@ -12,25 +12,9 @@ namespace {
 
 using test::argbAt;
 using test::argbNear;
+using test::isBlank;
 using test::paintImage;
-
-bool isBlank(const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() != 0)
-                return false;
-    return true;
-}
-
-bool sameImages(const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (argbAt(a, x, y) != argbAt(b, x, y))
-                return false;
-    return true;
-}
+using test::sameImages;
 
 TEST(PaintersTest, BlendColourRoundsEachChannelAndIsAlwaysOpaque)
 {
