@@ -592,11 +592,7 @@ std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double wind
     const double clipLen = data.length;
     if (data.notes.empty() || !(clipLen > kEps))
         return out;
-    double t = std::fmod(start, clipLen);
-    if (t < 0.0)
-        t += clipLen;
-    if (t >= clipLen)
-        t = 0.0;
+    const double t = wrapPeriod(start, clipLen);
     const double end = std::min(t + window, clipLen);
     if (!(end > t))
         return out;
@@ -632,9 +628,7 @@ int32_t highestNoteAt(const Clip& clip, double time)
     const double clipLen = data.length;
     if (data.notes.empty() || !(clipLen > kEps))
         return -1;
-    double t = std::fmod(time, clipLen);
-    if (t < 0.0)
-        t += clipLen;
+    const double t = wrapPeriod(time, clipLen);
     // The notes are in start order: none after the first that starts later.
     int32_t highest = -1;
     for (const NoteEvent& n : data.notes) {

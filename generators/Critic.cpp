@@ -51,17 +51,6 @@ constexpr int kMaxThinRounds = 64;
 constexpr std::array<int, kNumLayers> kThinOrder{
     layerIndex(LayerId::Chords), layerIndex(LayerId::Arp), layerIndex(LayerId::Bass), layerIndex(LayerId::Melody)};
 
-// x mod period folded into [0, period).
-double wrap(double x, double period)
-{
-    double r = std::fmod(x, period);
-    if (r < 0.0)
-        r += period;
-    if (r >= period) // a tiny negative remainder rounds up to the period
-        r = 0.0;
-    return r;
-}
-
 struct SweepEvent {
     double time;
     int32_t delta; // -1 end, +1 start: ends sort first at equal times
@@ -146,7 +135,7 @@ void forEachClash(const ClipData& melody, const ClipData& bass, TimeSignature ts
             continue;
         if (std::find(exempt.begin(), exempt.end(), uint64_t(i)) != exempt.end())
             continue;
-        const double t = wrap(m.start, bass.length);
+        const double t = wrapPeriod(m.start, bass.length);
         for (const NoteEvent& b : bass.notes) {
             if (b.start > t)
                 break; // sorted by start: no later note sounds at t
@@ -478,7 +467,7 @@ bool isChordToneAt(const SongSettings& settings, double time, int32_t pitch)
         period = std::max(period, c.startBar + c.lengthBars);
     if (!(period > 0.0))
         return true;
-    const double bar = wrap(time / barBeats({settings.numerator, settings.denominator}), period);
+    const double bar = wrapPeriod(time / barBeats({settings.numerator, settings.denominator}), period);
     for (const ProgressionChord& c : prog) {
         if (!(c.startBar - kEps <= bar && bar < c.startBar + c.lengthBars - kEps))
             continue;

@@ -91,9 +91,7 @@ bool fitsHarmony(const gen::LoopPlan& plan, const AnchorNote& a)
     if (plan.chords.empty())
         return true;
     const double barBeats = std::max(1, plan.stepsPerBar) * 0.25;
-    double position = std::fmod(a.onsetTick / double(kTicksPerBeat) / barBeats, double(std::max(1, plan.bars)));
-    if (position < 0.0)
-        position += std::max(1, plan.bars);
+    const double position = wrapPeriod(a.onsetTick / double(kTicksPerBeat) / barBeats, double(std::max(1, plan.bars)));
     const uint16_t chord = planChordTonesAt(plan, position);
     const int32_t pc = pitchClass(a.pitch);
     if ((chord >> pc) & 1u)

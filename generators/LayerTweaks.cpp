@@ -102,13 +102,7 @@ void transformTweakedNotes(NoteEvent& note, const TweakChange& change, double me
         note.length = std::max(len, kMinNoteBeats);
     }
     if (change.nudge) {
-        double s = std::fmod(note.start + change.nudgeBeats, clipLength);
-        if (s < 0.0)
-            s += clipLength;
-        // A remainder a hair below zero plus the length rounds to the clip end,
-        // which is the loop start.
-        if (s >= clipLength)
-            s = 0.0;
+        const double s = wrapPeriod(note.start + change.nudgeBeats, clipLength);
         note.start = s;
         note.length = std::max(std::min(note.length, clipLength - s), kMinNoteBeats);
     }

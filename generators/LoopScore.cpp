@@ -39,17 +39,6 @@ double clip01(double x)
     return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0;
 }
 
-// x mod period folded into [0, period).
-double wrap(double x, double period)
-{
-    double r = std::fmod(x, period);
-    if (r < 0.0)
-        r += period;
-    if (r >= period)
-        r = 0.0;
-    return r;
-}
-
 // The loop laid on the grid: B bars of S sixteenth steps.
 struct Frame {
     int32_t bars = 1;
@@ -139,7 +128,7 @@ bool chordFitScore(const std::vector<NoteEvent>& melody, const gen::LoopPlan& pl
         if (!gen::isStrongBeat(n.start, ts))
             continue;
         ++strong;
-        const uint16_t chord = planChordTonesAt(plan, wrap(n.start / f.barBeats, f.bars));
+        const uint16_t chord = planChordTonesAt(plan, wrapPeriod(n.start / f.barBeats, f.bars));
         tones += (chord >> pitchClass(n.pitch)) & 1u;
     }
     if (strong == 0)

@@ -80,6 +80,16 @@ int32_t clampVelocity(double x)
     return static_cast<int32_t>(std::lround(x));
 }
 
+double wrapPeriod(double x, double period)
+{
+    double r = std::fmod(x, period);
+    if (r < 0.0)
+        r += period;
+    if (r >= period) // a tiny negative remainder rounds up to the period
+        r = 0.0;
+    return r;
+}
+
 double gridWeight(double beat)
 {
     static constexpr std::array<double, 16> kWeights{1.0,  0.15, 0.35, 0.15, 0.6,  0.15, 0.35, 0.15,

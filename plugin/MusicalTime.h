@@ -37,6 +37,9 @@ double clamp01(double x);   // NaN stays NaN
 double clampUnit(double x); // NaN gives 0.5
 double clampTempo(double bpm);
 int32_t clampVelocity(double x);
+// x modulo period folded into [0, period), for period > 0: a position in a
+// loop or a cycle of bars, whatever the sign of x.
+double wrapPeriod(double x, double period);
 // Metric weight of a position on the sixteenth grid of a 4/4 bar; 0.1 off the grid.
 double gridWeight(double beat);
 double applySwing(double beat, double step, double swingPct);

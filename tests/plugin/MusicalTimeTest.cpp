@@ -43,6 +43,16 @@ TEST(MusicalTime, PitchClassWrapsNegatives)
     EXPECT_EQ(pitchClass(61), 1);
 }
 
+TEST(MusicalTime, WrapPeriodFoldsIntoTheCycle)
+{
+    EXPECT_EQ(wrapPeriod(5.0, 4.0), 1.0);
+    EXPECT_EQ(wrapPeriod(8.0, 4.0), 0.0);
+    EXPECT_EQ(wrapPeriod(-1.0, 4.0), 3.0);
+    EXPECT_EQ(wrapPeriod(-8.5, 4.0), 3.5);
+    // A remainder that rounds up to the period is the cycle's start.
+    EXPECT_EQ(wrapPeriod(-1e-20, 4.0), 0.0);
+}
+
 TEST(MusicalTime, NoteValues)
 {
     using gen::RateModifier;
