@@ -1,6 +1,7 @@
 #include "generators/GrooveFitScore.h"
 
 #include "tests/support/NoteFixtures.h"
+#include "tests/support/ProgressionFixtures.h"
 #include "theory/ChordTypes.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,8 @@ gen::LoopPlan planInC()
     gen::LoopPlan p;
     p.bars = 4;
     p.stepsPerBar = 16;
-    for (int32_t b = 0; b < 4; ++b) {
-        ProgressionChord c;
-        c.root = std::array{0, 5, 7, 0}[size_t(b)];
-        c.type = theory::kChordMajor;
-        c.startBar = b;
-        p.chords.push_back(c);
-    }
+    for (int32_t b = 0; b < 4; ++b)
+        p.chords.push_back(test::progressionChord(std::array{0, 5, 7, 0}[size_t(b)], theory::kChordMajor, b));
     return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/LoopFixtures.h"
 #include "tests/support/NoteFixtures.h"
+#include "tests/support/ProgressionFixtures.h"
 #include "theory/ChordTypes.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 namespace qv::engine {
 namespace {
 
+using qv::test::clipOf;
 using qv::test::note;
+using qv::test::progressionChord;
 
 constexpr size_t kBass = layerIndex(LayerId::Bass);
 constexpr size_t kChords = layerIndex(LayerId::Chords);
@@ -20,16 +23,6 @@ constexpr size_t kArp = layerIndex(LayerId::Arp);
 constexpr size_t kMelody = layerIndex(LayerId::Melody);
 constexpr TimeSignature k44{4, 4};
 constexpr double kTol = 1e-9;
-
-ProgressionChord chord(int32_t root, uint8_t type, double startBar, double lengthBars = 1.0)
-{
-    ProgressionChord c;
-    c.root = root;
-    c.type = type;
-    c.startBar = startBar;
-    c.lengthBars = lengthBars;
-    return c;
-}
 
 // A 4/4 plan in C Ionian with a C major chord on every bar and a flat energy curve.
 gen::LoopPlan planOf(int32_t bars, uint8_t archetype = 0)
@@ -41,16 +34,8 @@ gen::LoopPlan planOf(int32_t bars, uint8_t archetype = 0)
     p.energy.bars = bars;
     p.energy.perBar.fill(0.5);
     for (int32_t b = 0; b < bars; ++b)
-        p.chords.push_back(chord(0, theory::kChordMajor, b));
+        p.chords.push_back(progressionChord(0, theory::kChordMajor, b));
     return p;
-}
-
-Clip clipOf(std::vector<NoteEvent> notes, double length)
-{
-    ClipData d;
-    d.length = length;
-    d.notes = std::move(notes);
-    return makeClip(std::move(d));
 }
 
 // Scores a loop of the given layers against the plan's own grid and phrase plan.
@@ -189,7 +174,7 @@ TEST(LoopScore, ChordFitUsesEveryIntervalOfTheChord)
     // Strong beats in 4/4: bar starts and beat 2. D over C major misses; over
     // C add9 it is a chord tone. Off-beat notes do not count.
     gen::LoopPlan plan = planOf(2);
-    plan.chords = {chord(0, theory::kChordMajor, 0), chord(5, theory::kChordMajor, 1)};
+    plan.chords = {progressionChord(0, theory::kChordMajor, 0), progressionChord(5, theory::kChordMajor, 1)};
     const std::vector<NoteEvent> melody{note(0, 1, 64), note(0.5, 0.5, 61), note(2, 1, 62), note(4, 1, 65),
                                         note(6, 1, 69)};
     EXPECT_EQ(scoreWith(plan, {{{}, {}, {}, melody}}).score.chordFit, 75.0);
@@ -199,7 +184,7 @@ TEST(LoopScore, ChordFitUsesEveryIntervalOfTheChord)
     // In 3/4 only the bar start is strong, and a plan in G puts the chord on G.
     plan.keyRoot = 7;
     plan.stepsPerBar = 12;
-    plan.chords = {chord(0, theory::kChordMajor, 0)};
+    plan.chords = {progressionChord(0, theory::kChordMajor, 0)};
     const Scored waltz = scoreWith(plan, {{{}, {}, {}, {note(0, 1, 71), note(2, 1, 60)}}}, {3, 4});
     EXPECT_EQ(waltz.score.chordFit, 100.0);
 
