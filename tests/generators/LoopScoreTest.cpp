@@ -210,6 +210,11 @@ TEST(LoopScore, Contour)
     // move is a big leap with no note after it and does not count.
     EXPECT_NEAR(line({60, 62, 70, 72, 71, 60}).contour,
                 100.0 * (0.25 + 0.35 * bandScore(3.0 / 5.0, 0.55, 0.85, 0.2) + 0.25 * 0.0 + 0.15), kTol);
+    // An answered big leap, then a big leap as the last move: only the first counts.
+    EXPECT_EQ(line({60, 62, 70, 68, 67, 60}).contour, 100.0);
+    // The peak is the first note of the highest pitch: here the first note.
+    EXPECT_NEAR(line({72, 62, 64, 72, 70}).contour,
+                100.0 * (0.25 + 0.35 * bandScore(0.5, 0.55, 0.85, 0.2) + 0.25 + 0.15 * 0.3), kTol);
     EXPECT_FALSE(line({60, 62, 64}).applies[kScoreContour]);
 }
 
@@ -284,6 +289,12 @@ TEST(LoopScore, SpreadAllowsPilesOnChordChanges)
     EXPECT_NEAR(onChange.score.spread, 100.0 * (0.4 + used), kTol);
     const Scored offChange = scoreWith(plan, {{{note(1, 1, 36)}, {note(1, 1, 60)}, {note(1, 1, 72)}, {}}});
     EXPECT_NEAR(offChange.score.spread, 100.0 * used, kTol);
+    // One pile off the change among nine used steps.
+    std::vector<NoteEvent> melody;
+    for (double t : {0.0, 0.25, 0.5, 1.5, 2.0, 2.5, 3.0, 3.5})
+        melody.push_back(note(t, 0.25, 72));
+    const Scored oneOfNine = scoreWith(plan, {{{note(1, 1, 36)}, {note(1, 1, 60)}, {note(1, 1, 67)}, melody}});
+    EXPECT_NEAR(oneOfNine.score.spread, 100.0 * (0.4 * (1.0 - 8.0 / 9.0) + 0.6 * (9.0 / 16.0 / 0.7)), kTol);
     // Two layers never pile, wherever they start.
     const Scored two = scoreWith(plan, {{{note(1, 1, 36)}, {note(1, 1, 60)}, {}, {}}});
     EXPECT_NEAR(two.score.spread, 100.0 * (0.4 + used), kTol);
