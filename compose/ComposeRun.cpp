@@ -34,10 +34,7 @@ uint32_t saltSeed(const SongSettings& settings, uint32_t seed, int64_t salt)
     return static_cast<uint32_t>(hash3(settings.seed, seed, static_cast<uint64_t>(salt)));
 }
 
-namespace {
-
-// The mean of the plan's bar energies, or `fallback` for an empty curve.
-double meanEnergy(const gen::EnergyCurve& curve, double fallback)
+double meanPlanEnergy(const gen::EnergyCurve& curve, double fallback)
 {
     const int32_t count = std::clamp(curve.bars, 0, gen::kMaxPlanBars);
     if (count == 0)
@@ -47,8 +44,6 @@ double meanEnergy(const gen::EnergyCurve& curve, double fallback)
         sum += curve.perBar[static_cast<size_t>(i)];
     return sum / count;
 }
-
-} // namespace
 
 SongSettings settingsForPlan(const SongSettings& settings, const gen::LoopPlan& plan, uint32_t seed, int32_t index,
                              bool keepSongSwingEnergy)
@@ -62,7 +57,7 @@ SongSettings settingsForPlan(const SongSettings& settings, const gen::LoopPlan& 
         // Values that are not numbers keep the song's own.
         if (!std::isnan(plan.swing))
             s.swing = std::clamp(plan.swing, kMinSwing, kMaxSwing);
-        const double energy = meanEnergy(plan.energy, s.energy);
+        const double energy = meanPlanEnergy(plan.energy, s.energy);
         if (!std::isnan(energy))
             s.energy = std::clamp(energy, 0.0, 1.0);
     }

@@ -72,6 +72,9 @@ void copyCandidateClips(const Candidate& candidate, ComposeResult& result);
 // hash3(song seed, seed, salt).
 uint32_t saltSeed(const SongSettings& settings, uint32_t seed, int64_t salt);
 
+// The mean of the plan's bar energies, or `fallback` for an empty curve.
+double meanPlanEnergy(const gen::EnergyCurve& curve, double fallback);
+
 // The working settings of candidate `index`: the sanitised settings with the
 // plan's key, scale, chords and bars; unless keepSongSwingEnergy, the plan's
 // swing and its mean bar energy; and every variation counter raised by
