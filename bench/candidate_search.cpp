@@ -1,0 +1,142 @@
+// Cost of one Compose press on the plain road: searchCandidates with the
+// default request (24 candidates) on an 8-bar 4/4 loop with the embedded pool
+// parsed with its pick lists, against a full novelty memory. Every
+// iteration is a fresh run seed (cycling through 32), as successive presses
+// are. The median run time is reported as counters next to the mean: wall
+// clock (median_ms) and the thread's own CPU time (median_cpu_ms), which a
+// busy machine disturbs less.
+// Variants: the editor's request (style parameters on), and no pool.
+
+#include "bench/support/EmbeddedPool.h"
+#include "compose/CandidateSearch.h"
+#include "generators/GrooveGrid.h"
+#include "generators/LoopPlan.h"
+#include "theory/pool/RhythmBank.h"
+#include "plugin/NoveltyMemory.h"
+#include "plugin/Rng.h"
+#include "tests/support/ProgressionFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+using namespace qv;
+using namespace qv::engine;
+
+constexpr uint32_t kSeeds = 32;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A memory holding as many earlier loops as it can, with varied onsets.
+NoveltyMemory fullMemory()
+{
+    NoveltyMemory memory;
+    Rng rng(99);
+    for (int32_t i = 0; i < NoveltyMemory::kCapacity; ++i) {
+        NoveltyFingerprint f;
+        for (uint64_t& onsets : f.onsets)
+            onsets = rng.next64() & rng.next64();
+        f.contour = rng.next64();
+        f.contourLength = 8 + static_cast<int32_t>(rng.below(25));
+        f.progression = static_cast<int32_t>(rng.below(125));
+        f.archetype = static_cast<int32_t>(rng.below(7));
+        memory.push(f);
+    }
+    return memory;
+}
+
+void runSearch(benchmark::State& state, bool withPool, bool styleParams)
+{
+    const SongSettings settings = test::fourChordLoop(); // 8 bars of 4/4
+    ComposeRequest request;                              // 24 candidates, threshold 0.8
+    request.styleParams = styleParams;
+    if (withPool) {
+        request.pool = &bench::embeddedIndexWithScan();
+    }
+    NoveltyMemory memory = fullMemory(); // full: a push overwrites without allocating
+
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    uint32_t i = 0;
+    double score = 0.0;
+    for (auto _ : state) {
+        request.seed = 1000 + i++ % kSeeds;
+        const double cpuStart = threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        const ComposeResult result = searchCandidates(settings, request, &memory);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpuTimes.push_back(threadCpuMs() - cpuStart);
+        score += result.score.total;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["median_ms"] = median(times);
+    state.counters["median_cpu_ms"] = median(cpuTimes);
+    state.counters["score"] = score / double(std::max<size_t>(times.size(), 1));
+}
+
+void BM_Search24Candidates8Bars(benchmark::State& state)
+{
+    runSearch(state, true, false);
+}
+BENCHMARK(BM_Search24Candidates8Bars)->Unit(benchmark::kMillisecond);
+
+void BM_Search24Candidates8BarsStyle(benchmark::State& state)
+{
+    runSearch(state, true, true);
+}
+BENCHMARK(BM_Search24Candidates8BarsStyle)->Unit(benchmark::kMillisecond);
+
+void BM_Search24Candidates8BarsNoPool(benchmark::State& state)
+{
+    runSearch(state, false, false);
+}
+BENCHMARK(BM_Search24Candidates8BarsNoPool)->Unit(benchmark::kMillisecond);
+
+// The share of the rhythm-bank query in a run: the same query on the same
+// plans (seeds cycling as above), 24 ideas wanted.
+void BM_BankQuery8Bars(benchmark::State& state)
+{
+    const SongSettings settings = sanitizeSongSettings(test::fourChordLoop());
+    ComposeRequest request;
+    request.pool = &bench::embeddedIndexWithScan();
+    struct Prepared {
+        gen::LoopPlan plan;
+        GrooveGrid grid;
+    };
+    std::vector<Prepared> runs;
+    for (uint32_t seed = 1000; seed < 1000 + kSeeds; ++seed) {
+        Prepared p;
+        p.plan = gen::generateLoopPlan(settings, static_cast<int32_t>(seed), false);
+        p.grid = buildGrooveGrid(p.plan, LayerFlags{1, 1, 1, 1});
+        p.grid.applyPhrasePlan(buildPhrasePlan(p.plan, p.grid));
+        runs.push_back(std::move(p));
+    }
+    std::vector<pool::BankCombo> ideas;
+    uint32_t i = 0;
+    for (auto _ : state) {
+        const Prepared& p = runs[i++ % kSeeds];
+        pool::queryBankForLoop(settings, p.plan, p.grid, request, request.candidatesPerRound(), ideas);
+        benchmark::DoNotOptimize(ideas);
+    }
+}
+BENCHMARK(BM_BankQuery8Bars)->Unit(benchmark::kMillisecond);
+
+} // namespace
