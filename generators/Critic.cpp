@@ -4,6 +4,7 @@
 #include "theory/Scales.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -19,12 +20,30 @@ bool near(double a, double b)
     return std::abs(a - b) <= kStrongBeatTolerance;
 }
 
+// fmod(time, bar), without the library call where a cheaper form is exact:
+// a time inside the first bar is its own remainder, and for a bar of a power
+// of two beats (4/4, 2/4) a time minus its whole bars is exact (dividing by a
+// power of two only moves the exponent, the whole bars are truncated exactly,
+// and the difference is a multiple of the time's last bit below the bar).
+double positionInBar(double time, double bar)
+{
+    if (time >= 0.0 && bar > 0.0) {
+        if (time < bar)
+            return time;
+        constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;
+        const double bars = time / bar;
+        if ((std::bit_cast<uint64_t>(bar) & kMantissa) == 0 && bars < 0x1p62)
+            return time - static_cast<double>(static_cast<int64_t>(bars)) * bar;
+    }
+    return std::fmod(time, bar);
+}
+
 } // namespace
 
 bool isStrongBeat(double time, int32_t numerator, int32_t denominator)
 {
     const double bar = engine::barBeats({numerator, denominator});
-    double d = std::fmod(time, bar);
+    double d = positionInBar(time, bar);
     if (d < 0.0)
         d += bar;
     if (near(d, 0.0) || near(d, bar))

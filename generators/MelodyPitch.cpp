@@ -10,8 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <span>
-#include <vector>
 
 namespace qv::gen::detail {
 
@@ -21,10 +19,6 @@ struct Candidate {
     int32_t index;
     double score;
 };
-
-// Enough for the widest leap setting (15 candidates) with room to spare;
-// wider reaches fall back to the heap.
-constexpr size_t kInlineCandidates = 64;
 
 constexpr double kRuledOut = 100.0;     // a penalty that practically rules a pitch out
 constexpr double kToleratedShare = 0.12; // chance of letting a strong beat off its chord tone
@@ -36,19 +30,37 @@ int32_t sign(int64_t x)
     return (x > 0) - (x < 0);
 }
 
-// Stable, highest score first: equal scores keep their ascending pool order.
-void sortByScore(std::span<Candidate> c)
-{
-    for (size_t i = 1; i < c.size(); ++i) {
-        const Candidate x = c[i];
-        size_t j = i;
-        while (j > 0 && c[j - 1].score < x.score) {
-            c[j] = c[j - 1];
+// The best few candidates, highest score first, equal scores in the order
+// offered: the head of a stable sort by score, without sorting the rest.
+class BestFew {
+public:
+    static constexpr size_t kMax = 4;
+
+    explicit BestFew(size_t keep)
+        : keep_(std::clamp<size_t>(keep, 1, kMax))
+    {
+    }
+
+    void offer(const Candidate& x)
+    {
+        if (size_ == keep_ && !(best_[keep_ - 1].score < x.score))
+            return;
+        size_t j = size_ < keep_ ? size_++ : keep_ - 1;
+        while (j > 0 && best_[j - 1].score < x.score) {
+            best_[j] = best_[j - 1];
             --j;
         }
-        c[j] = x;
+        best_[j] = x;
     }
-}
+
+    size_t size() const { return size_; }
+    const Candidate& operator[](size_t i) const { return best_[i]; }
+
+private:
+    std::array<Candidate, kMax> best_{};
+    size_t keep_;
+    size_t size_ = 0;
+};
 
 } // namespace
 
@@ -93,16 +105,11 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const std::bitset<128> clashes = referenceClashesAt(t);
     const double avoidFactor = strong ? kRuledOut : length >= 1.0 ? 4.0 : 1.0;
 
+    // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
     const auto count = static_cast<size_t>(hi - lo + 1);
-    std::array<Candidate, kInlineCandidates> inlineBuf;
-    std::vector<Candidate> heapBuf;
-    std::span<Candidate> cands;
-    if (count <= kInlineCandidates) {
-        cands = std::span<Candidate>(inlineBuf.data(), count);
-    } else {
-        heapBuf.resize(count);
-        cands = heapBuf;
-    }
+    const long keep = std::lround(2.0 * clampUnit(tension)) + 2;
+    const size_t k = static_cast<size_t>(std::clamp(keep, 2L, 4L));
+    BestFew cands(k);
 
     for (size_t c = 0; c < count; ++c) {
         const auto i = static_cast<int32_t>(lo + int64_t(c));
@@ -175,12 +182,9 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
         if (p >= 0 && p < 128 && clashes.test(size_t(p)))
             s -= strong ? 50.0 : 0.8;
 
-        cands[c] = {i, s};
+        cands.offer({i, s});
     }
 
-    sortByScore(cands);
-    const long keep = std::lround(2.0 * clampUnit(tension)) + 2;
-    const size_t k = static_cast<size_t>(std::clamp(keep, 2L, 4L));
     const double best = cands[0].score;
     size_t m = 1;
     while (m < k && m < cands.size() && cands[m].score >= best - kKeepWithin)

@@ -71,7 +71,9 @@ double barBeatsOf(const SongSettings& s)
 // x mod period for period > 0, else x.
 double foldInto(double x, double period)
 {
-    return period > 0.0 ? std::fmod(x, period) : x;
+    if (!(period > 0.0) || (x >= 0.0 && x < period)) // fmod would return x unchanged
+        return x;
+    return std::fmod(x, period);
 }
 
 int64_t stepOf(double beats)

@@ -2,6 +2,8 @@
 
 #include "plugin/MusicalTime.h"
 
+#include <array>
+
 namespace qv::theory {
 namespace {
 
@@ -24,6 +26,22 @@ int intervalIndex(const ScaleInfo& info, int interval)
     return -1;
 }
 
+// Each scale's pitch classes over the root C.
+static_assert([] {
+    for (const ScaleInfo& info : kScales)
+        for (int i = 0; i < info.count; ++i)
+            if (info.intervals[i] >= 12)
+                return false;
+    return true;
+}(), "scale intervals lie inside one octave");
+constexpr std::array<uint16_t, kScaleCount> kMasksOverC = [] {
+    std::array<uint16_t, kScaleCount> masks{};
+    for (size_t s = 0; s < masks.size(); ++s)
+        for (int i = 0; i < kScales[s].count; ++i)
+            masks[s] |= static_cast<uint16_t>(1u << kScales[s].intervals[i]);
+    return masks;
+}();
+
 } // namespace
 
 std::vector<int> scaleIntervals(ScaleId scale)
@@ -34,11 +52,10 @@ std::vector<int> scaleIntervals(ScaleId scale)
 
 uint16_t scaleMask(int root, ScaleId scale)
 {
-    const ScaleInfo& info = kScales[scale];
-    uint16_t mask = 0;
-    for (int i = 0; i < info.count; ++i)
-        mask |= static_cast<uint16_t>(1u << pitchClass(root + info.intervals[i]));
-    return mask;
+    // The mask over C turned up to the root's pitch class.
+    const auto r = static_cast<unsigned>(pitchClass(root));
+    const unsigned overC = kMasksOverC[scale];
+    return static_cast<uint16_t>(((overC << r) | (overC >> (12u - r))) & 0x0FFFu);
 }
 
 bool isInScale(int pitch, int root, ScaleId scale)

@@ -117,41 +117,101 @@ double patternDensityTarget(double energy, double simplicity)
     return std::clamp(target, 0.05, 0.95);
 }
 
-PatternPick pickLibraryPattern(const PatternPickQuery& query, std::span<const BassPatternStats> candidates)
-{
-    if (candidates.empty())
-        return {};
-    const size_t n = candidates.size();
+namespace {
 
+// How the rows of a candidate list rank by density: rows whose densities tie
+// (within the tolerance) share the middle of their ranks, so the rows fall
+// into a few levels of equal percentile. The percentiles depend only on the
+// rows, not on the query.
+struct DensityRanking {
+    std::vector<double> percentile; // by level, ascending
+    std::vector<uint32_t> level;    // by row
+};
+
+DensityRanking rankByDensity(std::span<const BassPatternStats> candidates)
+{
+    const size_t n = candidates.size();
     std::vector<double> sorted(n);
     for (size_t i = 0; i < n; ++i)
         sorted[i] = candidates[i].density;
     std::sort(sorted.begin(), sorted.end());
 
+    std::vector<double> byRow(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double d = candidates[i].density;
+        const auto lo = std::lower_bound(sorted.begin(), sorted.end(), d - kDensityTieTolerance) - sorted.begin();
+        const auto hi = std::upper_bound(sorted.begin(), sorted.end(), d + kDensityTieTolerance) - sorted.begin();
+        byRow[i] = static_cast<double>(lo + hi) / 2.0 / static_cast<double>(n);
+    }
+    DensityRanking ranking;
+    ranking.percentile = byRow;
+    std::sort(ranking.percentile.begin(), ranking.percentile.end());
+    ranking.percentile.erase(std::unique(ranking.percentile.begin(), ranking.percentile.end()),
+                             ranking.percentile.end());
+    ranking.level.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        ranking.level[i] = static_cast<uint32_t>(
+            std::lower_bound(ranking.percentile.begin(), ranking.percentile.end(), byRow[i])
+            - ranking.percentile.begin());
+    return ranking;
+}
+
+const DensityRanking& libraryRanking()
+{
+    static const DensityRanking ranking = rankByDensity(bassPatternStats());
+    return ranking;
+}
+
+PatternPick pickByRanking(const PatternPickQuery& query, std::span<const BassPatternStats> candidates,
+                          const DensityRanking& ranking)
+{
+    const size_t n = candidates.size();
     const double target = patternDensityTarget(query.energy, query.simplicity);
     const bool limitSpan = query.shortestChordBeats > 0.0;
 
-    std::vector<double> scores(n);
+    // A row's score is its level's closeness to the target, scored down
+    // when the row spans more than the shortest chord: one value per level
+    // and length flag (key 2 x level + flag).
+    const size_t levels = ranking.percentile.size();
+    std::vector<double> keyScore(2 * levels);
+    for (size_t k = 0; k < levels; ++k) {
+        const double p = ranking.percentile[k];
+        const double closeness = std::exp(-(p - target) * (p - target) / kClosenessWidth);
+        keyScore[2 * k] = std::max(closeness, kScoreFloor);
+        keyScore[2 * k + 1] = keyScore[2 * k] * kLongPatternFactor;
+    }
+    std::vector<uint32_t> rowKey(n);
     for (size_t i = 0; i < n; ++i) {
-        const double d = candidates[i].density;
-        // Ties share the middle of their ranks.
-        const auto lo = std::lower_bound(sorted.begin(), sorted.end(), d - kDensityTieTolerance) - sorted.begin();
-        const auto hi = std::upper_bound(sorted.begin(), sorted.end(), d + kDensityTieTolerance) - sorted.begin();
-        const double percentile = static_cast<double>(lo + hi) / 2.0 / static_cast<double>(n);
-        const double closeness = std::exp(-(percentile - target) * (percentile - target) / kClosenessWidth);
         const bool tooLong = limitSpan && candidates[i].spanBeats > query.shortestChordBeats + kSpanTolerance;
-        scores[i] = std::max(closeness, kScoreFloor) * (tooLong ? kLongPatternFactor : 1.0);
+        rowKey[i] = 2u * ranking.level[i] + (tooLong ? 1u : 0u);
     }
 
-    std::vector<int32_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        return scores[static_cast<size_t>(a)] > scores[static_cast<size_t>(b)];
+    // The rows by score, highest first, equal scores in row order: the keys
+    // sorted by score with equal scores merged into one bucket, then the rows
+    // dealt into their buckets in row order.
+    std::vector<uint32_t> keys(keyScore.size());
+    std::iota(keys.begin(), keys.end(), 0u);
+    std::sort(keys.begin(), keys.end(), [&](uint32_t a, uint32_t b) {
+        return keyScore[a] > keyScore[b] || (!(keyScore[b] > keyScore[a]) && a < b);
     });
+    std::vector<uint32_t> bucketOf(keys.size());
+    uint32_t buckets = 0;
+    for (size_t j = 0; j < keys.size(); ++j) {
+        if (j > 0 && keyScore[keys[j]] != keyScore[keys[j - 1]])
+            ++buckets;
+        bucketOf[keys[j]] = buckets;
+    }
+    std::vector<uint32_t> next(static_cast<size_t>(buckets) + 2, 0u);
+    for (size_t i = 0; i < n; ++i)
+        ++next[bucketOf[rowKey[i]] + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<int32_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[next[bucketOf[rowKey[i]]]++] = static_cast<int32_t>(i);
 
     double total = 0.0;
     for (const int32_t i : order) {
-        const double s = scores[static_cast<size_t>(i)];
+        const double s = keyScore[rowKey[static_cast<size_t>(i)]];
         if (s > 0.0)
             total += s * s;
     }
@@ -162,7 +222,7 @@ PatternPick pickLibraryPattern(const PatternPickQuery& query, std::span<const Ba
     double running = 0.0;
     int32_t lastPositive = -1;
     for (const int32_t i : order) {
-        const double s = scores[static_cast<size_t>(i)];
+        const double s = keyScore[rowKey[static_cast<size_t>(i)]];
         if (s <= 0.0)
             continue;
         lastPositive = i;
@@ -172,13 +232,22 @@ PatternPick pickLibraryPattern(const PatternPickQuery& query, std::span<const Ba
     }
     if (lastPositive < 0)
         return {};
-    return {lastPositive, scores[static_cast<size_t>(lastPositive)]};
+    return {lastPositive, keyScore[rowKey[static_cast<size_t>(lastPositive)]]};
+}
+
+} // namespace
+
+PatternPick pickLibraryPattern(const PatternPickQuery& query, std::span<const BassPatternStats> candidates)
+{
+    if (candidates.empty())
+        return {};
+    return pickByRanking(query, candidates, rankByDensity(candidates));
 }
 
 PatternPick pickLibraryPattern(const PatternPickQuery& query)
 {
     const auto& stats = bassPatternStats();
-    return pickLibraryPattern(query, std::span<const BassPatternStats>(stats.data(), stats.size()));
+    return pickByRanking(query, std::span<const BassPatternStats>(stats.data(), stats.size()), libraryRanking());
 }
 
 } // namespace qv::gen
