@@ -244,16 +244,14 @@ private:
     std::array<uint64_t, kBlocks> totals_{};
 };
 
-// The weighted draw: `firstPass` adds the weight of every entry that matches
-// the query to the block totals, and the avoided recent entries are taken
-// out again; then one next64 picks a point on the line of weights laid out in
-// list order, and the block holding it is walked again entry by entry.
-template <typename FirstPass>
-int32_t drawWeighted(const PoolList& entries, const Weigher& weigher, Exclusions& exclusions,
-                     Rng& rng, FirstPass&& firstPass)
+// The weighted draw after the first pass (the weight of every entry that
+// matches the query added to the block totals): the avoided recent entries
+// are taken out again, then one next64 picks a point on the line of weights
+// laid out in list order, and the block holding it is walked again entry by
+// entry.
+int32_t drawFromTotals(const PoolList& entries, const Weigher& weigher, BlockTotals& blocks,
+                       Exclusions& exclusions, Rng& rng)
 {
-    BlockTotals blocks(entries.size());
-    firstPass(blocks);
     exclusions.forEachDistinct([&](int32_t i) {
         if (i >= 0 && static_cast<size_t>(i) < entries.size())
             blocks.subtract(static_cast<uint32_t>(i), weigher.entryWeight(entries[static_cast<size_t>(i)]));
@@ -471,6 +469,46 @@ int entryDistance(const PoolEntry& a, const PoolEntry& b, int layer)
     return distanceWithoutOnsets(a, b, layer) + onsetDistance(a, b);
 }
 
+namespace {
+
+// The first pass of a weighted draw: the weight of every entry of the layer
+// that matches the query, added to the block totals; over the index's pick
+// lists when they stand for the entries.
+void addWeights(const PoolIndex& index, int layer, const PoolQuery& query, const Weigher& weigher,
+                BlockTotals& blocks)
+{
+    const PoolList& entries = index.layers[static_cast<size_t>(layer)];
+    const PoolScanIndex* scan = index.scanIndex();
+    if (scan == nullptr || !scan->covers(layer, entries)) {
+        BlockTotals::Adder adder(blocks);
+        for (size_t i = 0; i < entries.size(); ++i)
+            adder.add(static_cast<uint32_t>(i), weigher.entryWeight(entries[i]));
+        return;
+    }
+    // The totals do not depend on the order of the first pass, so it runs
+    // over each allowed length's list in turn.
+    for (int code = 0; code < PoolScanIndex::kLengths; ++code) {
+        if ((query.barsMask >> code & 1) == 0)
+            continue;
+        BlockTotals::Adder adder(blocks);
+        if (weigher.hasReference()) {
+            for (const PoolScanIndex::Record& r : scan->records(layer, code))
+                if (weigher.featuresOk(r.density, r.syncopation, r.energy) && weigher.onsetsOk(r.onsets))
+                    adder.add(r.index, weigher.weight(entries[r.index]));
+        } else {
+            // Without a reference the weight reads only the record:
+            // computed for every record, kept for those that match.
+            for (const PoolScanIndex::Record& r : scan->records(layer, code)) {
+                const bool ok = weigher.featuresOk(r.density, r.syncopation, r.energy) & weigher.onsetsOk(r.onsets);
+                const uint32_t w = std::max(weigher.byteWeight(r.density, r.syncopation, r.energy), 1u);
+                adder.add(r.index, ok ? w : 0u);
+            }
+        }
+    }
+}
+
+} // namespace
+
 int32_t pickRandom(const PoolIndex& index, int layer, const PoolQuery& query, Rng& rng, const RecentPicks* recent)
 {
     if (!validLayer(layer))
@@ -479,37 +517,44 @@ int32_t pickRandom(const PoolIndex& index, int layer, const PoolQuery& query, Rn
     if (entries.empty())
         return -1;
     const Weigher weigher(query);
+    BlockTotals blocks(entries.size());
+    addWeights(index, layer, query, weigher, blocks);
     Exclusions exclusions(recent);
-    const PoolScanIndex* scan = index.scanIndex();
-    if (scan == nullptr || !scan->covers(layer, entries)) {
-        return drawWeighted(entries, weigher, exclusions, rng, [&](BlockTotals& blocks) {
-            BlockTotals::Adder adder(blocks);
-            for (size_t i = 0; i < entries.size(); ++i)
-                adder.add(static_cast<uint32_t>(i), weigher.entryWeight(entries[i]));
-        });
+    return drawFromTotals(entries, weigher, blocks, exclusions, rng);
+}
+
+struct PreparedPick::State {
+    State(const PoolList& list, const PoolQuery& query)
+        : entries(list)
+        , weigher(query)
+        , blocks(list.size())
+    {
     }
-    // The totals do not depend on the order of the first pass, so it runs
-    // over each allowed length's list in turn.
-    return drawWeighted(entries, weigher, exclusions, rng, [&](BlockTotals& blocks) {
-        for (int code = 0; code < PoolScanIndex::kLengths; ++code) {
-            if ((query.barsMask >> code & 1) == 0)
-                continue;
-            BlockTotals::Adder adder(blocks);
-            if (weigher.hasReference()) {
-                for (const PoolScanIndex::Record& r : scan->records(layer, code))
-                    if (weigher.featuresOk(r.density, r.syncopation, r.energy) && weigher.onsetsOk(r.onsets))
-                        adder.add(r.index, weigher.weight(entries[r.index]));
-            } else {
-                // Without a reference the weight reads only the record:
-                // computed for every record, kept for those that match.
-                for (const PoolScanIndex::Record& r : scan->records(layer, code)) {
-                    const bool ok = weigher.featuresOk(r.density, r.syncopation, r.energy) & weigher.onsetsOk(r.onsets);
-                    const uint32_t w = std::max(weigher.byteWeight(r.density, r.syncopation, r.energy), 1u);
-                    adder.add(r.index, ok ? w : 0u);
-                }
-            }
-        }
-    });
+
+    const PoolList& entries;
+    const Weigher weigher;
+    BlockTotals blocks; // the first pass, before any exclusion
+};
+
+PreparedPick::PreparedPick(const PoolIndex& index, int layer, const PoolQuery& query)
+{
+    if (!validLayer(layer) || index.layers[static_cast<size_t>(layer)].empty())
+        return;
+    state_ = std::make_unique<State>(index.layers[static_cast<size_t>(layer)], query);
+    addWeights(index, layer, query, state_->weigher, state_->blocks);
+}
+
+PreparedPick::~PreparedPick() = default;
+PreparedPick::PreparedPick(PreparedPick&&) noexcept = default;
+PreparedPick& PreparedPick::operator=(PreparedPick&&) noexcept = default;
+
+int32_t PreparedPick::draw(Rng& rng, const RecentPicks* recent) const
+{
+    if (state_ == nullptr)
+        return -1;
+    BlockTotals blocks = state_->blocks;
+    Exclusions exclusions(recent);
+    return drawFromTotals(state_->entries, state_->weigher, blocks, exclusions, rng);
 }
 
 int32_t pickSimilar(const PoolIndex& index, int layer, const PoolEntry& reference, Rng& rng,

@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <vector>
 
@@ -105,5 +106,24 @@ void buildScanIndex(PoolIndex& index);
 // The same, giving up (and leaving the index without lists) once `stop` is
 // requested.
 void buildScanIndex(PoolIndex& index, std::stop_token stop);
+
+// pickRandom for callers that draw many times with one query (the rhythm
+// bank): the pass over the layer's entries is made once, here, and each draw
+// then gives exactly the pick and the draw of pickRandom with the same query
+// and recent picks. The index (and the query's reference) must outlive it
+// and stay unchanged.
+class PreparedPick {
+public:
+    PreparedPick(const PoolIndex& index, int layer, const PoolQuery& query);
+    ~PreparedPick();
+    PreparedPick(PreparedPick&&) noexcept;
+    PreparedPick& operator=(PreparedPick&&) noexcept;
+
+    int32_t draw(Rng& rng, const RecentPicks* recent) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_; // null for an invalid layer or an empty list: nothing to draw
+};
 
 } // namespace qv::pool

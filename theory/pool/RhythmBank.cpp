@@ -182,6 +182,8 @@ public:
         for (size_t j = 0; j < kMelody; ++j)
             if (layers[j].present)
                 outer_[outerCount_++] = j;
+        if (melody_)
+            tabulateMelodyPairs();
     }
 
     size_t rowSize() const { return rowSize_; }
@@ -228,29 +230,16 @@ public:
                     pairRoom[p][q] = w * std::min(cnt[j][bar], cnt[k][bar]);
                 }
             }
-            for (size_t d = 0; d < rowSize_; ++d) {
-                const uint16_t md = melody_ ? mel.masksOf(d)[bar] : uint16_t{0};
-                const int cd = melody_ ? mel.countsOf(d)[bar] : 0;
-                double clash = clash_[d];
-                double room = room_[d];
-                for (size_t p = 0; p < outerCount_; ++p) {
-                    for (size_t q = p + 1; q < outerCount_; ++q) {
-                        clash += pairClash[p][q];
-                        room += pairRoom[p][q];
-                    }
-                    if (melody_) {
-                        const size_t j = outer_[p];
-                        const double w = pairWeight(j, kMelody);
-                        const int s = countBits16(static_cast<uint16_t>(m[j][bar] & md));
-                        shared_[d] += s;
-                        clash += w * s;
-                        room += w * std::min(static_cast<int>(cnt[j][bar]), cd);
-                    }
-                }
-                clash_[d] = clash;
-                room_[d] = room;
-                fit_[d] += tables_.fit(bar, fo + cd);
-                cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(uo | md)));
+            std::array<const MelodyPair*, kNumLayers> pairs{};
+            if (melody_)
+                for (size_t p = 0; p < outerCount_; ++p)
+                    pairs[p] = melodyPairRow(p, choice[outer_[p]], bar);
+            const BarTerms terms{bar, fo, uo, pairClash, pairRoom, pairs};
+            switch (outerCount_) {
+            case 0: melody_ ? addBar<0, true>(terms) : addBar<0, false>(terms); break;
+            case 1: melody_ ? addBar<1, true>(terms) : addBar<1, false>(terms); break;
+            case 2: melody_ ? addBar<2, true>(terms) : addBar<2, false>(terms); break;
+            default: melody_ ? addBar<3, true>(terms) : addBar<3, false>(terms); break;
             }
         }
         const double downbeat = downbeatTerm(m[kBass], bars_);
@@ -268,6 +257,94 @@ public:
     }
 
 private:
+    // One outer candidate's pair terms with one Melody candidate in one bar:
+    // the shared onsets and the weighted clash and room terms, the very
+    // products the sums add.
+    struct MelodyPair {
+        double clash = 0.0;
+        double room = 0.0;
+        int32_t shared = 0;
+    };
+
+    // The Melody pair terms depend on one outer layer's choice only, so they
+    // are worked out once per query instead of once per combination.
+    void tabulateMelodyPairs()
+    {
+        const LayerCandidates& mel = layers_[kMelody];
+        size_t total = 0;
+        for (size_t p = 0; p < outerCount_; ++p)
+            total += layers_[outer_[p]].count() * static_cast<size_t>(bars_) * rowSize_;
+        melodyPairs_.reserve(total);
+        for (size_t p = 0; p < outerCount_; ++p) {
+            const size_t j = outer_[p];
+            const LayerCandidates& layer = layers_[j];
+            const double w = pairWeight(j, kMelody);
+            pairBase_[p] = melodyPairs_.size();
+            for (size_t c = 0; c < layer.count(); ++c) {
+                for (int32_t i = 0; i < bars_; ++i) {
+                    const auto bar = static_cast<size_t>(i);
+                    const uint16_t mj = layer.masksOf(c)[bar];
+                    const int cj = layer.countsOf(c)[bar];
+                    for (size_t d = 0; d < rowSize_; ++d) {
+                        const int s = countBits16(static_cast<uint16_t>(mj & mel.masksOf(d)[bar]));
+                        MelodyPair pair;
+                        pair.shared = s;
+                        pair.clash = w * s;
+                        pair.room = w * std::min(cj, static_cast<int>(mel.countsOf(d)[bar]));
+                        melodyPairs_.push_back(pair);
+                    }
+                }
+            }
+        }
+    }
+
+    // The pair terms of outer layer p's candidate with every Melody candidate in one bar.
+    const MelodyPair* melodyPairRow(size_t p, size_t choice, size_t bar) const
+    {
+        return melodyPairs_.data() + pairBase_[p] + (choice * static_cast<size_t>(bars_) + bar) * rowSize_;
+    }
+
+    // What one bar of the outer choice adds to every Melody candidate's sums.
+    struct BarTerms {
+        size_t bar;
+        int fo;      // the outer layers' onsets
+        uint16_t uo; // their union
+        const std::array<std::array<double, kNumLayers>, kNumLayers>& pairClash;
+        const std::array<std::array<double, kNumLayers>, kNumLayers>& pairRoom;
+        const std::array<const MelodyPair*, kNumLayers>& pairs;
+    };
+
+    // The sums of one bar for N outer layers, in pair order: each outer
+    // layer's pairs with the later outer layers, then its pair with the
+    // Melody. N is a constant so that the pair loops unroll.
+    template <size_t N, bool Melody>
+    void addBar(const BarTerms& t)
+    {
+        const LayerCandidates& mel = layers_[kMelody];
+        for (size_t d = 0; d < rowSize_; ++d) {
+            const uint16_t md = Melody ? mel.masksOf(d)[t.bar] : uint16_t{0};
+            const int cd = Melody ? mel.countsOf(d)[t.bar] : 0;
+            double clash = clash_[d];
+            double room = room_[d];
+            for (size_t p = 0; p < N; ++p) {
+                for (size_t q = p + 1; q < N; ++q) {
+                    clash += t.pairClash[p][q];
+                    room += t.pairRoom[p][q];
+                }
+                if constexpr (Melody) {
+                    const MelodyPair& pair = t.pairs[p][d];
+                    shared_[d] += pair.shared;
+                    clash += pair.clash;
+                    room += pair.room;
+                }
+            }
+            clash_[d] = clash;
+            room_[d] = room;
+            fit_[d] += tables_.fit(t.bar, t.fo + cd);
+            cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(t.uo | md)));
+        }
+    }
+
     TargetTables tables_;
     const std::array<LayerCandidates, kNumLayers>& layers_;
     int32_t bars_;
@@ -278,6 +355,8 @@ private:
     size_t outerCount_ = 0;
     std::array<double, kMaxRow> clash_{}, room_{}, fit_{}, cover_{};
     std::array<int32_t, kMaxRow> shared_{};
+    std::vector<MelodyPair> melodyPairs_; // by outer layer, its candidate, bar, Melody candidate
+    std::array<size_t, kNumLayers> pairBase_{};
 };
 
 // The default density byte wanted of a layer at mean loop energy w.
@@ -302,10 +381,12 @@ void drawLayer(const PoolIndex& pool, size_t layer, const PoolQuery& query, cons
     const bool redrawRepeats = layer == kMelody && bars >= 2;
     std::array<uint16_t, kMaxBankBars> masks{};
     int redraws = 0;
+    // Every pick of the layer uses the same query: its pass over the pool is made once.
+    const PreparedPick pick(pool, static_cast<int>(layer), query);
     while (static_cast<int32_t>(out.count()) < k) {
-        int32_t idx = pickRandom(pool, static_cast<int>(layer), query, rng, &ring);
+        int32_t idx = pick.draw(rng, &ring);
         if (idx < 0)
-            idx = pickRandom(pool, static_cast<int>(layer), query, rng, nullptr);
+            idx = pick.draw(rng, nullptr);
         if (idx < 0)
             break;
         ring.record(idx);
