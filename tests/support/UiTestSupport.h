@@ -118,4 +118,23 @@ inline ::testing::AssertionResult argbNear(std::uint32_t actual, std::uint32_t e
     return ::testing::AssertionSuccess();
 }
 
+// A mouse event on `component` as the framework would deliver it from the
+// main mouse source: at `position`, with the modifiers (add a button flag for
+// a press or drag), pressed at `downPosition`, `clicks` clicks. Handlers can
+// be called with it directly, without a window. Every event gets a later time
+// stamp than the one before (the slider drops a wheel event that repeats the
+// previous one's time).
+inline juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> position,
+                                   juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {},
+                                   int clicks = 1)
+{
+    static juce::int64 lastMillis = juce::Time::currentTimeMillis();
+    const juce::Time now(++lastMillis);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now,
+                            clicks, position != downPosition);
+}
+
 } // namespace qv::test

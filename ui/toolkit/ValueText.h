@@ -18,6 +18,11 @@ std::string shortAutoText(std::string_view text);
 // "4 bars" -> "4", "Duck + shorten" -> "Both" and so on.
 std::string shortValueText(std::string_view text);
 
+// The percent text of a fraction: 100 x the value rounded to the nearest
+// integer, ties to the even one, then " %" (0.13 -> "13 %", 0.125 -> "12 %").
+// A value that is not finite reads "0 %".
+std::string percentText(double fraction);
+
 // The text with every occurrence of `find` replaced, searching on after each
 // inserted replacement (so a replacement that contains `find` is not replaced
 // again). An empty `find` leaves the text unchanged.

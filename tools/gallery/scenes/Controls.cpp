@@ -1,9 +1,11 @@
 // The look-and-feel's controls: buttons of every role in every state, combo
-// boxes, horizontal sliders, a popup menu and a tooltip.
+// boxes, horizontal sliders, a popup menu and a tooltip; and the knobs.
 
 #include "tools/gallery/Gallery.h"
 #include "ui/toolkit/ButtonStyle.h"
+#include "ui/toolkit/ChoiceKnob.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Knob.h"
 #include "ui/toolkit/Palette.h"
 
 #include <algorithm>
@@ -227,4 +229,98 @@ public:
 QV_GALLERY_SCENE(popupMenu, "popup_menu", 520, 260)
 {
     return std::make_unique<MenuSheet>();
+}
+
+namespace {
+
+// A knob painted as if it had keyboard focus.
+class PosedFocusKnob final : public Knob {
+public:
+    using Knob::Knob;
+    void paint(juce::Graphics& g) override { paintKnob(g, true); }
+};
+
+struct KnobPose {
+    const char* caption;
+    double value;               // continuous 0..1, or the step
+    std::vector<juce::String> steps;
+    bool percent, enabled, focused;
+    std::uint32_t accent;
+};
+
+std::unique_ptr<Knob> makeKnob(const KnobPose& pose, bool compact, int sizeClass)
+{
+    auto knob = pose.focused ? std::make_unique<PosedFocusKnob>(pose.caption) : std::make_unique<Knob>(pose.caption);
+    if (pose.steps.empty())
+        knob->setRange(0.0, 1.0, 0.01);
+    else
+        knob->setSteps(pose.steps);
+    knob->setValue(pose.value, juce::dontSendNotification);
+    knob->showPercent = pose.percent;
+    knob->setEnabled(pose.enabled);
+    knob->accent = juce::Colour(pose.accent);
+    knob->compact = compact;
+    knob->sizeClass = sizeClass;
+    return knob;
+}
+
+} // namespace
+
+// Knobs at every size: the loose form, then the compact classes 0..3 with
+// long captions, steps, percent values, disabled and focused knobs, and a
+// choice knob mirroring a combo box (class 1 row, last column).
+QV_GALLERY_SCENE(knobs, "knobs", 960, 400)
+{
+    constexpr std::uint32_t bass = 0xFFFF6F95u, chords = 0xFF8A6BFFu, arp = 0xFF4FD1A5u, melody = 0xFF6EA8FFu;
+    const std::vector<juce::String> gate{"Auto", "40 %", "60 %", "80 %", "100 %", "130 %"};
+    const std::vector<juce::String> voicing{"Close", "Piano pop (LH root+5th, RH triad)", "Drop 2"};
+    const std::vector<juce::String> rhythm{"Quarter", "Eighth triplet", "Sixteenths"};
+    const KnobPose poses[] = {
+        {"Swing", 0.0, {}, false, true, false, chords},
+        {"Approach chance", 0.13, {}, true, true, false, bass},
+        {"Velocity jitter", 0.5, {}, true, true, false, arp},
+        {"Level", 1.0, {}, true, true, false, melody},
+        {"Gate", 0, gate, false, true, false, chords},
+        {"Voicing", 1, voicing, false, true, false, chords},
+        {"Note value", 1, rhythm, false, true, false, melody},
+        {"Octave chance", 0.6, {}, true, false, false, arp},
+        {"Hook", 0.35, {}, true, true, true, melody},
+    };
+    struct Row {
+        const char* name;
+        bool compact;
+        int sizeClass, width, height;
+    };
+    const Row rows[] = {
+        {"loose", false, 0, 80, 80},   {"class 0", true, 0, 72, 90}, {"class 1", true, 1, 66, 74},
+        {"class 2", true, 2, 60, 68}, {"class 3", true, 3, 54, 62},
+    };
+    auto board = std::make_unique<Board>();
+    constexpr int left = 70, pitch = 88;
+    int y = 8;
+    for (const auto& row : rows) {
+        board->caption(row.name, 8, y + 16, 60);
+        int x = left;
+        for (const auto& pose : poses) {
+            board->add(makeKnob(pose, row.compact, row.sizeClass), {x + (pitch - row.width) / 2, y, row.width,
+                                                                    row.height});
+            x += pitch;
+        }
+        y += row.height + 2;
+    }
+    // The choice knob's combo is kept out of sight, as the inspector keeps the
+    // settings panel's.
+    auto combo = std::make_unique<juce::ComboBox>();
+    combo->addItem("Every chord", 1);
+    combo->addItem("Every bar", 2);
+    combo->addItem("Never (free running)", 3);
+    combo->setSelectedId(3, juce::dontSendNotification);
+    combo->setTooltip("When the pattern restarts");
+    auto& hidden = board->add(std::move(combo), {0, 0, 1, 1});
+    hidden.setVisible(false);
+    auto choice = std::make_unique<ChoiceKnob>(static_cast<juce::ComboBox&>(hidden), "Restart");
+    choice->accent = juce::Colour(arp);
+    choice->sizeClass = 1;
+    board->add(std::move(choice), {left + 9 * pitch + (pitch - 66) / 2, 8 + 80 + 2 + 90 + 2, 66, 74});
+    return board;
 }

@@ -1,0 +1,114 @@
+#pragma once
+
+// The interface's one rotary control. A knob is continuous (its owner sets a
+// numeric range) or stepped (a list of step labels; the value is the step
+// index). It draws its own ring, caption and value text and has no text box.
+// In its compact form (inside the inspector) it is drawn at one of four size
+// classes, with shortened captions.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv::ui {
+
+// One size class of the compact knob, in px. The knob uses the first five
+// columns; the inspector's layout uses the cell heights and the last three.
+struct KnobMetrics {
+    int ringDiameter;
+    int captionHeight;
+    int captionCharLimit; // bytes of the caption before it is abbreviated
+    int captionFontHeight;
+    int valueHeight;
+    int choiceButtonHeight;
+    int smallButtonHeight;
+    int gap;
+};
+
+// Size classes 0 (largest) to 3.
+inline constexpr std::array<KnobMetrics, 4> knobMetrics{{
+    {44, 24, 14, 10, 14, 38, 24, 4},
+    {40, 13, 9, 10, 13, 34, 22, 3},
+    {36, 12, 9, 10, 12, 30, 20, 3},
+    {32, 11, 8, 9, 11, 28, 18, 2},
+}};
+
+// The row of a size class, the class clamped to 0..3.
+const KnobMetrics& knobMetricsOf(int sizeClass);
+
+using TextPair = std::pair<std::string_view, std::string_view>;
+
+// Long caption words and their short forms, applied in this order.
+extern const std::array<TextPair, 14> captionAbbreviations;
+
+// Step labels and how a stepped knob shows them (exact, case-sensitive match).
+extern const std::array<TextPair, 36> stepLabelAbbreviations;
+
+// A compact knob's caption shortened to `limit` bytes where the rules allow:
+// unchanged when it fits; else a parenthesised part from " (" through the last
+// ")" is dropped and the blanks trimmed, then each caption abbreviation is
+// applied while the text is still too long, then every " chance" is dropped
+// while it still is. The result can stay longer than the limit (the drawing
+// squeezes it). Not upper-cased.
+juce::String abbreviateCaption(const juce::String& caption, int limit);
+
+// How a stepped knob prints a step label: the table's short form on an exact
+// match, else a label of more than 8 characters (code points) cut to its first
+// 7 and a ".", else the label itself.
+juce::String shortStepLabel(const juce::String& label);
+
+// The step a value stands for in a list of `count` steps: the value rounded to
+// the nearest integer (halves away from zero), clamped to 0 .. max(count - 1,
+// 0). A value that is not a number counts as 0.
+int stepIndex(double value, int count);
+
+class Knob : public juce::Slider {
+public:
+    explicit Knob(const juce::String& caption);
+    ~Knob() override;
+
+    // Replaces the caption and repaints.
+    void setLabel(const juce::String& text);
+
+    // Takes the step labels. A list that is not empty makes the range
+    // 0 .. count - 1 with interval 1 and double-click back to step 0; an empty
+    // list is stored but leaves range and double-click as they were.
+    void setSteps(std::vector<juce::String> labels);
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+
+    // The step label at the rounded value (clamped to the list), the percent
+    // text when showPercent is set, else the slider's own number text.
+    juce::String getTextFromValue(double value) override;
+
+    // "Caption: value text", or the value text alone without caption; a
+    // tooltip text set with setTooltip follows on a new line.
+    juce::String getTooltip() override;
+
+    // Owners write these directly and repaint the knob themselves.
+    juce::String caption;
+    juce::Colour accent{0xFF8A6BFFu}; // value arc
+    bool compact = false;             // drawn at sizeClass with the compact caption rules
+    bool showPercent = false;         // a continuous knob reads as a percentage
+    int sizeClass = 0;                // row of knobMetrics, read only when compact
+    std::vector<juce::String> stepLabels; // empty: continuous
+
+    // Full-range drag distances: normal, and with Shift held.
+    static constexpr int dragPixels = 150;
+    static constexpr int fineDragPixels = 600;
+
+protected:
+    // The painting behind paint(), with the focus ring drawn when `focused`
+    // (paint passes keyboard focus and enabled).
+    void paintKnob(juce::Graphics& g, bool focused);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
+};
+
+} // namespace qv::ui
