@@ -4,6 +4,7 @@ file tests.
 
   mido_tool.py dump FILE   prints the file's content as plain lines
   mido_tool.py write DIR   writes the reference files read by the reader tests
+  mido_tool.py import DIR  writes the files of the import tests
 """
 import os
 import sys
@@ -97,7 +98,67 @@ def write(folder):
     f.save(os.path.join(folder, 'format1.mid'))
 
 
+def line_track(name, channel, notes, beat=480):
+    """A track of single notes given as (start beat, length beat, pitch)."""
+    events = []
+    for start, length, pitch in notes:
+        events.append((round(start * beat), 1, pitch))
+        events.append((round((start + length) * beat), 0, pitch))
+    events.sort()
+    t = mido.MidiTrack()
+    t.append(mido.MetaMessage('track_name', name=name, time=0))
+    now = 0
+    for tick, on, pitch in events:
+        kind = 'note_on' if on else 'note_off'
+        t.append(mido.Message(kind, channel=channel, note=pitch, velocity=100 if on else 0, time=tick - now))
+        now = tick
+    t.append(mido.MetaMessage('end_of_track', time=0))
+    return t
+
+
+def conductor(bpm, numerator, denominator):
+    t = mido.MidiTrack()
+    t.append(mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(bpm), time=0))
+    t.append(mido.MetaMessage('time_signature', numerator=numerator, denominator=denominator, time=0))
+    t.append(mido.MetaMessage('end_of_track', time=0))
+    return t
+
+
+def save(folder, name, tracks, file_type=1):
+    f = mido.MidiFile(type=file_type, ticks_per_beat=480)
+    f.tracks.extend(tracks)
+    f.save(os.path.join(folder, name))
+
+
+def write_import(folder):
+    # A four-bar C major tune in quarter notes on channel 3, at 100 BPM.
+    tune = [60, 64, 67, 64, 65, 69, 67, 65, 64, 62, 60, 62, 64, 67, 72, 60]
+    save(folder, 'lead.mid', [conductor(100, 4, 4),
+                              line_track('Lead', 2, [(i, 1, p) for i, p in enumerate(tune)])])
+
+    # Whole-bar triads in a track named for chords before a low line: the
+    # import names Bass first.
+    triads = [(60, 64, 67), (65, 69, 72), (67, 71, 74), (60, 64, 67)]
+    chords = [(bar * 4, 4, p) for bar, triad in enumerate(triads) for p in triad]
+    bass = [(bar * 4 + half * 2, 2, triad[0] - 24) for bar, triad in enumerate(triads) for half in (0, 1)]
+    save(folder, 'band.mid', [conductor(120, 4, 4), line_track('Chords', 0, chords),
+                              line_track('Bass', 1, bass)])
+
+    # One bar of 3/4.
+    save(folder, 'waltz.mid', [conductor(90, 3, 4),
+                               line_track('Lead', 0, [(0, 1, 67), (1, 1, 71), (2, 1, 74)])])
+
+    # Drums only (channel 10), format 0.
+    save(folder, 'drums.mid', [line_track('Kit', 9, [(i * 0.5, 0.25, 36 + i % 2 * 2) for i in range(8)])],
+         file_type=0)
+
+    # Twenty bars whose only notes lie in bars 17 to 20, past the sixteen imported.
+    save(folder, 'late.mid', [conductor(120, 4, 4),
+                              line_track('Lead', 0, [(64 + i, 1, 60 + i % 5) for i in range(16)])])
+
+
 if __name__ == '__main__':
-    if len(sys.argv) != 3 or sys.argv[1] not in ('dump', 'write'):
+    commands = {'dump': dump, 'write': write, 'import': write_import}
+    if len(sys.argv) != 3 or sys.argv[1] not in commands:
         sys.exit(__doc__)
-    dump(sys.argv[2]) if sys.argv[1] == 'dump' else write(sys.argv[2])
+    commands[sys.argv[1]](sys.argv[2])
