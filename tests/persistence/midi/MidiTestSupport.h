@@ -85,7 +85,7 @@ inline std::vector<TrackEvent> trackEvents(const Bytes& file, size_t index)
         } else {
             pos += (status >> 4) == 0xC || (status >> 4) == 0xD ? 1 : 2;
         }
-        out.push_back({tick, Bytes(file.begin() + first, file.begin() + pos)});
+        out.push_back({tick, Bytes(file.begin() + std::ptrdiff_t(first), file.begin() + std::ptrdiff_t(pos))});
     }
     return out;
 }
