@@ -156,15 +156,9 @@ TEST(MidiImportLoad, BytesThatAreNoMidiFile)
     }
 }
 
-class MidiImportFiles : public ::testing::Test {
+class MidiImportFiles : public test::MidoFilesTest {
 protected:
-    void SetUp() override
-    {
-        if (!test::haveDebianPython())
-            GTEST_SKIP() << "no " << test::kDebianPython;
-        const test::ToolRun run = test::runMidoTool("import '" + dir.path.string() + "'");
-        ASSERT_TRUE(run.ok) << run.output;
-    }
+    MidiImportFiles() : MidoFilesTest("import", "import") {}
 
     bool load(const std::string& file, int32_t mode)
     {
@@ -172,7 +166,6 @@ protected:
         return loadMidiImportBytes(test::readBytes(dir.path / file), file, mode, result, message);
     }
 
-    test::ScratchDir dir{"import"};
     MidiImportResult result;
     std::string message;
 };

@@ -15,16 +15,9 @@ namespace {
 
 using test::note;
 
-class MidiInteropReader : public ::testing::Test {
+class MidiInteropReader : public test::MidoFilesTest {
 protected:
-    void SetUp() override
-    {
-        if (!test::haveDebianPython())
-            GTEST_SKIP() << "no " << test::kDebianPython;
-        const test::ToolRun run = test::runMidoTool("write '" + dir.path.string() + "'");
-        ASSERT_TRUE(run.ok) << run.output;
-    }
-    test::ScratchDir dir{"reader"};
+    MidiInteropReader() : MidoFilesTest("write", "reader") {}
 };
 
 TEST_F(MidiInteropReader, FormatZeroWithRunningStatus)

@@ -5,6 +5,8 @@
 
 #include "plugin/ClipModel.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -149,5 +151,26 @@ inline ToolRun runMidoTool(const std::string& args)
     run.ok = ::pclose(p) == 0;
     return run;
 }
+
+// A test whose files mido_tool.py writes (its command "write" or "import")
+// into a scratch folder before each test; skipped without Debian's python3.
+class MidoFilesTest : public ::testing::Test {
+protected:
+    MidoFilesTest(const char* command, const std::string& tag) : command_(command), dir(tag) {}
+
+    void SetUp() override
+    {
+        if (!haveDebianPython())
+            GTEST_SKIP() << "no " << kDebianPython;
+        const ToolRun run = runMidoTool(std::string(command_) + " '" + dir.path.string() + "'");
+        ASSERT_TRUE(run.ok) << run.output;
+    }
+
+private:
+    const char* command_;
+
+protected:
+    ScratchDir dir;
+};
 
 } // namespace qv::test

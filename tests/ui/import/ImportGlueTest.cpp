@@ -178,16 +178,9 @@ TEST(MidiImportFile, AShortReadCannotBeRead)
     EXPECT_EQ(l.message, "Cannot read online");
 }
 
-class MidiImportMidoFile : public ::testing::Test {
+class MidiImportMidoFile : public test::MidoFilesTest {
 protected:
-    void SetUp() override
-    {
-        if (!test::haveDebianPython())
-            GTEST_SKIP() << "no " << test::kDebianPython;
-        const test::ToolRun run = test::runMidoTool("import '" + dir.path.string() + "'");
-        ASSERT_TRUE(run.ok) << run.output;
-    }
-    test::ScratchDir dir{"glue_mido"};
+    MidiImportMidoFile() : MidoFilesTest("import", "glue_mido") {}
 };
 
 TEST_F(MidiImportMidoFile, AMelodyImportsAndADrumFileSaysWhyNot)
