@@ -7,6 +7,7 @@
 // busy machine disturbs less.
 // Variants: the editor's request (style parameters on), and no pool.
 
+#include "bench/support/ComposeBench.h"
 #include "bench/support/EmbeddedPool.h"
 #include "compose/CandidateSearch.h"
 #include "generators/GrooveGrid.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -30,39 +30,6 @@ using namespace qv::engine;
 
 constexpr uint32_t kSeeds = 32;
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-double median(std::vector<double>& values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A memory holding as many earlier loops as it can, with varied onsets.
-NoveltyMemory fullMemory()
-{
-    NoveltyMemory memory;
-    Rng rng(99);
-    for (int32_t i = 0; i < NoveltyMemory::kCapacity; ++i) {
-        NoveltyFingerprint f;
-        for (uint64_t& onsets : f.onsets)
-            onsets = rng.next64() & rng.next64();
-        f.contour = rng.next64();
-        f.contourLength = 8 + static_cast<int32_t>(rng.below(25));
-        f.progression = static_cast<int32_t>(rng.below(125));
-        f.archetype = static_cast<int32_t>(rng.below(7));
-        memory.push(f);
-    }
-    return memory;
-}
-
 void runSearch(benchmark::State& state, bool withPool, bool styleParams)
 {
     const SongSettings settings = test::fourChordLoop(); // 8 bars of 4/4
@@ -71,7 +38,7 @@ void runSearch(benchmark::State& state, bool withPool, bool styleParams)
     if (withPool) {
         request.pool = &bench::embeddedIndexWithScan();
     }
-    NoveltyMemory memory = fullMemory(); // full: a push overwrites without allocating
+    NoveltyMemory memory = bench::fullNoveltyMemory(); // full: a push overwrites without allocating
 
     std::vector<double> times;
     std::vector<double> cpuTimes;
@@ -79,16 +46,16 @@ void runSearch(benchmark::State& state, bool withPool, bool styleParams)
     double score = 0.0;
     for (auto _ : state) {
         request.seed = 1000 + i++ % kSeeds;
-        const double cpuStart = threadCpuMs();
+        const double cpuStart = bench::threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         const ComposeResult result = searchCandidates(settings, request, &memory);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpuTimes.push_back(threadCpuMs() - cpuStart);
+        cpuTimes.push_back(bench::threadCpuMs() - cpuStart);
         score += result.score.total;
         benchmark::DoNotOptimize(result);
     }
-    state.counters["median_ms"] = median(times);
-    state.counters["median_cpu_ms"] = median(cpuTimes);
+    state.counters["median_ms"] = bench::median(times);
+    state.counters["median_cpu_ms"] = bench::median(cpuTimes);
     state.counters["score"] = score / double(std::max<size_t>(times.size(), 1));
 }
 

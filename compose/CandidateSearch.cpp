@@ -21,12 +21,10 @@ namespace {
 // is, below 0 when `b` is, 0 when none tells them apart.
 int compareCandidates(const Candidate& a, const Candidate& b, double threshold)
 {
-    if (a.exactRepeat != b.exactRepeat)
-        return a.exactRepeat ? -1 : 1;
+    if (const int novelty = compareNovelty(a, b, threshold))
+        return novelty;
     const bool aNovel = a.similarity < threshold;
     const bool bNovel = b.similarity < threshold;
-    if (aNovel != bNovel)
-        return aNovel ? 1 : -1;
     if (a.report.failed != b.report.failed)
         return a.report.failed < b.report.failed ? 1 : -1;
     if (std::isnan(a.score.total) || std::isnan(b.score.total))
@@ -44,6 +42,17 @@ int compareCandidates(const Candidate& a, const Candidate& b, double threshold)
 
 } // namespace
 
+int compareNovelty(const Candidate& a, const Candidate& b, double threshold)
+{
+    if (a.exactRepeat != b.exactRepeat)
+        return a.exactRepeat ? -1 : 1;
+    const bool aNovel = a.similarity < threshold;
+    const bool bNovel = b.similarity < threshold;
+    if (aNovel != bNovel)
+        return aNovel ? 1 : -1;
+    return 0;
+}
+
 int32_t pickBestCandidate(std::span<const Candidate> candidates, double noveltyThreshold)
 {
     int32_t best = 0;
@@ -53,20 +62,49 @@ int32_t pickBestCandidate(std::span<const Candidate> candidates, double noveltyT
     return best;
 }
 
+std::array<bool, kNumLayers> takeOffLayers(const SongSettings& settings, const ComposeRequest& request,
+                                           ComposeRequest& run)
+{
+    const std::array<bool, kNumLayers> off = settings.offMask(request.off);
+    run.layers = clearMaskedLayers(request.layers, off);
+    for (size_t l = 0; l < kNumLayers; ++l) {
+        if (off[l]) {
+            run.keep[l] = true;
+            run.pinned[l] = nullptr;
+        }
+    }
+    return off;
+}
+
+LayerFlags gridPresence(const ComposeRequest& run)
+{
+    LayerFlags present{};
+    for (size_t l = 0; l < kNumLayers; ++l)
+        present[l] = !(run.keep[l] && run.layers.clips[l].noteCount() == 0);
+    return present;
+}
+
+void judgeNovelty(Candidate& candidate, const NoveltyMemory* memory)
+{
+    candidate.exactRepeat = false;
+    candidate.similarity = 0.0;
+    if (memory == nullptr)
+        return;
+    if (isExactRepeat(*memory, candidate.fingerprint)) {
+        candidate.exactRepeat = true;
+        candidate.similarity = 1.0;
+    } else {
+        candidate.similarity = maxSimilarity(*memory, candidate.fingerprint);
+    }
+}
+
 ComposeResult searchCandidates(const SongSettings& settings, const ComposeRequest& request, NoveltyMemory* memory)
 {
     const SongSettings s = sanitizeSongSettings(settings);
     ComposeRequest r = request;
 
     // Off layers are cleared and kept, without a pinned rhythm.
-    const std::array<bool, kNumLayers> off = s.offMask(request.off);
-    r.layers = clearMaskedLayers(request.layers, off);
-    for (size_t l = 0; l < kNumLayers; ++l) {
-        if (off[l]) {
-            r.keep[l] = true;
-            r.pinned[l] = nullptr;
-        }
-    }
+    const std::array<bool, kNumLayers> off = takeOffLayers(s, request, r);
 
     r.seed = saltSeed(s, r.seed, r.salt);
     r.salt = 0;
@@ -80,11 +118,7 @@ ComposeResult searchCandidates(const SongSettings& settings, const ComposeReques
         r.layerParams = &*styled;
     }
 
-    // A kept layer without notes is absent from the grid.
-    LayerFlags present{};
-    for (size_t l = 0; l < kNumLayers; ++l)
-        present[l] = !(r.keep[l] && r.layers.clips[l].noteCount() == 0);
-    GrooveGrid grid = buildGrooveGrid(result.plan, present);
+    GrooveGrid grid = buildGrooveGrid(result.plan, gridPresence(r));
     const PhrasePlan phrase = buildPhrasePlan(result.plan, grid);
     grid.applyPhrasePlan(phrase);
 
@@ -96,14 +130,7 @@ ComposeResult searchCandidates(const SongSettings& settings, const ComposeReques
     candidates.reserve(static_cast<size_t>(count));
     for (int32_t c = 0; c < count; ++c) {
         Candidate candidate = buildCandidate(s, result.plan, grid, phrase, r, c);
-        if (memory != nullptr) {
-            if (isExactRepeat(*memory, candidate.fingerprint)) {
-                candidate.exactRepeat = true;
-                candidate.similarity = 1.0;
-            } else {
-                candidate.similarity = maxSimilarity(*memory, candidate.fingerprint);
-            }
-        }
+        judgeNovelty(candidate, memory);
         candidates.push_back(std::move(candidate));
     }
 

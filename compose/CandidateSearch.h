@@ -6,6 +6,7 @@
 // verdict, then the score.
 
 #include "compose/ComposeRun.h"
+#include "generators/GrooveGrid.h"
 #include "plugin/NoveltyMemory.h"
 #include "plugin/SongSettings.h"
 
@@ -29,5 +30,21 @@ ComposeResult searchCandidates(const SongSettings& settings, const ComposeReques
 // as 0. Ties, and scores that are not numbers, keep the earlier; 0 for an
 // empty or one-element list.
 int32_t pickBestCandidate(std::span<const Candidate> candidates, double noveltyThreshold);
+
+// Steps every compose road shares.
+// The first two rules of every pick: not an exact repeat beats a repeat,
+// then similarity below the threshold beats one at or above it. Above 0 when
+// `a` is better, below 0 when `b` is, 0 when neither rule tells them apart.
+int compareNovelty(const Candidate& a, const Candidate& b, double threshold);
+// The run's off mask (the settings' or the request's off flags; never
+// Chords), with the off layers of `run` cleared, kept and unpinned.
+std::array<bool, kNumLayers> takeOffLayers(const SongSettings& settings, const ComposeRequest& request,
+                                           ComposeRequest& run);
+// The layers present for the groove grid: all but those the run keeps with
+// a clip without notes.
+LayerFlags gridPresence(const ComposeRequest& run);
+// The candidate's similarity to the memory and whether it repeats a
+// remembered loop exactly (then similarity 1); 0 and no repeat without one.
+void judgeNovelty(Candidate& candidate, const NoveltyMemory* memory);
 
 } // namespace qv::engine

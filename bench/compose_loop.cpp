@@ -1,0 +1,83 @@
+// Cost of one Compose press on the fitting road: composeLoop with a kept
+// melody of locked notes on an 8-bar 4/4 loop, the default request (24
+// candidates a round) with the embedded pool and a full novelty memory.
+// Every iteration is a fresh run seed (cycling through 32). The common case
+// ends after the first round; the worst case builds all four rounds (a
+// novelty threshold that no candidate is below). The median run time is
+// reported as counters: wall clock and the thread's own CPU time.
+
+#include "bench/support/ComposeBench.h"
+#include "bench/support/EmbeddedPool.h"
+#include "compose/ComposeLoop.h"
+#include "plugin/NoveltyMemory.h"
+#include "plugin/Rng.h"
+#include "tests/support/NoteFixtures.h"
+#include "tests/support/ProgressionFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using namespace qv;
+using namespace qv::engine;
+
+constexpr uint32_t kSeeds = 32;
+
+// A locked melody clip of eight bars: a note on D or A in every bar.
+Clip keptMelody()
+{
+    std::vector<NoteEvent> notes;
+    for (int bar = 0; bar < 8; ++bar) {
+        NoteEvent n = test::note(bar * 4.0 + (bar % 2 == 0 ? 0.0 : 1.5), 1.0, bar % 2 == 0 ? 74 : 69);
+        n.locked = true;
+        notes.push_back(n);
+    }
+    return test::clipOf(std::move(notes), 32.0, true);
+}
+
+void runCompose(benchmark::State& state, double noveltyThreshold)
+{
+    const SongSettings settings = test::fourChordLoop(); // 8 bars of 4/4
+    ComposeRequest request;                              // 24 candidates a round
+    request.pool = &bench::embeddedIndexWithScan();
+    request.noveltyThreshold = noveltyThreshold;
+    request.layers.clips[static_cast<size_t>(layerIndex(LayerId::Melody))] = keptMelody();
+    request.keep[static_cast<size_t>(layerIndex(LayerId::Melody))] = true;
+    NoveltyMemory memory = bench::fullNoveltyMemory(); // full: a push overwrites without allocating
+
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    uint32_t i = 0;
+    double candidates = 0.0;
+    for (auto _ : state) {
+        request.seed = 1000 + i++ % kSeeds;
+        const double cpuStart = bench::threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        const ComposeResult result = composeLoop(settings, request, &memory);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpuTimes.push_back(bench::threadCpuMs() - cpuStart);
+        candidates += result.candidateCount;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["median_ms"] = bench::median(times);
+    state.counters["median_cpu_ms"] = bench::median(cpuTimes);
+    state.counters["candidates"] = candidates / double(std::max<size_t>(times.size(), 1));
+}
+
+void BM_ComposeKeptMelody8Bars(benchmark::State& state)
+{
+    runCompose(state, 0.8);
+}
+BENCHMARK(BM_ComposeKeptMelody8Bars)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeKeptMelody8BarsFourRounds(benchmark::State& state)
+{
+    runCompose(state, 0.0);
+}
+BENCHMARK(BM_ComposeKeptMelody8BarsFourRounds)->Unit(benchmark::kMillisecond);
+
+} // namespace

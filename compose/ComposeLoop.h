@@ -1,0 +1,39 @@
+#pragma once
+// Composition of a whole loop, the engine's entry for Compose. Without
+// anchor notes in the request's clips (locked notes, notes of locked clips,
+// hand-edited notes) it runs the plain candidate search. With them it takes
+// the fitting road: the song's key and scale stay, the chord progression may
+// be re-fitted to the kept notes, every new layer's groove is fitted around
+// them, and up to four rounds of candidates are built until one is novel and
+// fits; the pick weighs the loop score against the fit.
+
+#include "compose/ComposeRun.h"
+#include "generators/GrooveFitScore.h"
+#include "plugin/NoveltyMemory.h"
+#include "plugin/SongSettings.h"
+
+#include <cstdint>
+#include <span>
+
+namespace qv::engine {
+
+// Rounds of candidates the fitting road builds at most.
+inline constexpr int32_t kMaxFitRounds = 4;
+
+// A whole new loop. `settings` are the project's, not yet sanitised; the
+// request is not changed. With a memory, candidates are judged against it
+// and the chosen loop's fingerprint is pushed into it; without one every
+// candidate is novel and the fitting road runs one round.
+ComposeResult composeLoop(const SongSettings& settings, const ComposeRequest& request, NoveltyMemory* memory);
+
+// The pick of the fitting road: candidate i replaces the best so far only
+// when it is strictly better by the first rule that tells them apart: not an
+// exact repeat; similarity below the threshold; fewer hard fit problems;
+// fewer failed critic checks; a good fit (no hard problems, fit at least 70);
+// a higher 0.7 x score total + 0.3 x fit. Ties, and blends that are not
+// numbers, keep the earlier; 0 for an empty or one-element list. `fits` runs
+// parallel to the candidates.
+int32_t pickFittedCandidate(std::span<const Candidate> candidates, std::span<const GrooveFitScore> fits,
+                            double noveltyThreshold);
+
+} // namespace qv::engine
