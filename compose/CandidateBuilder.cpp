@@ -71,17 +71,22 @@ bool CandidateBuilder::kept(LayerId layer) const
     return request_.keep[static_cast<size_t>(layerIndex(layer))];
 }
 
-const pool::PoolEntry* CandidateBuilder::ideaEntry(LayerId layer) const
+const pool::PoolEntry* bankIdeaEntry(const ComposeRequest& request, const pool::BankCombo* idea, LayerId layer)
 {
-    if (idea_ == nullptr || request_.pool == nullptr)
+    if (idea == nullptr || request.pool == nullptr)
         return nullptr;
     const auto l = static_cast<size_t>(layerIndex(layer));
-    const int32_t entry = idea_->index[l];
-    const pool::PoolList& list = request_.pool->layers[l];
+    const int32_t entry = idea->index[l];
+    const pool::PoolList& list = request.pool->layers[l];
     // An index past the list (ideas of another pool) counts as no entry.
     if (entry < 0 || static_cast<size_t>(entry) >= list.size())
         return nullptr;
     return &list[static_cast<size_t>(entry)];
+}
+
+const pool::PoolEntry* CandidateBuilder::ideaEntry(LayerId layer) const
+{
+    return bankIdeaEntry(request_, idea_, layer);
 }
 
 std::vector<gen::PoolBarMasks> CandidateBuilder::rhythmFor(LayerId layer) const

@@ -100,6 +100,10 @@ Candidate buildCandidate(const SongSettings& settings, const gen::LoopPlan& plan
 Clip addClosingBassNote(const Clip& bass, const gen::LoopPlan& plan, const GrooveGrid& grid,
                         const PhrasePlan& phrase);
 
+// The pool entry of a bank idea for a layer: null without an idea, without
+// a pool, for an entry of -1 or one past the pool's list (another pool's).
+const pool::PoolEntry* bankIdeaEntry(const ComposeRequest& request, const pool::BankCombo* idea, LayerId layer);
+
 // The critic's options for a candidate: the engine's defaults, and with a
 // generated melody (result with notes) its range, rest share, repeat flag of
 // its style and its tension notes.

@@ -44,6 +44,13 @@ int compareFitted(const Candidate& a, const GrooveFitScore& fa, const Candidate&
 {
     if (const int novelty = compareNovelty(a, b, threshold))
         return novelty;
+    return compareFit(a, fa, b, fb);
+}
+
+} // namespace
+
+int compareFit(const Candidate& a, const GrooveFitScore& fa, const Candidate& b, const GrooveFitScore& fb)
+{
     if (fa.missingHard != fb.missingHard)
         return fa.missingHard < fb.missingHard ? 1 : -1;
     if (a.report.failed != b.report.failed)
@@ -56,6 +63,8 @@ int compareFitted(const Candidate& a, const GrooveFitScore& fa, const Candidate&
         return 0;
     return blendA > blendB ? 1 : -1;
 }
+
+namespace {
 
 // The plan's chords re-fitted to the anchors: one of the best-fitting
 // progression templates that tile the loop, drawn with the 'M4B2' generator.

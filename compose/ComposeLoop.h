@@ -33,6 +33,12 @@ ComposeResult composeLoop(const SongSettings& settings, const ComposeRequest& re
 // a higher 0.7 x score total + 0.3 x fit. Ties, and blends that are not
 // numbers, keep the earlier; 0 for an empty or one-element list. `fits` runs
 // parallel to the candidates.
+// The rules of the fitted pick after novelty: fewer hard fit problems;
+// fewer failed critic checks; a good fit (no hard problems, fit at least 70);
+// a higher 0.7 x score total + 0.3 x fit. Above 0 when `a` is better, below
+// 0 when `b` is, 0 on a tie or a blend that is not a number.
+int compareFit(const Candidate& a, const GrooveFitScore& fa, const Candidate& b, const GrooveFitScore& fb);
+
 int32_t pickFittedCandidate(std::span<const Candidate> candidates, std::span<const GrooveFitScore> fits,
                             double noveltyThreshold);
 
