@@ -307,10 +307,16 @@ TEST(MelodySpice, AtMostTheQuotaPerBlock)
     const Clip chords = clipOf(chordNotes, 64.0);
     for (uint64_t seed = 0; seed < 20; ++seed) {
         const SpiceResult r = spice(melody, layersWith(nullptr, &chords), 1.0, seed, chords);
-        // A later figure into the same target replaces an earlier one and
-        // counts again: at least one and at most two per block are placed.
+        // At least one and at most two per block. A later figure into the
+        // same target replaces an earlier one: the count is of the beats
+        // holding figure notes.
         EXPECT_GE(r.figures, 4);
         EXPECT_LE(r.figures, 8);
+        std::vector<double> figureBeats;
+        for (const NoteEvent& n : r.clip->notes)
+            if (n.generated && (figureBeats.empty() || figureBeats.back() != std::floor(n.start)))
+                figureBeats.push_back(std::floor(n.start));
+        EXPECT_EQ(r.figures, int32_t(figureBeats.size())) << seed;
         // The melody's triplet beats in a block stay within the clamped limit of 2.
         for (int b = 0; b < 4; ++b)
             EXPECT_LE(tripletBeatCount(r.clip, b * 16.0, (b + 1) * 16.0), 2);
