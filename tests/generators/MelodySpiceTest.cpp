@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -191,6 +192,7 @@ TEST(MelodySpice, NearOnsetsOfOtherLayersClash)
     EXPECT_EQ(kindsWithBassAt(3.0 + kTwoThirds - 1.0 / 64.0, false), (std::vector<uint8_t>{6}));
     EXPECT_EQ(kindsWithBassAt(3.0 + kTwoThirds, false), all);
     EXPECT_EQ(kindsWithBassAt(3.0 + kTwoThirds + 0.04, false), all);
+    EXPECT_EQ(kindsWithBassAt(3.0 + kTwoThirds + 0.035, false), all);
     EXPECT_EQ(kindsWithBassAt(3.0 + kTwoThirds + 1.0 / 64.0, true), all);
     EXPECT_EQ(kindsWithBassAt(3.0 + kThird + 1.0 / 64.0, false), (std::vector<uint8_t>{5}));
 
@@ -260,6 +262,12 @@ TEST_F(SpiceOneBar, LastBeatLeadsIntoBeatZero)
         EXPECT_FALSE(added.edited || added.locked || added.ghost || added.muted);
     }
 
+    // A note just before the figure is cut no shorter than an eighth of a beat.
+    const Clip close = clipOf({note(0.0, 1.0, 61), note(3.6, 0.3, 62)}, 4.0);
+    const SpiceResult cut = spice(close, layers);
+    ASSERT_EQ(cut.figures, 1);
+    EXPECT_EQ(cut.clip->notes[1].length, 0.125);
+
     // No note at beat 0: nothing to lead into.
     const Clip late = clipOf({note(1.0, 1.0, 64), note(3.0, 1.0, 62)}, 4.0);
     const SpiceResult none = spice(late, layers);
@@ -291,6 +299,51 @@ TEST_F(SpiceOneBar, PickupFromAboveCountsFromTheNextScalePitch)
     // At the top of the MIDI range there is no pitch above: no figure.
     const Clip top = clipOf({note(0.0, 1.0, 127), note(1.0, 1.0, 120)}, 4.0);
     EXPECT_EQ(spice(top, layersWith(&above)).figures, 0);
+}
+
+TEST(MelodySpice, ShuffledCandidatesAndTheThreeStepDraw)
+{
+    // One bar, nothing else playing: the four figures into beat 4 (beat 0 of
+    // the next pass) are the only candidates. Amount 0.35 gives a quota of one;
+    // the first candidate in shuffled order goes on, a turn or a run only on a
+    // draw below 0.35.
+    const Clip melody = clipOf({note(0.0, 1.0, 62), note(1.0, 1.0, 64), note(2.0, 1.0, 65), note(3.0, 0.5, 67)}, 4.0);
+    std::array<int, 4> placed{};
+    for (uint64_t seed = 0; seed < 200; ++seed) {
+        Rng replay(seed ^ kTagTs1c);
+        const bool quota = 0.35 * 1.5 > replay.uniform();
+        std::array<uint8_t, 4> order{kSpicePickupBelow, kSpicePickupAbove, kSpiceTurn, kSpiceRunUp};
+        for (uint32_t k = 4; k >= 2; --k)
+            std::swap(order[replay.below(k)], order[k - 1]);
+        uint8_t want = 0;
+        for (const uint8_t kind : order)
+            if (quota && (kind < kSpiceTurn || replay.uniform() < 0.35)) {
+                want = kind;
+                break;
+            }
+
+        const SpiceResult r = spice(melody, {}, 0.35, seed);
+        std::vector<NoteEvent> added;
+        for (const NoteEvent& n : r.clip->notes)
+            if (n.generated)
+                added.push_back(n);
+        uint8_t got = 0;
+        if (added.size() == 1)
+            got = added[0].start < 3.5 ? kSpicePickupAbove : kSpicePickupBelow;
+        if (added.size() == 3) {
+            got = added[0].pitch > 62 ? kSpiceTurn : kSpiceRunUp;
+            // Velocity 0.9 of the target's for the step on its pitch, else 0.8.
+            const std::vector<int32_t> velocities{added[0].velocity, added[1].velocity, added[2].velocity};
+            EXPECT_EQ(velocities, got == kSpiceTurn ? (std::vector<int32_t>{80, 90, 80})
+                                                    : (std::vector<int32_t>{80, 80, 90}));
+        }
+        ASSERT_EQ(got, want) << seed;
+        if (got != 0)
+            ++placed[got - kSpicePickupBelow];
+    }
+    // Every kind shows up.
+    for (const int count : placed)
+        EXPECT_GT(count, 0);
 }
 
 TEST(MelodySpice, AtMostTheQuotaPerBlock)
