@@ -211,23 +211,26 @@ TEST(GrooveFitScore, FeelMatch)
     // The anchors (on ticks 20 and 500) are not judged.
     const AnchorSnapshot snap = snapshotOf({anchor(kBass, 20, 36), anchor(kBass, 500, 36)});
     const std::vector<NoteEvent> chords{atTick(260, 60), atTick(240, 64), atTick(100, 67), atTick(1460, 60)};
-    auto feelOf = [&](uint8_t mode, int32_t shift) {
+    auto feelOf = [&](uint8_t mode, int32_t shift, const std::vector<NoteEvent>& others) {
         std::vector<NoteEvent> bass{kept(snap.notes[0]), kept(snap.notes[1])};
-        return scoreGrooveFit(clipsOf({{bass, chords, {}, {}}}), planInC(), snap, {}, GrooveFeel{GrooveFeelKind(mode), shift});
+        return scoreGrooveFit(clipsOf({{bass, others, {}, {}}}), planInC(), snap, {}, GrooveFeel{GrooveFeelKind(mode), shift});
     };
     // Mode 1, pushed 20 ticks: 260 and 1460 hit, 240 misses, 100 is neither.
-    const GrooveFitScore pushed = feelOf(1, 20);
+    const GrooveFitScore pushed = feelOf(1, 20, chords);
     EXPECT_TRUE(pushed.applies[kFitFeelMatch]);
     EXPECT_NEAR(pushed.feelMatch, 100.0 * 2.0 / 3.0, kTol);
     // Mode 2, off-beat eighths 20 late: only 500 and 1460 would hit (500 is an anchor).
-    const GrooveFitScore late = feelOf(2, 20);
+    const GrooveFitScore late = feelOf(2, 20, chords);
     EXPECT_EQ(late.feelMatch, 100.0);
+    // 20 ticks after the last sixteenth of a beat is no late eighth: 1460
+    // hits, 480 misses, 740 does not count.
+    EXPECT_EQ(feelOf(2, 20, {atTick(1460, 60), atTick(480, 64), atTick(740, 67)}).feelMatch, 50.0);
     // Modes 0 and 3 and a zero shift never judge the feel.
-    EXPECT_FALSE(feelOf(0, 20).applies[kFitFeelMatch]);
-    EXPECT_FALSE(feelOf(3, 20).applies[kFitFeelMatch]);
-    EXPECT_FALSE(feelOf(1, 0).applies[kFitFeelMatch]);
+    EXPECT_FALSE(feelOf(0, 20, chords).applies[kFitFeelMatch]);
+    EXPECT_FALSE(feelOf(3, 20, chords).applies[kFitFeelMatch]);
+    EXPECT_FALSE(feelOf(1, 0, chords).applies[kFitFeelMatch]);
     // A late feel with nothing on or near its grid has no notes that count.
-    EXPECT_FALSE(feelOf(2, 7).applies[kFitFeelMatch]);
+    EXPECT_FALSE(feelOf(2, 7, chords).applies[kFitFeelMatch]);
 }
 
 TEST(GrooveFitScore, FitIsTheWeightedMeanOfWhatApplies)

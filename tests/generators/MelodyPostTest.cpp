@@ -469,6 +469,7 @@ TEST(CounterLine, AvoidsSemitonesAgainstTheBass)
         {"muted", mutedBass, 69, 0},
         {"ended at the lead start", note(0, 1, 46), 69, 0},
         {"starts within 1e-9 after", note(1 + 5e-10, 1, 46), 64, 1},
+        {"starts after the lead", note(1.5, 1, 46), 69, 0},
         {"a whole tone away", note(0, 4, 47), 69, 0},
     };
     for (const auto& c : cases) {

@@ -167,17 +167,20 @@ TEST(MelodyRetune, DrawsOnlyOnExactTies)
         EXPECT_EQ(pitchesOf(out), (std::vector<int32_t>{67, 65, 64, 60}));
         EXPECT_EQ(rng.state(), before.state());
     }
-    // Target 63 lies between D and E at one semitone each: one draw picks.
+    // Target 63 lies between D and E at one semitone each: one draw per note,
+    // and E (the later of the two) replaces D on a draw below 0.5.
     const Clip tie = clipOf({note(0.5, 0.5, 60), note(1.5, 0.5, 66), note(2.5, 0.5, 60)});
     std::array<int, 2> seen{};
     for (uint64_t seed = 0; seed < 64; ++seed) {
         Rng rng(seed);
-        const Rng before = rng;
+        Rng replay(seed);
         const Clip out = retuneNotesToShapes(tie, {}, {}, contextWith(flatAt(0.5)), rng);
-        EXPECT_NE(rng.state(), before.state());
-        const int32_t p = out->notes[2].pitch;
-        ASSERT_TRUE(p == 62 || p == 64) << p;
-        ++seen[p == 64 ? 1 : 0];
+        std::vector<int32_t> want;
+        for (int k = 0; k < 3; ++k)
+            want.push_back(replay.uniform() < 0.5 ? 64 : 62);
+        EXPECT_EQ(pitchesOf(out), want) << seed;
+        EXPECT_EQ(rng.state(), replay.state());
+        ++seen[out->notes[2].pitch == 64 ? 1 : 0];
     }
     EXPECT_GT(seen[0], 10);
     EXPECT_GT(seen[1], 10);
