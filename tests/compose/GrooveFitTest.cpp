@@ -36,6 +36,7 @@ constexpr double kLoopBeats = 16.0; // four bars of 4/4
 constexpr int32_t kLoopTicks = 15360;
 
 using Layers = std::array<std::vector<NoteEvent>, kNumLayers>;
+using test::planInC;
 
 NoteEvent at(int32_t tick, int32_t pitch, int32_t lengthTicks = 240, int32_t velocity = 100, int32_t channel = 1)
 {
@@ -64,17 +65,6 @@ AnchorSnapshot anchorsOf(const Layers& layers)
         clips[l] = clipOf(std::move(notes));
     }
     return buildAnchorSnapshot(clips, AnchorSnapshotOptions{4.0, kLoopBeats});
-}
-
-// Four bars in C major over C, F, G, C.
-gen::LoopPlan planInC()
-{
-    gen::LoopPlan p;
-    p.bars = 4;
-    p.stepsPerBar = 16;
-    for (int32_t bar = 0; bar < 4; ++bar)
-        p.chords.push_back(test::progressionChord(std::array{0, 5, 7, 0}[size_t(bar)], theory::kChordMajor, bar));
-    return p;
 }
 
 std::vector<int32_t> ticksOf(const Clip& clip)

@@ -6,28 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace qv::engine {
 namespace {
 
 using qv::test::note;
+using qv::test::planInC;
 
 constexpr uint8_t kBass = layerIndex(LayerId::Bass);
 constexpr uint8_t kChords = layerIndex(LayerId::Chords);
 constexpr uint8_t kMelody = layerIndex(LayerId::Melody);
 constexpr double kTol = 1e-9;
-
-// A 4-bar 4/4 plan in C Ionian over C major, F major, G major, C major.
-gen::LoopPlan planInC()
-{
-    gen::LoopPlan p;
-    p.bars = 4;
-    p.stepsPerBar = 16;
-    for (int32_t b = 0; b < 4; ++b)
-        p.chords.push_back(test::progressionChord(std::array{0, 5, 7, 0}[size_t(b)], theory::kChordMajor, b));
-    return p;
-}
 
 AnchorNote anchor(uint8_t layer, int32_t tick, int32_t pitch, double weight = 1.0, int32_t length = 480,
                   int32_t velocity = 100)

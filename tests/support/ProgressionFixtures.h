@@ -1,8 +1,11 @@
 #pragma once
 // Chord-progression builders shared by the tests and benchmarks.
 
+#include "generators/LoopPlan.h"
 #include "plugin/SongSettings.h"
+#include "theory/ChordTypes.h"
 
+#include <array>
 #include <cstdint>
 
 namespace qv::test {
@@ -32,6 +35,18 @@ inline SongSettings fourChordLoop(double swing = 50.0)
     s.progression = {progressionChord(0, theory::kChordMajor, 0), progressionChord(9, theory::kChordMinor, 1),
                      progressionChord(5, theory::kChordMajor, 2), progressionChord(7, theory::kChordMajor, 3)};
     return s;
+}
+
+// A four-bar plan of sixteen steps a bar in C Ionian over C, F, G and C
+// major, one bar each.
+inline gen::LoopPlan planInC()
+{
+    gen::LoopPlan p;
+    p.bars = 4;
+    p.stepsPerBar = 16;
+    for (int32_t bar = 0; bar < 4; ++bar)
+        p.chords.push_back(progressionChord(std::array{0, 5, 7, 0}[size_t(bar)], theory::kChordMajor, bar));
+    return p;
 }
 
 } // namespace qv::test
