@@ -37,16 +37,12 @@ constexpr int32_t kLoopTicks = 15360;
 
 using Layers = std::array<std::vector<NoteEvent>, kNumLayers>;
 using test::planInC;
+using test::locked;
+using test::pitchesOf;
 
 NoteEvent at(int32_t tick, int32_t pitch, int32_t lengthTicks = 240, int32_t velocity = 100, int32_t channel = 1)
 {
     return test::note(tick / 960.0, lengthTicks / 960.0, pitch, channel, velocity);
-}
-
-NoteEvent locked(NoteEvent n)
-{
-    n.locked = true;
-    return n;
 }
 
 Clip clipOf(std::vector<NoteEvent> notes)
@@ -72,14 +68,6 @@ std::vector<int32_t> ticksOf(const Clip& clip)
     std::vector<int32_t> out;
     for (const NoteEvent& n : clip->notes)
         out.push_back(beatsToTicks(n.start));
-    return out;
-}
-
-std::vector<int32_t> pitchesOf(const Clip& clip)
-{
-    std::vector<int32_t> out;
-    for (const NoteEvent& n : clip->notes)
-        out.push_back(n.pitch);
     return out;
 }
 

@@ -24,6 +24,7 @@ namespace {
 
 using test::clipOf;
 using test::note;
+using test::pitchesOf;
 using test::progressionChord;
 
 constexpr ArpRate kEighth{8, RateModifier::None};
@@ -72,11 +73,6 @@ std::vector<T> fieldOf(const Clip& c, T NoteEvent::*field)
     for (const NoteEvent& n : c->notes)
         out.push_back(n.*field);
     return out;
-}
-
-std::vector<int32_t> pitchesOf(const Clip& c)
-{
-    return fieldOf(c, &NoteEvent::pitch);
 }
 
 std::vector<double> startsOf(const Clip& c)

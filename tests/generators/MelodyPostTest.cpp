@@ -19,6 +19,8 @@ namespace {
 
 using test::clipHash;
 using test::clipOf;
+using test::locked;
+using test::pitchesOf;
 using test::note;
 using theory::kScaleAeolian;
 using theory::kScaleIonian;
@@ -37,20 +39,6 @@ Rng advanced(uint64_t seed, int draws)
 bool sameState(const Rng& a, const Rng& b)
 {
     return a.state() == b.state() && a.inc() == b.inc();
-}
-
-NoteEvent locked(NoteEvent n)
-{
-    n.locked = true;
-    return n;
-}
-
-std::vector<int> pitchesOf(const Clip& c)
-{
-    std::vector<int> out;
-    for (const NoteEvent& n : c->notes)
-        out.push_back(n.pitch);
-    return out;
 }
 
 NoteEvent generatedNote(double start, double length, int pitch, int velocity)

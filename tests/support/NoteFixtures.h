@@ -19,6 +19,13 @@ inline NoteEvent note(double start, double length, int pitch, int channel = 1, i
     return n;
 }
 
+// The note with its locked flag set.
+inline NoteEvent locked(NoteEvent n)
+{
+    n.locked = true;
+    return n;
+}
+
 // A clip of these notes (normalised) with a length and lock flag.
 inline Clip clipOf(std::vector<NoteEvent> notes, double length = 4.0, bool locked = false)
 {
