@@ -377,8 +377,9 @@ TEST(Follow, RetouchPrefersMoreCommonTonesOnEqualHarmony)
 
 TEST(Follow, RetouchNeverEndsBelowTheBestChord)
 {
-    // Against anchors F and C, the palette's harmonies run up and down; the
-    // retouch must end on the best one a single chord reaches.
+    // The palette's harmonies run up and down; the retouch must end on the
+    // best one a single chord reaches. Lowering the bar after every palette
+    // chord would end on 50 in the first and fourth cases, on 0 in the second.
     struct Case {
         int32_t root;
         uint8_t type;
@@ -386,7 +387,9 @@ TEST(Follow, RetouchNeverEndsBelowTheBestChord)
     };
     const std::vector<Case> cases{
         {0, theory::kChordMajor, {65, 72}},
+        {7, theory::kChordMajor, {60, 61}},
         {7, theory::kChordMajor, {72, 65, 64}},
+        {9, theory::kChordMinor, {60, 65}},
         {9, theory::kChordMinor, {65, 77, 71, 72}},
         {4, theory::kChordMinor, {60, 65, 62}},
     };
