@@ -28,14 +28,6 @@ namespace {
 constexpr double kBarBeats = 4.0;            // the bar the anchors and the progression fit count in
 constexpr int32_t kProgressionResults = 8;   // progression fits looked at
 constexpr double kProgressionSpread = 0.05;  // fits this far below the best still take part in the draw
-constexpr double kGoodFit = 70.0;            // a fit at least this good, without hard problems, is good
-constexpr double kScoreShare = 0.7;          // the blend of loop score and fit
-constexpr double kFitShare = 0.3;
-
-bool goodFit(const GrooveFitScore& fit)
-{
-    return fit.missingHard == 0 && fit.fit >= kGoodFit;
-}
 
 // Which of two fitted candidates is better by the pick's rules: above 0
 // when `a` is, below 0 when `b` is, 0 when none tells them apart.
@@ -49,19 +41,36 @@ int compareFitted(const Candidate& a, const GrooveFitScore& fa, const Candidate&
 
 } // namespace
 
-int compareFit(const Candidate& a, const GrooveFitScore& fa, const Candidate& b, const GrooveFitScore& fb)
+bool isGoodGrooveFit(const GrooveFitScore& fit)
+{
+    return fit.missingHard == 0 && fit.fit >= kGoodGrooveFit;
+}
+
+int compareFitProblems(const Candidate& a, const GrooveFitScore& fa, const Candidate& b, const GrooveFitScore& fb)
 {
     if (fa.missingHard != fb.missingHard)
         return fa.missingHard < fb.missingHard ? 1 : -1;
     if (a.report.failed != b.report.failed)
         return a.report.failed < b.report.failed ? 1 : -1;
-    if (goodFit(fa) != goodFit(fb))
-        return goodFit(fa) ? 1 : -1;
-    const double blendA = kScoreShare * a.score.total + kFitShare * fa.fit;
-    const double blendB = kScoreShare * b.score.total + kFitShare * fb.fit;
+    if (isGoodGrooveFit(fa) != isGoodGrooveFit(fb))
+        return isGoodGrooveFit(fa) ? 1 : -1;
+    return 0;
+}
+
+int compareFitBlend(const Candidate& a, const GrooveFitScore& fa, const Candidate& b, const GrooveFitScore& fb)
+{
+    const double blendA = kFitBlendScoreShare * a.score.total + kFitBlendFitShare * fa.fit;
+    const double blendB = kFitBlendScoreShare * b.score.total + kFitBlendFitShare * fb.fit;
     if (std::isnan(blendA) || std::isnan(blendB) || blendA == blendB)
         return 0;
     return blendA > blendB ? 1 : -1;
+}
+
+int compareFit(const Candidate& a, const GrooveFitScore& fa, const Candidate& b, const GrooveFitScore& fb)
+{
+    if (const int problems = compareFitProblems(a, fa, b, fb))
+        return problems;
+    return compareFitBlend(a, fa, b, fb);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "compose/AnchorSnapshot.h"
 #include "compose/CandidateBuilder.h"
+#include "compose/ComposeLoop.h"
 #include "compose/GrooveFit.h"
 #include "compose/Novelty.h"
 #include "generators/ProgressionTemplates.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr double kEps = 1e-9;
 constexpr double kFullHarmony = 99.999999999; // at or above: nothing left to gain
-constexpr double kGoodFit = 70.0;             // with no fit problems, a good fit
-constexpr double kScoreShare = 0.7;           // the pick's blend of loop score and fit
-constexpr double kFitShare = 0.3;
 constexpr uint32_t kFollowSeedFactor = 7919;
 constexpr uint64_t kPickSeedMix = 0x8e9434b26949d809ULL;   // the progression change's pick seed
 constexpr uint64_t kSearchDrawMix = 0x96c663f406abf5c7ULL; // the progression search's draw
@@ -56,11 +54,6 @@ double harmonyOn(const LayerClips& empty, const gen::LoopPlan& plan, const Ancho
     return scoreGrooveFit(empty, plan, snapshot, {}, GrooveFeel{}).harmonyFit;
 }
 
-bool goodFit(const GrooveFitScore& fit)
-{
-    return fit.missingHard == 0 && fit.fit >= kGoodFit;
-}
-
 bool anyNotes(const LoopLayers& layers)
 {
     return std::any_of(layers.clips.begin(), layers.clips.end(), [](const Clip& c) { return c.noteCount() > 0; });
@@ -73,21 +66,13 @@ int compareFollow(const Candidate& a, const GrooveFitScore& fa, const Candidate&
 {
     if (a.exactRepeat != b.exactRepeat)
         return a.exactRepeat ? -1 : 1;
-    if (fa.missingHard != fb.missingHard)
-        return fa.missingHard < fb.missingHard ? 1 : -1;
-    if (a.report.failed != b.report.failed)
-        return a.report.failed < b.report.failed ? 1 : -1;
-    if (goodFit(fa) != goodFit(fb))
-        return goodFit(fa) ? 1 : -1;
+    if (const int problems = compareFitProblems(a, fa, b, fb))
+        return problems;
     const bool belowA = a.similarity < threshold;
     const bool belowB = b.similarity < threshold;
     if (belowA != belowB)
         return belowA ? 1 : -1;
-    const double blendA = kScoreShare * a.score.total + kFitShare * fa.fit;
-    const double blendB = kScoreShare * b.score.total + kFitShare * fb.fit;
-    if (std::isnan(blendA) || std::isnan(blendB) || blendA == blendB)
-        return 0;
-    return blendA > blendB ? 1 : -1;
+    return compareFitBlend(a, fa, b, fb);
 }
 
 } // namespace
@@ -308,7 +293,7 @@ FollowResult followEdit(const SongSettings& settings, const LoopLayers& layers, 
             candidates.push_back(std::move(candidate));
             onChanged.push_back(useChanged ? 1 : 0);
         }
-        if (snapshot.notes.empty() || std::any_of(fits.begin(), fits.end(), goodFit))
+        if (snapshot.notes.empty() || std::any_of(fits.begin(), fits.end(), isGoodGrooveFit))
             break;
         if (useChanged || !result.refit[kChordsIndex] || pass + 1 >= kMaxFollowPasses)
             continue;
