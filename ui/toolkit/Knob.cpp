@@ -158,6 +158,42 @@ void Knob::setSteps(std::vector<juce::String> labels)
     repaint();
 }
 
+void Knob::setRange(double newMinimum, double newMaximum, double newInterval)
+{
+    juce::Slider::setRange(newMinimum, newMaximum, newInterval);
+    applyDoubleClickValue();
+}
+
+void Knob::setRange(juce::Range<double> newRange, double newInterval)
+{
+    juce::Slider::setRange(newRange, newInterval);
+    applyDoubleClickValue();
+}
+
+void Knob::setNormalisableRange(juce::NormalisableRange<double> newRange)
+{
+    juce::Slider::setNormalisableRange(newRange);
+    applyDoubleClickValue();
+}
+
+void Knob::setDoubleClickReturnValue(bool enabled, double value, juce::ModifierKeys singleClickModifiers)
+{
+    doubleClickValue_ = value;
+    doubleClickModifiers_ = singleClickModifiers;
+    juce::Slider::setDoubleClickReturnValue(enabled, clampedDoubleClickValue(), singleClickModifiers);
+}
+
+double Knob::clampedDoubleClickValue() const
+{
+    return std::max(getMinimum(), std::min(doubleClickValue_, getMaximum()));
+}
+
+void Knob::applyDoubleClickValue()
+{
+    juce::Slider::setDoubleClickReturnValue(isDoubleClickReturnEnabled(), clampedDoubleClickValue(),
+                                            doubleClickModifiers_);
+}
+
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
     setMouseDragSensitivity(e.mods.isShiftDown() ? fineDragPixels : dragPixels);

@@ -78,6 +78,18 @@ public:
     // list is stored but leaves range and double-click as they were.
     void setSteps(std::vector<juce::String> labels);
 
+    // The slider's range and double-click settings. The knob remembers the
+    // double-click value asked for (0 unless the owner sets another) and hands
+    // the slider that value clamped into the current range, again whenever the
+    // range changes: a double-click always lands inside the range, at its end
+    // nearest the value asked for. (The slider itself ignores a double-click
+    // whose value lies outside its range.)
+    void setRange(double newMinimum, double newMaximum, double newInterval = 0);
+    void setRange(juce::Range<double> newRange, double newInterval);
+    void setNormalisableRange(juce::NormalisableRange<double> newRange);
+    void setDoubleClickReturnValue(bool enabled, double value,
+                                   juce::ModifierKeys singleClickModifiers = juce::ModifierKeys::altModifier);
+
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
@@ -108,6 +120,14 @@ protected:
     void paintKnob(juce::Graphics& g, bool focused);
 
 private:
+    // The double-click value asked for, clamped into the range; and handing it
+    // to the slider.
+    double clampedDoubleClickValue() const;
+    void applyDoubleClickValue();
+
+    double doubleClickValue_ = 0.0;
+    juce::ModifierKeys doubleClickModifiers_{juce::ModifierKeys::altModifier};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };
 

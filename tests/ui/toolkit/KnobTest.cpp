@@ -145,6 +145,55 @@ TEST(KnobTest, StepsSetRangeAndDoubleClick)
     EXPECT_EQ(single.getTextFromValue(single.getValue()), "Only");
 }
 
+TEST(KnobTest, DoubleClickLandsInsideTheRange)
+{
+    // The reset value 0 (or the owner's own) is clamped into whatever range
+    // the knob has, so a double-click and Alt+click always reset.
+    struct Case {
+        double minimum, maximum;
+        double reset; // what a double-click gives
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 0.0}, {-1.0, 1.0, 0.0}, {0.5, 2.0, 0.5}, {-12.0, -3.0, -3.0}, {40.0, 300.0, 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(juce::String(c.minimum) + " .. " + juce::String(c.maximum));
+        Knob knob("Tempo");
+        knob.setRange(c.minimum, c.maximum, 0.0);
+        EXPECT_EQ(knob.getDoubleClickReturnValue(), c.reset);
+        knob.setValue(c.maximum - 0.25 * (c.maximum - c.minimum), juce::dontSendNotification);
+        knob.mouseDoubleClick(mouseEvent(knob, {30, 20}, leftButton, {30, 20}, 2));
+        EXPECT_EQ(knob.getValue(), c.reset);
+        knob.setValue(c.maximum, juce::dontSendNotification);
+        knob.mouseDown(mouseEvent(knob, {30, 20}, leftButton.withFlags(juce::ModifierKeys::altModifier), {30, 20}));
+        EXPECT_EQ(knob.getValue(), c.reset);
+    }
+
+    // The other range setters do the same, and the value asked for is kept:
+    // a later range that holds it gets it back.
+    Knob knob("Octave");
+    knob.setDoubleClickReturnValue(true, 3.0);
+    knob.setRange(juce::Range<double>(5.0, 9.0), 1.0);
+    EXPECT_EQ(knob.getDoubleClickReturnValue(), 5.0);
+    knob.setNormalisableRange({-8.0, 1.0, 0.5});
+    EXPECT_EQ(knob.getDoubleClickReturnValue(), 1.0);
+    knob.setRange(0.0, 6.0, 1.0);
+    EXPECT_EQ(knob.getDoubleClickReturnValue(), 3.0);
+    knob.setDoubleClickReturnValue(true, -2.0);
+    EXPECT_EQ(knob.getDoubleClickReturnValue(), 0.0);
+    knob.setValue(4.0, juce::dontSendNotification);
+    knob.mouseDoubleClick(mouseEvent(knob, {30, 20}, leftButton, {30, 20}, 2));
+    EXPECT_EQ(knob.getValue(), 0.0);
+
+    // A switched-off reset stays off through range changes.
+    knob.setDoubleClickReturnValue(false, 0.0);
+    knob.setRange(2.0, 4.0, 0.0);
+    EXPECT_FALSE(knob.isDoubleClickReturnEnabled());
+    knob.setValue(3.5, juce::dontSendNotification);
+    knob.mouseDoubleClick(mouseEvent(knob, {30, 20}, leftButton, {30, 20}, 2));
+    EXPECT_EQ(knob.getValue(), 3.5);
+}
+
 TEST(KnobTest, PercentAndNumberTexts)
 {
     struct Case {
