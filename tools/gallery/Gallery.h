@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::gallery {
@@ -43,6 +44,20 @@ struct SceneRegistration {
 
 // A component that paints with the given function over its whole area.
 std::unique_ptr<juce::Component> painted(std::function<void(juce::Graphics&, juce::Rectangle<int>)> paint);
+
+// Children placed at fixed bounds, with captions (dim, 11 px) painted at given
+// points: the frame of scenes that show real components.
+class Board final : public juce::Component {
+public:
+    // Takes the child, places and shows it; returns it.
+    juce::Component& add(std::unique_ptr<juce::Component> child, juce::Rectangle<int> bounds);
+    void caption(const juce::String& text, int x, int y, int w = 120);
+    void paint(juce::Graphics& g) override;
+
+private:
+    std::vector<std::unique_ptr<juce::Component>> children_;
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions_;
+};
 
 } // namespace qv::gallery
 

@@ -4,6 +4,7 @@
 #include "tools/gallery/Gallery.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/LookAndFeel.h"
+#include "ui/toolkit/Palette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,27 @@ std::vector<Scene>& scenes()
 SceneRegistration::SceneRegistration(const char* name, int width, int height, SceneFactory make)
 {
     scenes().push_back({name, width, height, make});
+}
+
+juce::Component& Board::add(std::unique_ptr<juce::Component> child, juce::Rectangle<int> bounds)
+{
+    child->setBounds(bounds);
+    addAndMakeVisible(*child);
+    children_.push_back(std::move(child));
+    return *children_.back();
+}
+
+void Board::caption(const juce::String& text, int x, int y, int w)
+{
+    captions_.push_back({text, {x, y, w, 16}});
+}
+
+void Board::paint(juce::Graphics& g)
+{
+    g.setFont(ui::uiFont(11.0f, false));
+    g.setColour(juce::Colour(ui::palette::dimText));
+    for (const auto& [text, area] : captions_)
+        g.drawText(text, area, juce::Justification::centredLeft, true);
 }
 
 namespace {

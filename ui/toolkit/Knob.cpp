@@ -130,14 +130,24 @@ juce::String shortStepLabel(const juce::String& label)
     return label;
 }
 
+void setUpRotary(juce::Slider& slider)
+{
+    slider.setSliderStyle(juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
+    slider.setRotaryParameters(juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+    slider.setMouseDragSensitivity(Knob::dragPixels);
+    slider.setWantsKeyboardFocus(true);
+}
+
+void setDragDistance(juce::Slider& slider, const juce::ModifierKeys& mods)
+{
+    slider.setMouseDragSensitivity(mods.isShiftDown() ? Knob::fineDragPixels : Knob::dragPixels);
+}
+
 Knob::Knob(const juce::String& captionText) : caption(captionText)
 {
-    setSliderStyle(juce::Slider::RotaryVerticalDrag);
-    setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
-    setRotaryParameters(juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
-    setMouseDragSensitivity(dragPixels);
+    setUpRotary(*this);
     setDoubleClickReturnValue(true, 0.0);
-    setWantsKeyboardFocus(true);
 }
 
 Knob::~Knob() = default;
@@ -196,15 +206,13 @@ void Knob::applyDoubleClickValue()
 
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
-    setMouseDragSensitivity(e.mods.isShiftDown() ? fineDragPixels : dragPixels);
+    setDragDistance(*this, e.mods);
     juce::Slider::mouseDown(e);
 }
 
 void Knob::mouseDrag(const juce::MouseEvent& e)
 {
-    // The slider measures the drag from the press point, so changing the
-    // distance mid-drag rescales the whole drag.
-    setMouseDragSensitivity(e.mods.isShiftDown() ? fineDragPixels : dragPixels);
+    setDragDistance(*this, e.mods);
     if (isEnabled())
         juce::Slider::mouseDrag(e);
 }

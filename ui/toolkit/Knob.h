@@ -65,6 +65,17 @@ juce::String shortStepLabel(const juce::String& label);
 // 0). A value that is not a number counts as 0.
 int stepIndex(double value, int count);
 
+// The rotary settings the knob and the labelled bar share: vertical dragging
+// (up increases, horizontal motion does nothing), no text box, a 270-degree
+// sweep from lower left over the top to lower right that stops at the ends,
+// 150 px of drag for the full range, keyboard focus.
+void setUpRotary(juce::Slider& slider);
+
+// Sets the full-range drag distance for a press or drag with these modifiers:
+// 600 px while Shift is held (fine), else 150 px. The slider measures a drag
+// from the press point, so changing it mid-drag rescales the whole drag.
+void setDragDistance(juce::Slider& slider, const juce::ModifierKeys& mods);
+
 class Knob : public juce::Slider {
 public:
     explicit Knob(const juce::String& caption);

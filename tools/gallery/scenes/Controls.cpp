@@ -16,6 +16,7 @@
 namespace {
 
 using namespace qv::ui;
+using qv::gallery::Board;
 
 // A button painted as if the mouse were over it or pressing it.
 template <typename Base>
@@ -32,35 +33,6 @@ protected:
 private:
     bool over_;
     bool down_;
-};
-
-// Children placed at fixed bounds, with captions painted at given points.
-class Board final : public juce::Component {
-public:
-    juce::Component& add(std::unique_ptr<juce::Component> child, juce::Rectangle<int> bounds)
-    {
-        child->setBounds(bounds);
-        addAndMakeVisible(*child);
-        children_.push_back(std::move(child));
-        return *children_.back();
-    }
-
-    void caption(const juce::String& text, int x, int y, int w = 120)
-    {
-        captions_.push_back({text, {x, y, w, 16}});
-    }
-
-    void paint(juce::Graphics& g) override
-    {
-        g.setFont(uiFont(11.0f, false));
-        g.setColour(juce::Colour(palette::dimText));
-        for (const auto& [text, area] : captions_)
-            g.drawText(text, area, juce::Justification::centredLeft, true);
-    }
-
-private:
-    std::vector<std::unique_ptr<juce::Component>> children_;
-    std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions_;
 };
 
 struct Style {
