@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace juce {
 // The framework's own step of its message loop (its plug-in wrappers declare
@@ -80,6 +81,29 @@ inline juce::Rectangle<int> inkBounds(const juce::Image& image)
                 bottom = std::max(bottom, y + 1);
             }
     return right > left ? juce::Rectangle<int>(left, top, right - left, bottom - top) : juce::Rectangle<int>();
+}
+
+// The ink of one area of an image, in image coordinates; nothing when the
+// area is blank.
+inline std::optional<juce::Rectangle<int>> inkBounds(const juce::Image& image, juce::Rectangle<int> area)
+{
+    const auto ink = inkBounds(image.getClippedImage(area));
+    if (ink.isEmpty())
+        return std::nullopt;
+    return ink + area.getPosition();
+}
+
+// The strongest pixel of an area (highest alpha, the first of equals), as
+// ARGB; 0 when the area is blank.
+inline std::uint32_t strongestPixel(const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour best(0u);
+    area = area.getIntersection(image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() > best.getAlpha())
+                best = image.getPixelAt(x, y);
+    return best.getARGB();
 }
 
 // True when no pixel has any alpha.

@@ -90,7 +90,7 @@ void LabeledBar::paintBar(juce::Graphics& g, bool focused, bool hot)
     float valueTop = h / 2.0f - d / 2.0f;
     if (texts.captionShown) {
         const float y = h / 2.0f - (d + captionLine) / 2.0f;
-        g.setColour(colourAt(hot ? palette::text : palette::caption, alpha));
+        g.setColour(colourAt(hot && enabled ? palette::text : palette::caption, alpha));
         g.setFont(uiFont(captionFontHeight, true).withExtraKerningFactor(captionKerning));
         g.drawText(caption.toUpperCase(), juce::Rectangle<float>(x0, y, t, captionFontHeight),
                    juce::Justification::centredLeft, true);

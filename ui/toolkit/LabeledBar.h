@@ -37,8 +37,8 @@ public:
 
 protected:
     // The painting behind paint(): `focused` draws the focus ring, `hot` the
-    // bright caption (paint passes focus, and mouse over or dragging, each
-    // only while enabled).
+    // bright caption, each only while enabled (paint passes keyboard focus,
+    // and mouse over or dragging).
     void paintBar(juce::Graphics& g, bool focused, bool hot);
 
 private:

@@ -16,7 +16,9 @@ namespace {
 using test::argbAt;
 using test::argbNear;
 using test::mouseEvent;
+using test::inkBounds;
 using test::snapshot;
+using test::strongestPixel;
 
 const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys shiftDrag(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
@@ -32,28 +34,6 @@ public:
     using Knob::Knob;
     void paint(juce::Graphics& g) override { paintKnob(g, true); }
 };
-
-// The ink of one area of an image, in image coordinates; nothing when the
-// area is blank.
-std::optional<juce::Rectangle<int>> inkBounds(const juce::Image& image, juce::Rectangle<int> area)
-{
-    const auto ink = test::inkBounds(image.getClippedImage(area));
-    if (ink.isEmpty())
-        return std::nullopt;
-    return ink + area.getPosition();
-}
-
-// The strongest pixel of an area (highest alpha), as ARGB.
-std::uint32_t strongestPixel(const juce::Image& image, juce::Rectangle<int> area)
-{
-    juce::Colour best(0u);
-    area = area.getIntersection(image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() > best.getAlpha())
-                best = image.getPixelAt(x, y);
-    return best.getARGB();
-}
 
 // True when both images show the same pixels in the area.
 bool samePixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
