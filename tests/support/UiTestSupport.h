@@ -3,6 +3,8 @@
 // Helpers for the interface tests (tests/ui/...), which run inside the shared
 // main of tests/support/UiTestMain.cpp.
 
+#include "ui/toolkit/Fonts.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,6 +42,27 @@ inline void pumpMessages(int milliseconds, const std::function<bool()>& done = {
             juce::Thread::sleep(1);
     }
 }
+
+// Shows the component (bounds already set) on the desktop in a window of its
+// own and gives it the keyboard focus; true once it has it (within 2 s). Needs
+// a display; take it off with removeFromDesktop().
+inline bool showWithKeyboardFocus(juce::Component& component)
+{
+    component.addToDesktop(0);
+    component.setVisible(true);
+    pumpMessages(2000, [&component] { return component.isShowing(); });
+    component.grabKeyboardFocus();
+    pumpMessages(2000, [&component] { return component.hasKeyboardFocus(false); });
+    return component.hasKeyboardFocus(false);
+}
+
+// A fixture whose tests paint with the interface faces: loaded before each
+// test, released after it.
+class UiFontsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::loadUiTypefaces(); }
+    void TearDown() override { ui::uiTypefaces() = {}; }
+};
 
 // Paints a component (bounds already set) into an ARGB image, as the screen
 // would show it, without a window.

@@ -196,11 +196,8 @@ juce::Rectangle<int> textInk(const juce::Image& image)
     return ink;
 }
 
-class LedValueButtonTest : public ::testing::Test {
+class LedValueButtonTest : public test::UiFontsTest {
 protected:
-    void SetUp() override { loadUiTypefaces(); }
-    void TearDown() override { uiTypefaces() = {}; }
-
     static juce::Image paintLed(int w, int h, const juce::String& text, bool highlighted = false, bool down = false,
                                 bool enabled = true, bool focused = false)
     {
@@ -327,11 +324,7 @@ TEST_F(LedValueButtonTest, KeyboardFocusDrawsTheOutline)
         GTEST_SKIP() << "needs a display";
     LedValueButton button("100%");
     button.setBounds(0, 0, 64, 22);
-    button.addToDesktop(0);
-    button.setVisible(true);
-    button.grabKeyboardFocus();
-    test::pumpMessages(500, [&] { return button.hasKeyboardFocus(false); });
-    ASSERT_TRUE(button.hasKeyboardFocus(false));
+    ASSERT_TRUE(test::showWithKeyboardFocus(button));
     EXPECT_TRUE(sameImages(test::snapshot(button), paintLed(64, 22, "100%", false, false, true, true)));
     button.removeFromDesktop();
 }

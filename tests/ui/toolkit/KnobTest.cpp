@@ -41,11 +41,7 @@ bool samePixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int>
     return test::sameImages(a.getClippedImage(area), b.getClippedImage(area));
 }
 
-class KnobPaintTest : public ::testing::Test {
-protected:
-    void SetUp() override { loadUiTypefaces(); }
-    void TearDown() override { uiTypefaces() = {}; }
-};
+class KnobPaintTest : public test::UiFontsTest {};
 
 TEST(KnobTest, ConstructorSettings)
 {
@@ -474,11 +470,7 @@ TEST_F(KnobPaintTest, RealKeyboardFocusDrawsTheRing)
     Knob knob("Level");
     knob.setRange(0.0, 1.0);
     knob.setBounds(0, 0, 80, 80);
-    knob.addToDesktop(0);
-    knob.setVisible(true);
-    knob.grabKeyboardFocus();
-    test::pumpMessages(500, [&] { return knob.hasKeyboardFocus(false); });
-    ASSERT_TRUE(knob.hasKeyboardFocus(false));
+    ASSERT_TRUE(test::showWithKeyboardFocus(knob));
     EXPECT_GT(juce::Colour(argbAt(snapshot(knob), 17, 24)).getAlpha(), 150);
     knob.removeFromDesktop();
 }

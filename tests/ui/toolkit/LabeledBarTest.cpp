@@ -37,11 +37,7 @@ public:
     }
 };
 
-class LabeledBarTest : public ::testing::Test {
-protected:
-    void SetUp() override { loadUiTypefaces(); }
-    void TearDown() override { uiTypefaces() = {}; }
-};
+class LabeledBarTest : public test::UiFontsTest {};
 
 TEST_F(LabeledBarTest, ConstructorSettings)
 {

@@ -57,11 +57,7 @@ public:
     std::vector<std::int32_t> reported; // selectedId as onChange saw it
 };
 
-class SegmentedControlTest : public ::testing::Test {
-protected:
-    void SetUp() override { loadUiTypefaces(); }
-    void TearDown() override { uiTypefaces() = {}; }
-};
+class SegmentedControlTest : public test::UiFontsTest {};
 
 TEST_F(SegmentedControlTest, HitTestSplitsTheInnerWidth)
 {
@@ -257,11 +253,7 @@ TEST_F(SegmentedControlTest, KeyboardFocusDrawsTheRing)
     if (!test::hasDisplay())
         GTEST_SKIP() << "needs a display";
     Triplets control;
-    control.addToDesktop(0);
-    control.setVisible(true);
-    control.grabKeyboardFocus();
-    test::pumpMessages(500, [&] { return control.hasKeyboardFocus(false); });
-    ASSERT_TRUE(control.hasKeyboardFocus(false));
+    ASSERT_TRUE(test::showWithKeyboardFocus(control));
     EXPECT_TRUE(sameImages(snapshot(control), control.paintPosed(true)));
     control.removeFromDesktop();
 }
