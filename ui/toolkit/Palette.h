@@ -27,5 +27,11 @@ inline constexpr std::uint32_t caption = 0xFFB0AFBDu;     // captions, footer te
 inline constexpr std::uint32_t hoverTile = 0xFF3B3B44u;   // hovered tile or cell on a panel
 inline constexpr std::uint32_t white = 0xFFFFFFFFu;
 inline constexpr std::uint32_t transparent = 0x00000000u;
+inline constexpr std::uint32_t melody = 0xFF6EA8FFu;      // the Melody layer's colour
+inline constexpr std::uint32_t panelLine = 0xFF2C2C36u;   // outlines of tiles and drawing areas
+inline constexpr std::uint32_t drawArea = 0xFF1A1A23u;    // background of a drawing canvas
+inline constexpr std::uint32_t gridLine = 0xFF25252Fu;    // quiet grid lines on a canvas
+inline constexpr std::uint32_t midLine = 0xFF30303Cu;     // centre line of a canvas, bar underlines
+inline constexpr std::uint32_t badgeText = 0xFF0E0E10u;   // dark text on a coloured badge
 
 } // namespace qv::ui::palette
