@@ -35,3 +35,11 @@ inline constexpr std::uint32_t midLine = 0xFF30303Cu;     // centre line of a ca
 inline constexpr std::uint32_t badgeText = 0xFF0E0E10u;   // dark text on a coloured badge
 
 } // namespace qv::ui::palette
+
+namespace qv::ui::palette {
+
+// Layer colours in layer order (Bass, Chords, Arp, Melody): knob accents,
+// title bars, edge stripes and rail rows. Index them with min(layer, 3).
+inline constexpr std::uint32_t layerColours[4] = {0xFFFF6F95u, 0xFF8A6BFFu, 0xFF4FD1A5u, 0xFF6EA8FFu};
+
+} // namespace qv::ui::palette
