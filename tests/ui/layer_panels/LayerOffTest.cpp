@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv::ui::layeroff {
 namespace {
 
@@ -104,11 +106,20 @@ TEST_F(OffPlaceholderTest, ContentIsCentredOnCentreXOrTheMiddle)
     placeholder.resized();
     EXPECT_EQ(placeholder.turnOnButton.getBounds(), juce::Rectangle<int>(152, 173, 96, 26));
 
-    // The title's ink is centred on centreX.
+    // The title's and the line's ink is centred on centreX.
     const auto image = test::snapshot(placeholder);
-    const auto title = test::inkBounds(image, {0, 102, 600, 24});
-    ASSERT_TRUE(title.has_value());
-    EXPECT_NEAR(title->getCentreX(), 200, 2);
+    const auto background = test::argbAt(image, 2, 2);
+    for (const auto row : {juce::Rectangle<int>(0, 102, 600, 24), juce::Rectangle<int>(0, 138, 600, 18)}) {
+        int left = 600, right = 0;
+        for (int y = row.getY(); y < row.getBottom(); ++y)
+            for (int x = 0; x < 600; ++x)
+                if (test::argbAt(image, x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                }
+        ASSERT_LT(left, right);
+        EXPECT_NEAR((left + right) / 2, 200, 2);
+    }
 }
 
 TEST_F(OffPlaceholderTest, WithoutANameItReadsLayerIsOff)

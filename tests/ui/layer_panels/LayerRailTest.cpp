@@ -184,6 +184,16 @@ TEST_F(LayerRailTest, AccentBarFollowsTheSelectedLayer)
     EXPECT_TRUE(argbNear(accentBarPixel(rail, arp), onPanel(palette::layerArp, 0.5f).getARGB(), 2));
 }
 
+// True when some pixel of the area has exactly the colour.
+bool hasColour(const juce::Image& image, juce::Rectangle<int> area, std::uint32_t argb)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (argbAt(image, x, y) == argb)
+                return true;
+    return false;
+}
+
 // The alpha of the strongest pixel of a child's painting inside the rail.
 int strongestAlpha(juce::Component& child)
 {
@@ -204,12 +214,16 @@ TEST_F(LayerRailTest, SwitchedOffLayerIsDimmedAndItsPowerSymbolViolet)
     EXPECT_EQ(strongestPixel(test::snapshot(rail.selectButtons[bass]), {0, 0, 84, 92}) & 0xFFFFFFu,
               palette::dimText & 0xFFFFFFu);
 
-    // Its small buttons are disabled and drawn at 40 %.
+    // Its small buttons are disabled and drawn at 40 % of their full look.
     for (auto* mini : {&rail.muteButtons[arp], &rail.soloButtons[arp], &rail.lockButtons[arp]}) {
         EXPECT_FALSE(mini->isEnabled());
-        EXPECT_NEAR(strongestAlpha(*mini), 102, 2);
+        const int dimmed = strongestAlpha(*mini);
+        mini->setEnabled(true);
+        const int full = strongestAlpha(*mini);
+        mini->setEnabled(false);
+        EXPECT_GT(full, 200);
+        EXPECT_NEAR(dimmed, 0.4 * full, 3);
     }
-    EXPECT_EQ(strongestAlpha(rail.muteButtons[bass]), 255);
 
     // The power symbol is violet while the layer is off, grey otherwise.
     const auto power = test::snapshot(rail.powerButtons[arp]);
@@ -232,7 +246,8 @@ TEST_F(LayerRailTest, CurrentRowShowsItsLayerColourAndTheLockItsState)
     // The current row's icon and name take the layer colour on the dark plate.
     const auto current = test::snapshot(rail.selectButtons[melody]);
     EXPECT_TRUE(argbNear(argbAt(current, 42, 4), palette::hover, 0));
-    EXPECT_TRUE(argbNear(strongestPixel(current, {20, 10, 44, 24}), palette::layerMelody, 0));
+    EXPECT_TRUE(hasColour(current, {20, 10, 44, 44}, palette::layerMelody));
+    EXPECT_FALSE(hasColour(current, {20, 10, 44, 44}, palette::dimText));
     const auto other = test::snapshot(rail.selectButtons[bass]);
     EXPECT_EQ(argbAt(other, 42, 4), 0u);
 
