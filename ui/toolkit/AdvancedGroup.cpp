@@ -16,11 +16,6 @@ constexpr int stackedLabelHeight = 14;
 constexpr int sideLabelWidth = 88;
 constexpr int controlHeight = 24;
 
-juce::Colour at(std::uint32_t argb, float alpha)
-{
-    return juce::Colour(argb).withAlpha(static_cast<juce::uint8>(std::lround(alpha * 255.0f)));
-}
-
 juce::Font segmentFont(bool bold)
 {
     return uiFont(11.0f, bold);
@@ -171,7 +166,7 @@ void AdvancedGroup::paint(juce::Graphics& g)
         juce::Path clip;
         clip.addRoundedRectangle(box, 4.0f);
         g.reduceClipRegion(clip);
-        g.setColour(at(palette::control, a));
+        g.setColour(juce::Colour(palette::control).withAlpha(a));
         g.fillRect(box);
 
         const int n = combo->getNumItems();
@@ -181,22 +176,22 @@ void AdvancedGroup::paint(juce::Graphics& g)
             const juce::Rectangle<int> segment(left, b.getY(), right - left, b.getHeight());
             const bool isSelected = combo->getItemId(j) == selected;
             if (isSelected) {
-                g.setColour(at(palette::control, a));
+                g.setColour(juce::Colour(palette::control).withAlpha(a));
                 g.fillRect(segment);
             } else if (enabled && hoverRow == static_cast<int>(c) && hoverItem == j) {
                 g.setColour(juce::Colour(palette::hover));
                 g.fillRect(segment);
             }
             if (j > 0) {
-                g.setColour(at(palette::divider, a));
+                g.setColour(juce::Colour(palette::divider).withAlpha(a));
                 g.fillRect(left, b.getY(), 1, b.getHeight());
             }
-            g.setColour(at(palette::text, a));
+            g.setColour(juce::Colour(palette::text).withAlpha(a));
             g.setFont(segmentFont(isSelected));
             g.drawText(combo->getItemText(j), segment, juce::Justification::centred, false);
         }
 
-        g.setColour(at(palette::divider, a));
+        g.setColour(juce::Colour(palette::divider).withAlpha(a));
         g.drawRoundedRectangle(box, 4.0f, 1.0f);
     }
 }

@@ -5,20 +5,9 @@
 #include "ui/toolkit/ValueText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace qv::ui {
-
-namespace {
-
-// A palette colour with its alpha byte set to alpha x 255, rounded.
-juce::Colour at(std::uint32_t argb, float alpha)
-{
-    return juce::Colour(argb).withAlpha(static_cast<juce::uint8>(std::lround(alpha * 255.0f)));
-}
-
-} // namespace
 
 ChoiceButton::ChoiceButton(juce::ComboBox& comboToMirror, const juce::String& captionText)
     : combo(&comboToMirror), caption(captionText)
@@ -122,7 +111,7 @@ void ChoiceButton::paint(juce::Graphics& g)
         g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), 4.0f);
     }
 
-    g.setColour(at(palette::divider, a));
+    g.setColour(juce::Colour(palette::divider).withAlpha(a));
     g.fillRect(2, h - 1, w - 4, 1);
 
     const bool large = sizeClass <= 1;
@@ -139,7 +128,7 @@ void ChoiceButton::paint(juce::Graphics& g)
     chevron.startNewSubPath(ax - 3.0f, ay - 1.5f);
     chevron.lineTo(ax, ay + 1.5f);
     chevron.lineTo(ax + 3.0f, ay - 1.5f);
-    g.setColour(at(palette::dimText, a));
+    g.setColour(juce::Colour(palette::dimText).withAlpha(a));
     g.strokePath(chevron, juce::PathStrokeType(1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     g.setFont(uiFont(sizeClass <= 2 ? 10.0f : 9.0f, false));
@@ -152,7 +141,7 @@ void ChoiceButton::paint(juce::Graphics& g)
         const std::string shortText = shortAutoText(text.toStdString());
         value = juce::String::fromUTF8(shortText.c_str(), static_cast<int>(shortText.size()));
     }
-    g.setColour(at(palette::text, a));
+    g.setColour(juce::Colour(palette::text).withAlpha(a));
     g.setFont(uiFont(sizeClass <= 2 ? 11.0f : 10.0f, true));
     g.drawFittedText(value, juce::Rectangle<int>(4, top + captionHeight, textWidth, textHeight - captionHeight),
                      juce::Justification::centredLeft, 1, 0.75f);
