@@ -21,8 +21,6 @@ namespace {
 
 using namespace qv;
 
-constexpr auto kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
-
 const test::TestLoop& loop()
 {
     static const test::TestLoop l = [] {

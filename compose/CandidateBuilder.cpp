@@ -26,11 +26,6 @@ namespace qv::engine {
 
 namespace {
 
-constexpr auto kBass = static_cast<size_t>(layerIndex(LayerId::Bass));
-constexpr auto kChords = static_cast<size_t>(layerIndex(LayerId::Chords));
-constexpr auto kArp = static_cast<size_t>(layerIndex(LayerId::Arp));
-constexpr auto kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
-
 constexpr double kStartEps = 1e-6; // "starts in the last beat"
 constexpr double kSoundEps = 1e-9; // "sounds across the closing note"
 constexpr double kBeatEps = 1e-9;  // a bar of exactly four beats

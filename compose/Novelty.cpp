@@ -10,8 +10,6 @@ namespace qv::engine {
 
 namespace {
 
-constexpr size_t kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
-
 // The onset bit of a note: its start rounded to the sixteenth (halves away
 // from zero), low 6 bits of the two's-complement whole number. A double too
 // large for 64 bits is a multiple of 64, so its bit is 0.

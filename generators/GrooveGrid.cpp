@@ -11,11 +11,6 @@ namespace qv::engine {
 
 namespace {
 
-constexpr size_t kBass = layerIndex(LayerId::Bass);
-constexpr size_t kChords = layerIndex(LayerId::Chords);
-constexpr size_t kArp = layerIndex(LayerId::Arp);
-constexpr size_t kMelody = layerIndex(LayerId::Melody);
-
 // Weights at or above these mark a step as metrically useful or strong.
 constexpr double kUsefulWeight = 0.3;
 constexpr double kStrongWeight = 0.7;

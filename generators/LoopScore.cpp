@@ -12,11 +12,6 @@ namespace qv::engine {
 
 namespace {
 
-constexpr size_t kBass = layerIndex(LayerId::Bass);
-constexpr size_t kChords = layerIndex(LayerId::Chords);
-constexpr size_t kArp = layerIndex(LayerId::Arp);
-constexpr size_t kMelody = layerIndex(LayerId::Melody);
-
 constexpr double kEps = kBeatEpsilon;
 
 // Tables the score fills per call, kept per thread so a warm score allocates nothing.

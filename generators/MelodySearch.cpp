@@ -14,10 +14,6 @@ namespace qv::gen {
 
 namespace {
 
-constexpr size_t kBass = static_cast<size_t>(layerIndex(LayerId::Bass));
-constexpr size_t kChords = static_cast<size_t>(layerIndex(LayerId::Chords));
-constexpr size_t kArp = static_cast<size_t>(layerIndex(LayerId::Arp));
-constexpr size_t kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
 constexpr size_t kMaxTakes = static_cast<size_t>(MelodySearchRanges::candidates.hi);
 
 // Critic thresholds of the scorer; the rest share and the range come from the take.

@@ -19,17 +19,7 @@
 namespace qv::engine {
 namespace {
 
-constexpr auto kBass = static_cast<size_t>(layerIndex(LayerId::Bass));
-constexpr auto kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
-
-// A four-bar song of four chords; the search plans its own progression.
-SongSettings song()
-{
-    SongSettings s = test::fourChordLoop();
-    s.loopBars = 4;
-    s.seed = 9001;
-    return s;
-}
+SongSettings song() { return test::fourBarSong(); }
 
 ComposeRequest request(uint32_t seed, int32_t candidates = 6)
 {

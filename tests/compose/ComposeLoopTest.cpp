@@ -19,25 +19,9 @@
 namespace qv::engine {
 namespace {
 
-constexpr auto kBass = static_cast<size_t>(layerIndex(LayerId::Bass));
-constexpr auto kChords = static_cast<size_t>(layerIndex(LayerId::Chords));
-constexpr auto kArp = static_cast<size_t>(layerIndex(LayerId::Arp));
-constexpr auto kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
+SongSettings song() { return test::fourBarSong(); }
 
-// A four-bar song in C major.
-SongSettings song()
-{
-    SongSettings s = test::fourChordLoop();
-    s.loopBars = 4;
-    s.seed = 9001;
-    return s;
-}
-
-NoteEvent locked(NoteEvent n)
-{
-    n.locked = true;
-    return n;
-}
+using test::locked;
 
 // Four locked melody notes over the four bars, on D and A: no diatonic
 // chord of C major or D Dorian has a tone a semitone from them.

@@ -18,19 +18,7 @@
 namespace qv::engine {
 namespace {
 
-constexpr auto kBass = static_cast<size_t>(layerIndex(LayerId::Bass));
-constexpr auto kChords = static_cast<size_t>(layerIndex(LayerId::Chords));
-constexpr auto kArp = static_cast<size_t>(layerIndex(LayerId::Arp));
-constexpr auto kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
-
-// A four-bar song in C major: C, Am, F, G, a bar each.
-SongSettings song()
-{
-    SongSettings s = test::fourChordLoop();
-    s.loopBars = 4;
-    s.seed = 9001;
-    return s;
-}
+SongSettings song() { return test::fourBarSong(); }
 
 // A composed loop of the song: every layer has notes.
 LoopLayers composedLoop(const SongSettings& s)

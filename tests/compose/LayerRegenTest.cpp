@@ -17,11 +17,6 @@
 namespace qv::engine {
 namespace {
 
-constexpr auto kBass = static_cast<size_t>(layerIndex(LayerId::Bass));
-constexpr auto kChords = static_cast<size_t>(layerIndex(LayerId::Chords));
-constexpr auto kArp = static_cast<size_t>(layerIndex(LayerId::Arp));
-constexpr auto kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
-
 using Flags = std::array<bool, kNumLayers>;
 
 // The dense eight-bar loop of the shared fixture, as loop layers.

@@ -14,10 +14,6 @@
 namespace qv::engine {
 namespace {
 
-constexpr auto kBass = static_cast<size_t>(layerIndex(LayerId::Bass));
-constexpr auto kChords = static_cast<size_t>(layerIndex(LayerId::Chords));
-constexpr auto kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
-
 struct Loop {
     SongSettings settings;
     LoopLayers layers;

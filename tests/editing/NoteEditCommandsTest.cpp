@@ -30,11 +30,7 @@ EditModel modelOf(std::vector<NoteEvent> notes, bool clipLocked = false)
     return m;
 }
 
-NoteEvent locked(NoteEvent n)
-{
-    n.locked = true;
-    return n;
-}
+using test::locked;
 
 NoteEvent edited(NoteEvent n)
 {

@@ -14,7 +14,6 @@ namespace {
 
 using gen::LoopPlan;
 
-constexpr size_t kBass = 0, kChords = 1, kArp = 2, kMelody = 3;
 const LayerFlags kAllOn{1, 1, 1, 1};
 
 ProgressionChord chordAt(double startBar, double lengthBars, int32_t root = 0)

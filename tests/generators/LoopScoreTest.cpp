@@ -17,10 +17,6 @@ using qv::test::clipOf;
 using qv::test::note;
 using qv::test::progressionChord;
 
-constexpr size_t kBass = layerIndex(LayerId::Bass);
-constexpr size_t kChords = layerIndex(LayerId::Chords);
-constexpr size_t kArp = layerIndex(LayerId::Arp);
-constexpr size_t kMelody = layerIndex(LayerId::Melody);
 constexpr TimeSignature k44{4, 4};
 constexpr double kTol = 1e-9;
 

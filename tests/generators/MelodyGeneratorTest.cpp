@@ -29,8 +29,6 @@ namespace {
 using namespace theory;
 using qv::test::progressionChord;
 
-constexpr size_t kMelody = static_cast<size_t>(layerIndex(LayerId::Melody));
-
 // I vi IV V in C, one bar each.
 SongSettings fourChords(uint64_t seed = 7)
 {

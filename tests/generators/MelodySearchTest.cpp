@@ -27,11 +27,6 @@ using qv::test::clipOf;
 using qv::test::note;
 using qv::test::progressionChord;
 
-constexpr size_t kBass = size_t(layerIndex(LayerId::Bass));
-constexpr size_t kChords = size_t(layerIndex(LayerId::Chords));
-constexpr size_t kArp = size_t(layerIndex(LayerId::Arp));
-constexpr size_t kMelody = size_t(layerIndex(LayerId::Melody));
-
 // C major, I vi IV V one bar each, 4/4.
 SongSettings fourChords()
 {

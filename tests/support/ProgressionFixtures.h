@@ -37,6 +37,15 @@ inline SongSettings fourChordLoop(double swing = 50.0)
     return s;
 }
 
+// The four chords above as a four-bar song, a chord a bar, seed 9001.
+inline SongSettings fourBarSong()
+{
+    SongSettings s = fourChordLoop();
+    s.loopBars = 4;
+    s.seed = 9001;
+    return s;
+}
+
 // A four-bar plan of sixteen steps a bar in C Ionian over C, F, G and C
 // major, one bar each.
 inline gen::LoopPlan planInC()

@@ -11,11 +11,6 @@ namespace qv::pool {
 
 namespace {
 
-constexpr size_t kBass = layerIndex(LayerId::Bass);
-constexpr size_t kChords = layerIndex(LayerId::Chords);
-constexpr size_t kArp = layerIndex(LayerId::Arp);
-constexpr size_t kMelody = layerIndex(LayerId::Melody);
-
 constexpr int32_t kBankGridSteps = 16;
 constexpr int32_t kMinPerLayer = 2;
 constexpr int32_t kMaxPerLayer = 24;

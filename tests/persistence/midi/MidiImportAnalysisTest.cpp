@@ -14,11 +14,6 @@ namespace {
 
 using test::note;
 
-constexpr size_t kBass = 0;
-constexpr size_t kChords = 1;
-constexpr size_t kArp = 2;
-constexpr size_t kMelody = 3;
-
 MidiTrack track(std::string name, std::vector<NoteEvent> notes)
 {
     MidiTrack t;

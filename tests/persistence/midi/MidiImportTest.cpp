@@ -21,10 +21,6 @@ using ui::import_glue::Mode;
 
 constexpr int32_t kStartingPoint = static_cast<int32_t>(Mode::StartingPoint);
 constexpr int32_t kLocked = static_cast<int32_t>(Mode::LockedAnchors);
-constexpr size_t kBass = 0;
-constexpr size_t kChords = 1;
-constexpr size_t kArp = 2;
-constexpr size_t kMelody = 3;
 const std::string kPress = ". Press Compose to build the other layers around it";
 
 // A result whose listed layers got a track with notes; `trackOnly` layers got
