@@ -44,15 +44,4 @@ namespace qv::ui::palette {
 // title bars, edge stripes and rail rows. Index them with min(layer, 3).
 inline constexpr std::uint32_t layerColours[4] = {0xFFFF6F95u, 0xFF8A6BFFu, 0xFF4FD1A5u, 0xFF6EA8FFu};
 
-// The layers' own colours, and the colour of a layer by LayerId number (values
-// past Melody take Melody's, negative ones Bass's).
-inline constexpr std::uint32_t layerBass = 0xFFFF6F95u;
-inline constexpr std::uint32_t layerChords = 0xFF8A6BFFu;
-inline constexpr std::uint32_t layerArp = 0xFF4FD1A5u;
-inline constexpr std::uint32_t layerMelody = 0xFF6EA8FFu;
-inline constexpr std::uint32_t layerColour(int layer)
-{
-    return layer <= 0 ? layerBass : layer == 1 ? layerChords : layer == 2 ? layerArp : layerMelody;
-}
-
 } // namespace qv::ui::palette

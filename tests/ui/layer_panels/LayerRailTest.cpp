@@ -175,13 +175,13 @@ TEST_F(LayerRailTest, AccentBarFollowsTheSelectedLayer)
         EXPECT_TRUE(argbNear(accentBarPixel(rail, layer), palette::panel, 0)) << layer; // -1: no bar
 
     ownerWrites(rail, chords, {});
-    EXPECT_TRUE(argbNear(accentBarPixel(rail, chords), palette::layerChords, 0));
+    EXPECT_TRUE(argbNear(accentBarPixel(rail, chords), palette::layerColours[1], 0));
     EXPECT_TRUE(argbNear(accentBarPixel(rail, bass), palette::panel, 0));
 
     ownerWrites(rail, arp, {false, false, true, false});
-    EXPECT_TRUE(argbNear(accentBarPixel(rail, arp), onPanel(palette::layerArp, 0.4f).getARGB(), 2));
+    EXPECT_TRUE(argbNear(accentBarPixel(rail, arp), onPanel(palette::layerColours[2], 0.4f).getARGB(), 2));
     rail.setEnabled(false);
-    EXPECT_TRUE(argbNear(accentBarPixel(rail, arp), onPanel(palette::layerArp, 0.5f).getARGB(), 2));
+    EXPECT_TRUE(argbNear(accentBarPixel(rail, arp), onPanel(palette::layerColours[2], 0.5f).getARGB(), 2));
 }
 
 // True when some pixel of the area has exactly the colour.
@@ -246,7 +246,7 @@ TEST_F(LayerRailTest, CurrentRowShowsItsLayerColourAndTheLockItsState)
     // The current row's icon and name take the layer colour on the dark plate.
     const auto current = test::snapshot(rail.selectButtons[melody]);
     EXPECT_TRUE(argbNear(argbAt(current, 42, 4), palette::hover, 0));
-    EXPECT_TRUE(hasColour(current, {20, 10, 44, 44}, palette::layerMelody));
+    EXPECT_TRUE(hasColour(current, {20, 10, 44, 44}, palette::layerColours[3]));
     EXPECT_FALSE(hasColour(current, {20, 10, 44, 44}, palette::dimText));
     const auto other = test::snapshot(rail.selectButtons[bass]);
     EXPECT_EQ(argbAt(other, 42, 4), 0u);
