@@ -134,7 +134,7 @@ void IdeaBar::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(palette::panel));
 
-    const juce::Colour colour(palette::layerColour(static_cast<int>(layer)));
+    const juce::Colour colour(palette::layerColours[std::min(static_cast<int>(layer), 3)]);
     const auto area = labelArea.toFloat();
     fillCircle(g, area.getX() + 6.0f, area.getY() + area.getHeight() / 2.0f, 8.0f, colour.getARGB());
 

@@ -73,7 +73,7 @@ TweakRow::~TweakRow() = default;
 
 void TweakRow::applyLayerColour()
 {
-    const juce::Colour colour(palette::layerColour(static_cast<int>(layer)));
+    const juce::Colour colour(palette::layerColours[std::min(static_cast<int>(layer), 3)]);
     for (Knob& knob : knobs) {
         knob.accent = colour;
         knob.repaint();

@@ -188,7 +188,7 @@ TEST_F(IdeaBarPaint, BarShowsTheLayerDotAndName)
     bar.setBounds(0, 0, 1000, 54);
     const juce::Image image = paintImage(1000, 54, [&](juce::Graphics& g) { bar.paint(g); });
     EXPECT_EQ(argbAt(image, 2, 2), palette::panel);
-    EXPECT_EQ(argbAt(image, 22, 27), palette::layerColour(2)); // dot centre
+    EXPECT_EQ(argbAt(image, 22, 27), palette::layerColours[2]); // dot centre
     // The name starts at labelArea x + 20, in the layer colour.
     int first = -1;
     for (int x = 30; x < 136 && first < 0; ++x)

@@ -62,7 +62,7 @@ TEST(TweakRow, KnobsStartAtTheirDefaultsInDisplayUnits)
         EXPECT_EQ(knob.getDoubleClickReturnValue(), c.value);
         EXPECT_EQ(knob.getTextFromValue(knob.getValue()), c.text);
         EXPECT_TRUE(knob.getTooltip().contains(juce::String(c.caption) + ": "));
-        EXPECT_EQ(knob.accent.getARGB(), palette::layerColour(1));
+        EXPECT_EQ(knob.accent.getARGB(), palette::layerColours[1]);
     }
     EXPECT_EQ(row.knob(TweakKnob::Gate).getTextFromValue(120), "120 %");
     EXPECT_EQ(row.strumDir.value, 1);
