@@ -10,8 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh"
 jobs=$(nproc)
 
-# ThreadSanitizer programs (the pool generator during the build, the tests)
-# run without address randomisation, under which they may fail to start.
+# Sanitizer programs (the pool generator during the builds, the tests) run
+# without address randomisation, under which they may fail to start or hang.
 no_aslr="$root/tools/no-aslr.sh"
 
 release="$root/build/release"
@@ -21,7 +21,7 @@ cmake --build "$release" -j "$jobs"
 asan="$root/build/asan"
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_CORE_ONLY=ON -DQV_SANITIZE=ON \
     -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF
-cmake --build "$asan" -j "$jobs"
+bash "$no_aslr" cmake --build "$asan" -j "$jobs"
 
 # Only the concurrency test program is built under ThreadSanitizer.
 tsan="$root/build/tsan"
@@ -35,7 +35,7 @@ echo "== Release tests =="
 xvfb-run -a ctest --test-dir "$release" --output-on-failure -j "$jobs" || status=1
 echo "== Sanitizer tests (core) =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$asan" --output-on-failure -j "$jobs" || status=1
+    bash "$no_aslr" ctest --test-dir "$asan" --output-on-failure -j "$jobs" || status=1
 echo "== ThreadSanitizer tests (core concurrency) =="
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     bash "$no_aslr" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" || status=1
