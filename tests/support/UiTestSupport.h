@@ -184,4 +184,15 @@ inline juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float
                             clicks, position != downPosition);
 }
 
+// A press and release on the button's centre (bounds already set), delivered
+// as the framework would: the button clicks (and toggles itself when it is a
+// toggle).
+inline void click(juce::Button& button)
+{
+    auto& component = static_cast<juce::Component&>(button);
+    const juce::Point<float> centre = button.getLocalBounds().getCentre().toFloat();
+    component.mouseDown(mouseEvent(button, centre, juce::ModifierKeys::leftButtonModifier, centre));
+    component.mouseUp(mouseEvent(button, centre, {}, centre));
+}
+
 } // namespace qv::test

@@ -13,21 +13,12 @@ namespace {
 
 using test::argbAt;
 using test::argbNear;
+using test::click;
 using test::strongestPixel;
 
 constexpr int bass = 0, chords = 1, arp = 2, melody = 3;
 
 class LayerRailTest : public test::UiFontsTest {};
-
-// A press and release on the button's centre, delivered as the framework
-// would: the button clicks (and toggles itself when it is a toggle).
-void click(juce::Button& button)
-{
-    auto& component = static_cast<juce::Component&>(button);
-    const juce::Point<float> centre = button.getLocalBounds().getCentre().toFloat();
-    component.mouseDown(test::mouseEvent(button, centre, juce::ModifierKeys::leftButtonModifier, centre));
-    component.mouseUp(test::mouseEvent(button, centre, {}, centre));
-}
 
 // Writes the state as the owner does: members and toggle states without
 // notifications, then a repaint.
