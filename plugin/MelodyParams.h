@@ -73,6 +73,9 @@ enum class ShapePreset : uint8_t {
 
 enum class ShapeDir : uint8_t { Flat = 0, Up = 1, Down = 2 };
 
+// How the melody notes are played (velocity, note length, slides).
+enum class PlayStyle : int32_t { Natural = 0, Legato = 1, Staccato = 2, Accented = 3, Slide = 4 };
+
 // The note budget of a melody.
 struct MelodyConstraints {
     double c = 0.0;
@@ -322,6 +325,11 @@ struct EnumNames<gen::ShapePreset> {
 template <>
 struct EnumNames<gen::ShapeDir> {
     static constexpr std::array<std::string_view, 3> names{"Flat", "Up", "Down"};
+};
+
+template <>
+struct EnumNames<gen::PlayStyle> {
+    static constexpr std::array<std::string_view, 5> names{"Natural", "Legato", "Staccato", "Accented", "Slide"};
 };
 
 } // namespace qv

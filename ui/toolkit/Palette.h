@@ -35,6 +35,7 @@ inline constexpr std::uint32_t drawArea = 0xFF1A1A23u;    // background of a dra
 inline constexpr std::uint32_t gridLine = 0xFF25252Fu;    // quiet grid lines on a canvas
 inline constexpr std::uint32_t midLine = 0xFF30303Cu;     // centre line of a canvas, bar underlines
 inline constexpr std::uint32_t badgeText = 0xFF0E0E10u;   // dark text on a coloured badge
+inline constexpr std::uint32_t amber = 0xFFFFB454u;       // warnings: invalid input outlines, warning texts
 
 } // namespace qv::ui::palette
 
