@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace juce {
@@ -41,6 +42,16 @@ inline void pumpMessages(int milliseconds, const std::function<bool()>& done = {
         if (!juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
     }
+}
+
+// Runs the message loop until every message posted before the call has been
+// delivered (the queue is first in, first out), or at most 5 s: for
+// asynchronous notifications such as a text editor's Return and text change.
+inline void flushMessages()
+{
+    auto done = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([done] { *done = true; });
+    pumpMessages(5000, [done] { return *done; });
 }
 
 // Shows the component (bounds already set) on the desktop in a window of its

@@ -239,12 +239,16 @@ void MelodyShapeBar::handleFormMenuResult(int result)
 
 void MelodyShapeBar::showFormMenu()
 {
-    auto menu = buildFormMenu();
+    showMenu(buildFormMenu(), formButton, &MelodyShapeBar::handleFormMenuResult);
+}
+
+void MelodyShapeBar::showMenu(juce::PopupMenu menu, juce::Component& target, void (MelodyShapeBar::*handle)(int))
+{
     menu.setLookAndFeel(&getLookAndFeel());
     juce::WeakReference<MelodyShapeBar> weak(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&formButton), [weak](int result) {
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&target), [weak, handle](int result) {
         if (result != 0 && weak != nullptr)
-            weak->handleFormMenuResult(result);
+            (weak.get()->*handle)(result);
     });
 }
 
@@ -271,13 +275,7 @@ void MelodyShapeBar::handlePlayStyleMenuResult(int result)
 
 void MelodyShapeBar::showPlayStyleMenu()
 {
-    auto menu = buildPlayStyleMenu();
-    menu.setLookAndFeel(&getLookAndFeel());
-    juce::WeakReference<MelodyShapeBar> weak(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&styleButton), [weak](int result) {
-        if (result != 0 && weak != nullptr)
-            weak->handlePlayStyleMenuResult(result);
-    });
+    showMenu(buildPlayStyleMenu(), styleButton, &MelodyShapeBar::handlePlayStyleMenuResult);
 }
 
 void MelodyShapeBar::resized()

@@ -88,6 +88,9 @@ public:
 private:
     void rebuildTiles(const std::vector<int>& letters);
     void styleFormEditor();
+    // Opens the menu asynchronously on the target; a result other than 0
+    // goes to the handler while the bar exists.
+    void showMenu(juce::PopupMenu menu, juce::Component& target, void (MelodyShapeBar::*handle)(int));
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(MelodyShapeBar)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MelodyShapeBar)

@@ -44,12 +44,12 @@ struct Fixture {
     {
         bar.formEditor.clear();
         bar.formEditor.insertTextAtCaret(text);
-        test::pumpMessages(20);
+        test::flushMessages();
     }
     void pressReturn()
     {
         bar.formEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-        test::pumpMessages(20);
+        test::flushMessages();
     }
     std::uint32_t outline() const
     {
@@ -175,7 +175,7 @@ TEST(MelodyShapeBarTest, FormThatDoesNotParseTurnsTheOutlineAmberUntilTheNextCha
         EXPECT_EQ(f.bar.state.formText, "");
     }
     f.bar.formEditor.insertTextAtCaret("B");
-    test::pumpMessages(20);
+    test::flushMessages();
     EXPECT_EQ(f.outline(), palette::divider);
 }
 
@@ -205,7 +205,7 @@ TEST(MelodyShapeBarTest, StepFormWrapsOverThePresetsAndLeavesATypedForm)
     f.show(FormPreset::AAAB);
     f.bar.prevButton.triggerClick();
     f.bar.nextButton.triggerClick();
-    test::pumpMessages(20);
+    test::flushMessages();
     EXPECT_EQ(f.presets, (std::vector<int>{10, 1}));
 }
 
@@ -378,14 +378,14 @@ TEST(MelodyShapeBarTest, RelaysTileReportsAndKeepsThemInItsState)
     auto& tileC = *f.bar.tiles[2];
     EXPECT_TRUE(tileC.copyAButton.isEnabled());
     tileC.copyAButton.triggerClick();
-    test::pumpMessages(20);
+    test::flushMessages();
     ASSERT_EQ(f.shapes.size(), 2u);
     EXPECT_EQ(f.shapes[1].first, 2);
     EXPECT_EQ(f.shapes[1].second->preset, ShapePreset::Wave);
     EXPECT_EQ(f.bar.state.letterShape[2]->preset, ShapePreset::Wave);
 
     tileC.lockButton.triggerClick();
-    test::pumpMessages(20);
+    test::flushMessages();
     EXPECT_EQ(f.locks, (std::vector<std::pair<int, bool>>{{2, true}}));
     EXPECT_TRUE(f.bar.state.letterLocked[2]);
     EXPECT_FALSE(tileC.locked); // until the owner pushes it back
