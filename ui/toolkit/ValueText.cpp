@@ -99,16 +99,20 @@ std::string shortValueText(std::string_view text)
     return t;
 }
 
-std::string percentText(double fraction)
+long long roundedPercent(double fraction)
 {
     const double scaled = fraction * 100.0;
     if (!std::isfinite(scaled))
-        return "0 %";
+        return 0;
     double rounded = std::round(scaled); // halves away from zero
     if (std::abs(scaled - std::trunc(scaled)) == 0.5 && std::fmod(rounded, 2.0) != 0.0)
         rounded -= std::copysign(1.0, scaled);
-    const double held = std::clamp(rounded, -1.0e15, 1.0e15);
-    return std::to_string(static_cast<long long>(held)) + " %";
+    return static_cast<long long>(std::clamp(rounded, -1.0e15, 1.0e15));
+}
+
+std::string percentText(double fraction)
+{
+    return std::to_string(roundedPercent(fraction)) + " %";
 }
 
 std::string replaceAll(std::string text, std::string_view find, std::string_view replacement)

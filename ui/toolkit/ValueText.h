@@ -23,6 +23,10 @@ std::string shortValueText(std::string_view text);
 // A value that is not finite reads "0 %".
 std::string percentText(double fraction);
 
+// The number behind the percent texts: 100 x the value rounded to the nearest
+// integer, ties to the even one, held to +-1e15; 0 when not finite.
+long long roundedPercent(double fraction);
+
 // The text with every occurrence of `find` replaced, searching on after each
 // inserted replacement (so a replacement that contains `find` is not replaced
 // again). An empty `find` leaves the text unchanged.
