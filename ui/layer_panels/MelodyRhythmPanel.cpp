@@ -156,28 +156,19 @@ void MelodyRhythmPanel::setUpLetter(int letter)
 
     // Density, rests and triplets make the letter's rhythm generated again
     // from its settings: a library rhythm's cells are dropped.
-    strip.densityKnob.onValueChange = [this, letter, &strip] {
-        if (refreshing)
-            return;
-        rhythmOf(letter).density = fractionFromKnob(strip.densityKnob.getValue());
-        rhythmOf(letter).hits.clear();
-        report();
+    const auto regenerating = [this, letter](Knob& knob, double gen::LetterRhythm::*field, double (*toField)(double)) {
+        knob.onValueChange = [this, letter, &knob, field, toField] {
+            if (refreshing)
+                return;
+            rhythmOf(letter).*field = toField(knob.getValue());
+            rhythmOf(letter).hits.clear();
+            report();
+        };
     };
-    strip.tripletsKnob.onValueChange = [this, letter, &strip] {
-        if (refreshing)
-            return;
-        const double value = strip.tripletsKnob.getValue();
-        rhythmOf(letter).triplets = std::isnan(value) ? 0.0 : snapFraction(value);
-        rhythmOf(letter).hits.clear();
-        report();
-    };
-    strip.restsKnob.onValueChange = [this, letter, &strip] {
-        if (refreshing)
-            return;
-        rhythmOf(letter).rests = fractionFromKnob(strip.restsKnob.getValue());
-        rhythmOf(letter).hits.clear();
-        report();
-    };
+    regenerating(strip.densityKnob, &gen::LetterRhythm::density, fractionFromKnob);
+    regenerating(strip.restsKnob, &gen::LetterRhythm::rests, fractionFromKnob);
+    regenerating(strip.tripletsKnob, &gen::LetterRhythm::triplets,
+                 [](double value) { return std::isnan(value) ? 0.0 : snapFraction(value); });
     // The length keeps the cells: a library rhythm is repeated at the new length.
     strip.lengthKnob.onValueChange = [this, letter, &strip] {
         if (refreshing)
