@@ -4,6 +4,7 @@
 #include "plugin/SongSettings.h"
 #include "theory/Voicing.h"
 #include "theory/patterns/ChordRhythmLibrary.h"
+#include "ui/layer_panels/SettingsPanelFrame.h"
 #include "ui/toolkit/Painters.h"
 #include "ui/toolkit/Palette.h"
 
@@ -132,16 +133,6 @@ double unit(double v)
     return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
 }
 
-template <std::size_t N>
-int nearestEntry(const std::array<double, N>& table, double value)
-{
-    int best = 0;
-    for (int i = 1; i < static_cast<int>(N); ++i)
-        if (std::abs(table[static_cast<std::size_t>(i)] - value) < std::abs(table[static_cast<std::size_t>(best)] - value))
-            best = i;
-    return best;
-}
-
 template <typename T, std::size_t N>
 int indexOf(const std::array<T, N>& list, T value)
 {
@@ -200,8 +191,8 @@ double knobReading(int row, int k, const builder::LayerParams& params, const Son
     case 0: return optionalStep(params.bass.style, kFeelStyles);
     case 1: return clampStep(static_cast<int64_t>(params.bass.octave) + 2, 5);
     case 2: return params.bass.slide ? (*params.bass.slide ? 2 : 1) : 0;
-    case 3: return nearestEntry(kBassGhost, params.bass.ghostProb);
-    case 4: return nearestEntry(kBassApproach, params.bass.approachProb);
+    case 3: return nearestIndex(kBassGhost, params.bass.ghostProb);
+    case 4: return nearestIndex(kBassApproach, params.bass.approachProb);
     case 5: return levelPosition(params.bass.velocity);
     // Chords
     case 6: return chordPatternStep(params.chords);
@@ -214,16 +205,16 @@ double knobReading(int row, int k, const builder::LayerParams& params, const Son
     case 12: return params.arp.rate ? indexOf(kArpRates, params.arp.rate->denominator) + 1 : 0;
     case 13: return clampStep(params.arp.octaves, 5);
     case 14: return optionalStep(params.arp.direction, kArpOrders);
-    case 15: return nearestEntry(kArpGate, params.arp.gatePct);
+    case 15: return nearestIndex(kArpGate, params.arp.gatePct);
     case 16: return unit(params.arp.skipProb / 0.6);
     case 17: return levelPosition(params.arp.velocity);
     // Melody
-    case 18: return nearestEntry(kMelodyDensity, params.melody.restShare);
+    case 18: return nearestIndex(kMelodyDensity, params.melody.restShare);
     case 19: {
         const auto& contour = params.melody.contour;
         return contour && static_cast<int>(*contour) <= 5 ? static_cast<int>(*contour) + 1 : 0;
     }
-    case 20: return nearestEntry(kMelodyHook, static_cast<double>(params.melody.hookLength));
+    case 20: return nearestIndex(kMelodyHook, static_cast<double>(params.melody.hookLength));
     case 21: {
         const auto& post = params.melodyPost;
         return post.counter && static_cast<int>(post.counterInterval) <= 3 ? static_cast<int>(post.counterInterval) + 1
