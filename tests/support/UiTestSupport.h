@@ -206,4 +206,41 @@ inline void click(juce::Button& button)
     component.mouseUp(mouseEvent(button, centre, {}, centre));
 }
 
+// What became of a real popup menu opened by openRealMenuThenDestroy.
+struct RealMenuRun {
+    int menusOpened = 0;            // modal components while the menu was up
+    bool hadLookAndFeel = false;    // the menu painted with the window's look-and-feel
+    int menusLeft = 0;              // modal components after dismissing it
+};
+
+// Shows `component` (bounds set, at the origin) inside a window that carries
+// `lookAndFeel` on the desktop, clicks `button` (one of its children) to open
+// an asynchronous popup menu, destroys the component while the menu is open,
+// then dismisses the menu. Needs a display.
+inline RealMenuRun openRealMenuThenDestroy(std::unique_ptr<juce::Component> component, juce::Button& button,
+                                           juce::LookAndFeel& lookAndFeel)
+{
+    juce::Component window;
+    window.setLookAndFeel(&lookAndFeel);
+    window.setSize(component->getWidth(), component->getHeight());
+    window.addAndMakeVisible(*component);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    pumpMessages(2000, [&] { return component->isShowing(); });
+
+    RealMenuRun run;
+    auto* modal = juce::ModalComponentManager::getInstance();
+    click(button);
+    pumpMessages(2000, [&] { return modal->getNumModalComponents() > 0; });
+    run.menusOpened = modal->getNumModalComponents();
+    run.hadLookAndFeel = run.menusOpened > 0 && &modal->getModalComponent(0)->getLookAndFeel() == &lookAndFeel;
+    component.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages(500, [&] { return modal->getNumModalComponents() == 0; });
+    run.menusLeft = modal->getNumModalComponents();
+    window.removeFromDesktop();
+    window.setLookAndFeel(nullptr);
+    return run;
+}
+
 } // namespace qv::test

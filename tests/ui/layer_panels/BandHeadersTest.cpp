@@ -398,30 +398,16 @@ TEST(BandHeaders, ARealProgressionMenuOpensOnTheChooserAndOutlivesItsHeader)
     if (!test::hasDisplay())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     QuorvandelLookAndFeel lookAndFeel;
-    juce::Component window;
-    window.setLookAndFeel(&lookAndFeel);
-    window.setSize(600, 28);
     auto header = std::make_unique<ChordBandHeader>();
     header->setSize(600, 28);
-    window.addAndMakeVisible(*header);
-    window.addToDesktop(0);
-    window.setVisible(true);
-    test::pumpMessages(2000, [&] { return header->isShowing(); });
     int picks = 0;
     header->onProgression = [&](int) { ++picks; };
-
-    auto* modal = juce::ModalComponentManager::getInstance();
-    click(header->chooserButton());
-    test::pumpMessages(2000, [&] { return modal->getNumModalComponents() > 0; });
-    ASSERT_EQ(modal->getNumModalComponents(), 1);
-    EXPECT_EQ(&modal->getModalComponent(0)->getLookAndFeel(), &lookAndFeel);
-    header.reset();
-    juce::PopupMenu::dismissAllActiveMenus();
-    test::pumpMessages(500, [&] { return modal->getNumModalComponents() == 0; });
-    EXPECT_EQ(modal->getNumModalComponents(), 0);
+    auto& chooser = header->chooserButton();
+    const auto run = test::openRealMenuThenDestroy(std::move(header), chooser, lookAndFeel);
+    EXPECT_EQ(run.menusOpened, 1);
+    EXPECT_TRUE(run.hadLookAndFeel);
+    EXPECT_EQ(run.menusLeft, 0);
     EXPECT_EQ(picks, 0);
-    window.removeFromDesktop();
-    window.setLookAndFeel(nullptr);
 }
 
 } // namespace

@@ -476,31 +476,16 @@ TEST(PatternBars, ARealMenuOpensOnTheNameButtonAndOutlivesItsBar)
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     // The menu takes the look-and-feel of the bar's parent chain.
     QuorvandelLookAndFeel lookAndFeel;
-    juce::Component window;
-    window.setLookAndFeel(&lookAndFeel);
-    window.setSize(700, 28);
     auto bar = std::make_unique<BassPatternBar>();
     bar->setSize(700, 28);
-    window.addAndMakeVisible(*bar);
-    window.addToDesktop(0);
-    bar->setVisible(true);
-    window.setVisible(true);
-    test::pumpMessages(2000, [&] { return bar->isShowing(); });
     int picks = 0;
     bar->onPick = [&](int) { ++picks; };
-
-    auto* modal = juce::ModalComponentManager::getInstance();
-    click(bar->nameButton());
-    test::pumpMessages(2000, [&] { return modal->getNumModalComponents() > 0; });
-    ASSERT_EQ(modal->getNumModalComponents(), 1);
-    EXPECT_EQ(&modal->getModalComponent(0)->getLookAndFeel(), &lookAndFeel);
-    bar.reset();
-    juce::PopupMenu::dismissAllActiveMenus();
-    test::pumpMessages(500, [&] { return modal->getNumModalComponents() == 0; });
-    EXPECT_EQ(modal->getNumModalComponents(), 0);
+    auto& nameButton = bar->nameButton();
+    const auto run = test::openRealMenuThenDestroy(std::move(bar), nameButton, lookAndFeel);
+    EXPECT_EQ(run.menusOpened, 1);
+    EXPECT_TRUE(run.hadLookAndFeel);
+    EXPECT_EQ(run.menusLeft, 0);
     EXPECT_EQ(picks, 0);
-    window.removeFromDesktop();
-    window.setLookAndFeel(nullptr);
 }
 
 } // namespace
