@@ -176,6 +176,19 @@ inline ::testing::AssertionResult argbNear(std::uint32_t actual, std::uint32_t e
     return ::testing::AssertionSuccess();
 }
 
+// True when some pixel of the area (in image coordinates) has the colour, each
+// channel within `tolerance`: text and marks painted over an opaque
+// background (small text never covers a whole pixel: give it some tolerance).
+inline bool hasColour(const juce::Image& image, juce::Rectangle<int> area, std::uint32_t argb, int tolerance = 0)
+{
+    area = area.getIntersection(image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (argbNear(argbAt(image, x, y), argb, tolerance))
+                return true;
+    return false;
+}
+
 // A mouse event on `component` as the framework would deliver it from the
 // main mouse source: at `position`, with the modifiers (add a button flag for
 // a press or drag), pressed at `downPosition`, `clicks` clicks. Handlers can

@@ -47,3 +47,13 @@ namespace qv::ui::palette {
 inline constexpr std::uint32_t layerColours[4] = {0xFFFF6F95u, 0xFF8A6BFFu, 0xFF4FD1A5u, 0xFF6EA8FFu};
 
 } // namespace qv::ui::palette
+
+namespace qv::ui::palette {
+
+// Chord palette tiles: the selected tile, and the marks of the subdominant and
+// dominant functions (the tonic's mark is the accent).
+inline constexpr std::uint32_t selectedTile = 0xFF4C3AA6u;
+inline constexpr std::uint32_t subdominantMark = 0xFF4FD1A5u;
+inline constexpr std::uint32_t dominantMark = 0xFFFF4272u;
+
+} // namespace qv::ui::palette

@@ -14,6 +14,7 @@ namespace {
 using test::argbAt;
 using test::argbNear;
 using test::click;
+using test::hasColour;
 using test::strongestPixel;
 
 constexpr int bass = 0, chords = 1, arp = 2, melody = 3;
@@ -173,16 +174,6 @@ TEST_F(LayerRailTest, AccentBarFollowsTheSelectedLayer)
     EXPECT_TRUE(argbNear(accentBarPixel(rail, arp), onPanel(palette::layerColours[2], 0.4f).getARGB(), 2));
     rail.setEnabled(false);
     EXPECT_TRUE(argbNear(accentBarPixel(rail, arp), onPanel(palette::layerColours[2], 0.5f).getARGB(), 2));
-}
-
-// True when some pixel of the area has exactly the colour.
-bool hasColour(const juce::Image& image, juce::Rectangle<int> area, std::uint32_t argb)
-{
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (argbAt(image, x, y) == argb)
-                return true;
-    return false;
 }
 
 // The alpha of the strongest pixel of a child's painting inside the rail.
