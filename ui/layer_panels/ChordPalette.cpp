@@ -82,8 +82,9 @@ const char* functionGroup(theory::HarmonicFunction f)
     case theory::HarmonicFunction::Tonic: return "Tonic";
     case theory::HarmonicFunction::Subdominant: return "Subdominant";
     case theory::HarmonicFunction::Dominant: return "Dominant";
-    default: return "Other";
+    case theory::HarmonicFunction::Other: break;
     }
+    return "Other";
 }
 
 std::uint32_t functionColour(theory::HarmonicFunction f)
@@ -92,8 +93,9 @@ std::uint32_t functionColour(theory::HarmonicFunction f)
     case theory::HarmonicFunction::Tonic: return palette::accent;
     case theory::HarmonicFunction::Subdominant: return palette::subdominantMark;
     case theory::HarmonicFunction::Dominant: return palette::dominantMark;
-    default: return palette::dimText;
+    case theory::HarmonicFunction::Other: break;
     }
+    return palette::dimText;
 }
 
 // Width of a variation tile: its name in the regular 12 px font plus 20 px,
@@ -157,7 +159,7 @@ ChordPalettePanel::ChordPalettePanel()
     moreButton.setTooltip("More variations: any chord type on this root");
     moreButton.onClick = [this] { showCustomMenu(variationBase.root); };
 
-    for (int i = 0; i < chordToolbarActionCount; ++i) {
+    for (std::size_t i = 0; i < toolbar.size(); ++i) {
         const auto& spec = toolbarSpecs[i];
         if (spec.icon >= 0) {
             toolbar[i] = std::make_unique<IconButton>(spec.icon, spec.tooltip, juce::String());
@@ -167,7 +169,7 @@ ChordPalettePanel::ChordPalettePanel()
             setFill(*button, palette::panel);
             toolbar[i] = std::move(button);
         }
-        const auto action = static_cast<ChordToolbarAction>(i);
+        const auto action = static_cast<ChordToolbarAction>(static_cast<int>(i));
         toolbar[i]->onClick = [this, action] {
             if (onToolbarAction)
                 onToolbarAction(action);
@@ -193,7 +195,7 @@ ChordPalettePanel::~ChordPalettePanel()
 
 void ChordPalettePanel::setKey(int root, theory::ScaleId newScale)
 {
-    scale = newScale < theory::kScaleCount ? newScale : theory::kScaleIonian;
+    scale = newScale < theory::kScaleCount ? newScale : theory::ScaleId{theory::kScaleIonian};
     keyRoot = pitchClass(root);
     flats = theory::prefersFlats(keyRoot, scale);
     rebuild();
@@ -451,26 +453,27 @@ void ChordPalettePanel::layoutFull(int w)
     struct Group {
         const char* caption;
         int captionWidth;
-        int firstAction;
+        std::size_t firstAction;
         int buttonWidth;
     };
     constexpr Group groups[] = {{"Octave", 56, 0, 28}, {"Complexity", 76, 2, 28}, {"Time", 36, 4, 32}};
     captions.clear();
-    int cursor = x7 + 60;
+    int x = x7 + 60;
     for (const auto& group : groups) {
-        captions.emplace_back(group.caption, juce::Rectangle<int>(cursor, 0, group.captionWidth - 6, 28));
-        cursor += group.captionWidth;
-        toolbar[group.firstAction]->setBounds(cursor, 2, group.buttonWidth, 24);
-        cursor += group.buttonWidth + 2;
-        toolbar[group.firstAction + 1]->setBounds(cursor, 2, group.buttonWidth, 24);
-        cursor += group.buttonWidth + 16;
+        captions.emplace_back(group.caption, juce::Rectangle<int>(x, 0, group.captionWidth - 6, 28));
+        x += group.captionWidth;
+        toolbar[group.firstAction]->setBounds(x, 2, group.buttonWidth, 24);
+        x += group.buttonWidth + 2;
+        toolbar[group.firstAction + 1]->setBounds(x, 2, group.buttonWidth, 24);
+        x += group.buttonWidth + 16;
     }
 
     customButton.setBounds(w - 92, 48, 84, 24);
 
     const int recentCount = static_cast<int>(recentTiles.size());
-    for (int i = 0; i < recentCount; ++i)
-        recentTiles[i]->setBounds(w - 148 - 56 * (recentCount - 1 - i), 46, 48, 28);
+    int older = recentCount - 1; // tiles right of this one
+    for (auto& tile : recentTiles)
+        tile->setBounds(w - 148 - 56 * older--, 46, 48, 28);
 
     // No key tiles, no width to share (the division would be by zero).
     const int n = static_cast<int>(keyTiles.size());
@@ -478,11 +481,12 @@ void ChordPalettePanel::layoutFull(int w)
         const int right = w - 100 - 56 * recentCount;
         const int room = std::max(right - 12, 0);
         const int tw = std::clamp((room - 8 * n + 8) / n, 36, 100);
-        for (int i = 0; i < n; ++i)
-            keyTiles[i]->setBounds(12 + i * (tw + 8), 36, tw, 48);
+        int i = 0;
+        for (auto& tile : keyTiles)
+            tile->setBounds(12 + i++ * (tw + 8), 36, tw, 48);
     }
 
-    int x = 12;
+    x = 12;
     for (auto& tile : variationTiles) {
         const int vw = variationTileWidth(tile->name, 44);
         tile->setBounds(x, 92, vw, 28);
@@ -508,8 +512,9 @@ void ChordPalettePanel::layoutCompact(int w, int h)
     const int n = static_cast<int>(keyTiles.size());
     if (n > 0) {
         const int tw = std::clamp((w - 8 - 8 * n - 2) / n, 30, 100);
-        for (int i = 0; i < n; ++i)
-            keyTiles[i]->setBounds(10 + i * (tw + 8), 32, tw, 60);
+        int i = 0;
+        for (auto& tile : keyTiles)
+            tile->setBounds(10 + i++ * (tw + 8), 32, tw, 60);
     }
 
     // Variation tiles, then the "..." button, flow in rows from (10, 100);
