@@ -1,6 +1,7 @@
 #include "tests/support/UiTestSupport.h"
 #include "plugin/LayerId.h"
 #include "ui/layer_panels/MelodyParamsPanel.h"
+#include "ui/toolkit/ComboItems.h"
 #include "ui/toolkit/Inspector.h"
 #include "ui/toolkit/Palette.h"
 
@@ -14,10 +15,7 @@ namespace {
 
 std::vector<juce::String> itemTexts(const juce::ComboBox& box)
 {
-    std::vector<juce::String> texts;
-    for (int i = 0; i < box.getNumItems(); ++i)
-        texts.push_back(box.getItemText(i));
-    return texts;
+    return readComboItems(box).texts;
 }
 
 std::vector<juce::String> segmentTexts(const SegmentedControl& control, bool full)
