@@ -2,8 +2,8 @@
 // the user sees it: bound to the inspector, with one group open.
 
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/scenes/BoundInspector.h"
 #include "ui/layer_panels/MelodyParamsPanel.h"
-#include "ui/toolkit/Inspector.h"
 
 #include <memory>
 
@@ -11,6 +11,7 @@ namespace {
 
 using namespace qv::ui;
 using qv::gallery::Board;
+using Bound = qv::gallery::BoundInspector<MelodyParamsPanel>;
 
 // Follows chords and scale, an explicit range (lead octave disabled),
 // ornaments on, a counter line in sixths, Fill triplets.
@@ -35,23 +36,6 @@ void poseMelody(MelodyParamsPanel& panel)
     panel.refreshFromParams();
 }
 
-class BoundInspector final : public juce::Component {
-public:
-    explicit BoundInspector(int openGroup)
-    {
-        poseMelody(panel);
-        inspector.layer = 3;
-        inspector.title = "Melody";
-        addAndMakeVisible(inspector);
-        panel.bindInspector(inspector);
-        inspector.openGroup = openGroup;
-    }
-    void resized() override { inspector.setBounds(getLocalBounds()); }
-
-    MelodyParamsPanel panel;
-    Inspector inspector;
-};
-
 } // namespace
 
 QV_GALLERY_SCENE(melodySettingsPanel, "melody_settings_panel", 1240, 1000)
@@ -66,8 +50,8 @@ QV_GALLERY_SCENE(melodySettingsPanel, "melody_settings_panel", 1240, 1000)
     board->add(std::make_unique<MelodyParamsPanel>(), {10, 470, 560, 520});
 
     board->caption("inspector, Range open", 620, 4, 300);
-    board->add(std::make_unique<BoundInspector>(3), {620, 20, 300, 700});
+    board->add(std::make_unique<Bound>(3, "Melody", 3, &poseMelody), {620, 20, 300, 700});
     board->caption("inspector, Layers open", 930, 4, 300);
-    board->add(std::make_unique<BoundInspector>(4), {930, 20, 300, 700});
+    board->add(std::make_unique<Bound>(3, "Melody", 4, &poseMelody), {930, 20, 300, 700});
     return board;
 }

@@ -2,8 +2,8 @@
 // the user sees it: bound to the inspector, with one group open.
 
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/scenes/BoundInspector.h"
 #include "ui/layer_panels/BassParamsPanel.h"
-#include "ui/toolkit/Inspector.h"
 
 #include <memory>
 
@@ -11,6 +11,7 @@ namespace {
 
 using namespace qv::ui;
 using qv::gallery::Board;
+using Bound = qv::gallery::BoundInspector<BassParamsPanel>;
 
 void poseBass(BassParamsPanel& panel)
 {
@@ -23,24 +24,6 @@ void poseBass(BassParamsPanel& panel)
     panel.params.glideMs = 60.0;
     panel.refreshFromParams();
 }
-
-// An inspector bound to a panel the user never sees.
-class BoundInspector final : public juce::Component {
-public:
-    explicit BoundInspector(int openGroup)
-    {
-        poseBass(panel);
-        inspector.layer = 0;
-        inspector.title = "Bass";
-        addAndMakeVisible(inspector);
-        panel.bindInspector(inspector);
-        inspector.openGroup = openGroup;
-    }
-    void resized() override { inspector.setBounds(getLocalBounds()); }
-
-    BassParamsPanel panel;
-    Inspector inspector;
-};
 
 } // namespace
 
@@ -56,8 +39,8 @@ QV_GALLERY_SCENE(bassSettingsPanel, "bass_settings_panel", 1300, 700)
     board->add(std::make_unique<BassParamsPanel>(), {10, 240, 583, 250});
 
     board->caption("inspector, Notes open", 670, 4, 300);
-    board->add(std::make_unique<BoundInspector>(1), {670, 20, 300, 660});
+    board->add(std::make_unique<Bound>(0, "Bass", 1, &poseBass), {670, 20, 300, 660});
     board->caption("inspector, Slide open", 990, 4, 300);
-    board->add(std::make_unique<BoundInspector>(2), {990, 20, 300, 660});
+    board->add(std::make_unique<Bound>(0, "Bass", 2, &poseBass), {990, 20, 300, 660});
     return board;
 }
