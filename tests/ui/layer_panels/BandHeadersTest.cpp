@@ -1,6 +1,8 @@
 #include "tests/support/UiTestSupport.h"
 #include "theory/ProgressionPresets.h"
 #include "ui/layer_panels/BandHeaders.h"
+#include "ui/layer_panels/ChordDockTab.h"
+#include "ui/layer_panels/ChordPalette.h"
 #include "ui/toolkit/LookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +410,31 @@ TEST(BandHeaders, ARealProgressionMenuOpensOnTheChooserAndOutlivesItsHeader)
     EXPECT_TRUE(run.hadLookAndFeel);
     EXPECT_EQ(run.menusLeft, 0);
     EXPECT_EQ(picks, 0);
+}
+
+TEST(ChordDockTab, ThePaletteFillsTheTabAndNothingElseIsDrawn)
+{
+    ChordDockTab tab;
+    tab.setSize(300, 120); // no palette yet: nothing to place
+    EXPECT_EQ(tab.palette, nullptr);
+    EXPECT_EQ(tab.getNumChildComponents(), 0);
+
+    // The owner stores the palette, shows it and adds it; the tab's layout gives it the whole area.
+    auto palette = std::make_unique<ChordPalettePanel>();
+    tab.palette = palette.get();
+    palette->setVisible(true);
+    tab.addChildComponent(*palette);
+    tab.setSize(640, 200);
+    EXPECT_EQ(palette->getBounds(), Rect(0, 0, 640, 200));
+    tab.setSize(500, 90);
+    EXPECT_EQ(palette->getBounds(), Rect(0, 0, 500, 90));
+    EXPECT_TRUE(test::isBlank(test::paintImage(500, 90, [&](juce::Graphics& g) { tab.paint(g); })));
+
+    // The palette belongs to its owner: gone, the tab holds none and lays out nothing.
+    palette.reset();
+    EXPECT_EQ(tab.palette, nullptr);
+    tab.setSize(400, 80);
+    EXPECT_EQ(tab.getNumChildComponents(), 0);
 }
 
 } // namespace
