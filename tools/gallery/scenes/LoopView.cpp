@@ -1,9 +1,11 @@
 // The loop view as the editor window shows it, at the start size 1280 x 860
 // and at the smallest size 1120 x 760: each layer current, and a switched-off
-// Arp. The clip editor host, the melody shape bar and the chord palette are
-// stand-ins here.
+// Arp. The chord palette is the real one in its compact form; the clip editor
+// host and the melody shape bar are stand-ins here.
 
 #include "tools/gallery/Gallery.h"
+#include "theory/Scales.h"
+#include "ui/layer_panels/ChordPalette.h"
 #include "ui/layer_panels/IdeaBar.h"
 #include "ui/layer_panels/LayerOff.h"
 #include "ui/layer_panels/LayerRail.h"
@@ -66,6 +68,8 @@ public:
         view.paletteSlot = &chordPalette;
         view.addChildComponent(shapeBar);
         view.addChildComponent(chordPalette);
+        chordPalette.setCompact();
+        chordPalette.setKey(9, qv::theory::kScaleAeolian);
 
         view.quickBar.setChoices({"Off", "Mix (25 %)", "Fill (50 %)", "Whole (100 %)"},
                                  {"Off", "Light (20 %)", "Rare (35 %)", "More (60 %)", "Lots (100 %)"});
@@ -115,7 +119,7 @@ private:
     LayerRail rail;
     StandIn host{"clip editor host (stand-in)", palette::window, 0.0f};
     StandIn shapeBar{"melody shape bar (stand-in)", palette::panel, 12.0f};
-    StandIn chordPalette{"chord palette (stand-in)", palette::panel, 12.0f};
+    ChordPalettePanel chordPalette;
     LoopView view{rail, host};
 };
 
