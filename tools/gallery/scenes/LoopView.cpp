@@ -1,7 +1,7 @@
 // The loop view as the editor window shows it, at the start size 1280 x 860
 // and at the smallest size 1120 x 760: each layer current, and a switched-off
-// Arp. The chord palette is the real one in its compact form; the clip editor
-// host and the melody shape bar are stand-ins here.
+// Arp. The melody shape bar and the chord palette are the real ones in their
+// compact forms; the clip editor host is a stand-in.
 
 #include "tools/gallery/Gallery.h"
 #include "theory/Scales.h"
@@ -10,6 +10,7 @@
 #include "ui/layer_panels/LayerOff.h"
 #include "ui/layer_panels/LayerRail.h"
 #include "ui/layer_panels/LoopView.h"
+#include "ui/layer_panels/MelodyShapeBar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
@@ -69,6 +70,13 @@ public:
         view.addChildComponent(shapeBar);
         view.addChildComponent(chordPalette);
         chordPalette.setCompact();
+        shapeBar.setCompact(true);
+        qv::ui::MelodyShapeState shape;
+        shape.letterShape[0] = qv::gen::LetterShape{};
+        shape.letterShape[0]->preset = qv::gen::ShapePreset::Arch;
+        shape.letterShape[0]->dir = qv::gen::ShapeDir::Up;
+        shape.letterShape[0]->strength = 0.8;
+        shapeBar.setState(shape);
         chordPalette.setKey(9, qv::theory::kScaleAeolian);
 
         view.quickBar.setChoices({"Off", "Mix (25 %)", "Fill (50 %)", "Whole (100 %)"},
@@ -118,7 +126,7 @@ public:
 private:
     LayerRail rail;
     StandIn host{"clip editor host (stand-in)", palette::window, 0.0f};
-    StandIn shapeBar{"melody shape bar (stand-in)", palette::panel, 12.0f};
+    MelodyShapeBar shapeBar;
     ChordPalettePanel chordPalette;
     LoopView view{rail, host};
 };
