@@ -1,4 +1,5 @@
 #include "tests/support/UiTestSupport.h"
+#include "tests/ui/layer_panels/PanelReports.h"
 #include "plugin/LayerId.h"
 #include "ui/layer_panels/ArpParamsPanel.h"
 #include "ui/toolkit/ComboItems.h"
@@ -22,18 +23,7 @@ Texts itemTexts(const juce::ComboBox& box)
     return readComboItems(box).texts;
 }
 
-// A panel whose reports are counted and kept.
-struct Reported {
-    explicit Reported(ArpParamsPanel& panel)
-    {
-        panel.onChange = [this](const gen::ArpGenParams& p) {
-            ++count;
-            last = p;
-        };
-    }
-    int count = 0;
-    gen::ArpGenParams last;
-};
+using Reported = test::Reported<ArpParamsPanel>;
 
 TEST(ArpParamsPanel, ControlsItemsStepsAndDefaults)
 {

@@ -1,4 +1,5 @@
 #include "tests/support/UiTestSupport.h"
+#include "tests/ui/layer_panels/PanelReports.h"
 #include "plugin/LayerId.h"
 #include "ui/layer_panels/BassParamsPanel.h"
 #include "ui/toolkit/Inspector.h"
@@ -20,18 +21,7 @@ std::vector<juce::String> itemTexts(const juce::ComboBox& box)
     return texts;
 }
 
-// A panel whose reports are counted and kept.
-struct Reported {
-    explicit Reported(BassParamsPanel& panel)
-    {
-        panel.onChange = [this](const gen::BassGenParams& p) {
-            ++count;
-            last = p;
-        };
-    }
-    int count = 0;
-    gen::BassGenParams last;
-};
+using Reported = test::Reported<BassParamsPanel>;
 
 TEST(BassParamsPanel, ControlsItemsStepsAndDefaults)
 {

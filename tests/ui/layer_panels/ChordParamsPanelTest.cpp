@@ -1,4 +1,5 @@
 #include "tests/support/UiTestSupport.h"
+#include "tests/ui/layer_panels/PanelReports.h"
 #include "plugin/LayerId.h"
 #include "ui/layer_panels/ChordParamsPanel.h"
 #include "ui/toolkit/ComboItems.h"
@@ -15,18 +16,7 @@ namespace {
 using gen::ChordRhythm;
 using Texts = std::vector<juce::String>;
 
-// A panel whose reports are counted and kept.
-struct Reported {
-    explicit Reported(ChordParamsPanel& panel)
-    {
-        panel.onChange = [this](const gen::ChordGenParams& p) {
-            ++count;
-            last = p;
-        };
-    }
-    int count = 0;
-    gen::ChordGenParams last;
-};
+using Reported = test::Reported<ChordParamsPanel>;
 
 TEST(ChordParamsPanel, ControlsItemsStepsAndDefaults)
 {
