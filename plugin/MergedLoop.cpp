@@ -109,8 +109,7 @@ bool isLayerAudible(const LoopLayers& layers, LayerId layer)
     const int i = layerIndex(layer);
     if (layers.off[i] && layer != LayerId::Chords)
         return false;
-    const bool anySolo = std::any_of(layers.solo.begin(), layers.solo.end(), [](bool s) { return s; });
-    return anySolo ? layers.solo[i] : !layers.mute[i];
+    return ui::heardByMuteSolo(layers.mute, layers.solo, layer);
 }
 
 ChannelMask mpeKeptChannels(const BendSettings& bend)

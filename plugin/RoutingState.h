@@ -5,6 +5,7 @@
 #include "plugin/LayerId.h"
 #include "plugin/LayerRules.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qv::ui {
@@ -17,5 +18,16 @@ struct RoutingState {
 
     bool operator==(const RoutingState&) const = default;
 };
+
+// Whether a layer is heard by the mute and solo flags alone: while any layer
+// is soloed only the soloed ones are (solo wins over mute), otherwise the
+// unmuted ones.
+inline bool heardByMuteSolo(const std::array<bool, kNumLayers>& mute, const std::array<bool, kNumLayers>& solo,
+                            LayerId layer)
+{
+    const auto i = static_cast<size_t>(layerIndex(layer));
+    const bool anySolo = std::any_of(solo.begin(), solo.end(), [](bool s) { return s; });
+    return anySolo ? solo[i] : !mute[i];
+}
 
 } // namespace qv::ui

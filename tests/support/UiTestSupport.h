@@ -256,4 +256,20 @@ inline RealMenuRun openRealMenuThenDestroy(std::unique_ptr<juce::Component> comp
     return run;
 }
 
+// Holds modifier keys (e.g. Ctrl) in the framework's current modifiers, which
+// handlers read with ModifierKeys::getCurrentModifiers(), for its lifetime.
+class HeldModifiers {
+public:
+    explicit HeldModifiers(juce::ModifierKeys mods) : saved_(juce::ModifierKeys::currentModifiers)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+    }
+    ~HeldModifiers() { juce::ModifierKeys::currentModifiers = saved_; }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    juce::ModifierKeys saved_;
+};
+
 } // namespace qv::test

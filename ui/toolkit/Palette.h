@@ -37,6 +37,7 @@ inline constexpr std::uint32_t midLine = 0xFF30303Cu;     // centre line of a ca
 inline constexpr std::uint32_t badgeText = 0xFF0E0E10u;   // dark text on a coloured badge
 inline constexpr std::uint32_t amber = 0xFFFFB454u;       // warnings: invalid input outlines, warning texts
 inline constexpr std::uint32_t primaryFill = 0xFF4C3AA6u; // deep violet fill of the Apply button
+inline constexpr std::uint32_t panelOutline = 0xFF30303Cu; // outline around a settings panel
 
 } // namespace qv::ui::palette
 
