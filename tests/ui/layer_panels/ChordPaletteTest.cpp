@@ -334,6 +334,7 @@ TEST_F(ChordPaletteTest, RecentKeepsSixDistinctPicksNewestLast)
 {
     Rig rig;
     auto& p = rig.panel;
+    p.onChordAudition = nullptr; // no audition stop left pending when the test ends
     const auto pick = [&](int root, int type) {
         p.handleCustomMenuResult(chordMenuItemId(root, static_cast<theory::ChordType>(type)));
     };
@@ -448,6 +449,7 @@ TEST_F(ChordPaletteTest, FullLayout)
 {
     Rig rig(900);
     auto& p = rig.panel;
+    p.onChordAudition = nullptr; // no audition stop left pending when the test ends
     EXPECT_EQ(p.keyTextArea, juce::Rectangle<int>(12, 0, 220, 28));
     EXPECT_EQ(p.seventhsButton.getBounds(), juce::Rectangle<int>(236, 2, 44, 24));
     ASSERT_EQ(p.captions.size(), 3u);
@@ -501,6 +503,7 @@ TEST_F(ChordPaletteTest, CompactLayoutShowsOnlyKeyLineTilesVariationsAndLength)
 {
     Rig rig(560, 180);
     auto& p = rig.panel;
+    p.onChordAudition = nullptr; // no audition stop left pending when the test ends
     p.handleCustomMenuResult(chordMenuItemId(2, 9));
     p.setCompact();
     EXPECT_TRUE(p.compact);
