@@ -1,5 +1,6 @@
 #include "ui/layer_panels/LoopBars.h"
 
+#include "ui/layer_panels/MelodyParamsPanel.h"
 #include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/Palette.h"
 
@@ -12,10 +13,8 @@ void setShortSteps(Knob& knob, const std::vector<juce::String>& itemTexts)
 {
     std::vector<juce::String> labels;
     labels.reserve(itemTexts.size());
-    for (const auto& text : itemTexts) {
-        const int cut = text.indexOf(" (");
-        labels.push_back(cut > 0 ? text.substring(0, cut) : text);
-    }
+    for (const auto& text : itemTexts)
+        labels.push_back(segmentLabel(text)); // the labels of the melody panel's segments
     knob.setSteps(std::move(labels));
 }
 
