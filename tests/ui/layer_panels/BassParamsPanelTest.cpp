@@ -40,27 +40,15 @@ TEST(BassParamsPanel, ControlsItemsStepsAndDefaults)
               (std::vector<juce::String>{"0 cents", "10 cents", "20 cents", "35 cents", "50 cents"}));
     EXPECT_EQ(panel.slideBox.getTooltip(), "Pitch-bend slides between notes. Auto: on in the 808 style.");
 
-    struct KnobCase {
-        Knob* knob;
-        const char* caption;
-        std::vector<juce::String> steps;
-        double defaultStep;
-    };
-    for (const auto& c : std::vector<KnobCase>{
-             {&panel.octaveKnob, "Octave", {"-2", "-1", "0", "+1", "+2"}, 2},
-             {&panel.gateKnob, "Gate", {"Auto", "50 %", "70 %", "85 %", "100 %", "120 %"}, 0},
-             {&panel.velocityKnob, "Velocity", {"70", "80", "90", "100", "110", "118", "127"}, 3},
-             {&panel.swingKnob, "Swing", {"Auto", "50 %", "54 %", "58 %", "62 %", "66 %", "70 %", "75 %"}, 0},
-             {&panel.glideKnob, "Glide", {"Auto", "30 ms", "60 ms", "100 ms", "160 ms", "250 ms"}, 0},
-         }) {
-        SCOPED_TRACE(c.caption);
-        EXPECT_EQ(c.knob->caption, c.caption);
-        EXPECT_EQ(c.knob->stepLabels, c.steps);
-        EXPECT_EQ(c.knob->getDoubleClickReturnValue(), c.defaultStep);
-        EXPECT_EQ(c.knob->getValue(), c.defaultStep); // a default record shows the default steps
-        EXPECT_EQ(c.knob->accent.getARGB(), palette::layerColours[kBass]);
-        EXPECT_EQ(c.knob->getParentComponent(), &panel);
-    }
+    test::expectPanelKnobs(
+        {
+            {&panel.octaveKnob, "Octave", {"-2", "-1", "0", "+1", "+2"}, 2},
+            {&panel.gateKnob, "Gate", {"Auto", "50 %", "70 %", "85 %", "100 %", "120 %"}, 0},
+            {&panel.velocityKnob, "Velocity", {"70", "80", "90", "100", "110", "118", "127"}, 3},
+            {&panel.swingKnob, "Swing", {"Auto", "50 %", "54 %", "58 %", "62 %", "66 %", "70 %", "75 %"}, 0},
+            {&panel.glideKnob, "Glide", {"Auto", "30 ms", "60 ms", "100 ms", "160 ms", "250 ms"}, 0},
+        },
+        palette::layerColours[kBass], panel);
     EXPECT_EQ(panel.styleBox.getSelectedId(), 1);
     EXPECT_EQ(panel.velocityJitterBox.getText(), "+-3");
     EXPECT_EQ(panel.detuneBox.getText(), "20 cents");
@@ -312,10 +300,7 @@ TEST(BassParamsPanel, AnEditInTheInspectorReachesTheOwner)
     inspector.setSize(320, 900);
     panel.bindInspector(inspector);
 
-    ChoiceKnob* fifthMirror = nullptr;
-    for (auto* knob : inspector.groupKnobs)
-        if (knob->combo.getComponent() == &panel.fifthBox)
-            fifthMirror = knob;
+    auto* fifthMirror = test::mirrorKnobOf(inspector, panel.fifthBox);
     ASSERT_NE(fifthMirror, nullptr);
     fifthMirror->setValue(4.0, juce::sendNotificationSync); // "50 %"
     ASSERT_EQ(reported.count, 1);

@@ -1,4 +1,5 @@
 #include "tests/support/UiTestSupport.h"
+#include "tests/ui/layer_panels/PanelReports.h"
 #include "plugin/LayerId.h"
 #include "ui/layer_panels/MelodyParamsPanel.h"
 #include "ui/toolkit/ComboItems.h"
@@ -75,28 +76,16 @@ TEST(MelodyParamsPanel, ControlsItemsStepsAndDefaults)
     EXPECT_EQ(panel.toneSetBox.getTooltip(), "Which notes the melody may use: the full scale, a pentatonic subset, "
                                              "or chord tones plus passing notes.");
 
-    struct KnobCase {
-        Knob* knob;
-        const char* caption;
-        std::vector<juce::String> steps;
-        double defaultStep;
-    };
-    for (const auto& c : std::vector<KnobCase>{
-             {&panel.restsKnob, "Rests", {"Auto", "20 %", "30 %", "40 %", "50 %", "60 %", "70 %"}, 0},
-             {&panel.leapsKnob, "Leaps", {"Auto", "0 %", "5 %", "10 %", "20 %", "30 %", "40 %"}, 0},
-             {&panel.velocityKnob, "Velocity", {"60", "72", "84", "96", "108", "120"}, 3},
-             {&panel.jitterKnob, "Jitter", {"0", "2", "4", "6", "8", "12"}, 2},
-             {&panel.ornamentsKnob, "Ornaments", {"Off", "10 %", "25 %", "50 %", "75 %"}, 0},
-             {&panel.feelKnob, "Feel", {"Straight", "54 %", "58 %", "62 %", "66 %", "70 %"}, 0},
-         }) {
-        SCOPED_TRACE(c.caption);
-        EXPECT_EQ(c.knob->caption, c.caption);
-        EXPECT_EQ(c.knob->stepLabels, c.steps);
-        EXPECT_EQ(c.knob->getDoubleClickReturnValue(), c.defaultStep);
-        EXPECT_EQ(c.knob->getValue(), c.defaultStep); // default records show the default steps
-        EXPECT_EQ(c.knob->accent.getARGB(), palette::layerColours[kMelody]);
-        EXPECT_EQ(c.knob->getParentComponent(), &panel);
-    }
+    test::expectPanelKnobs(
+        {
+            {&panel.restsKnob, "Rests", {"Auto", "20 %", "30 %", "40 %", "50 %", "60 %", "70 %"}, 0},
+            {&panel.leapsKnob, "Leaps", {"Auto", "0 %", "5 %", "10 %", "20 %", "30 %", "40 %"}, 0},
+            {&panel.velocityKnob, "Velocity", {"60", "72", "84", "96", "108", "120"}, 3},
+            {&panel.jitterKnob, "Jitter", {"0", "2", "4", "6", "8", "12"}, 2},
+            {&panel.ornamentsKnob, "Ornaments", {"Off", "10 %", "25 %", "50 %", "75 %"}, 0},
+            {&panel.feelKnob, "Feel", {"Straight", "54 %", "58 %", "62 %", "66 %", "70 %"}, 0},
+        },
+        palette::layerColours[kMelody], panel);
 
     EXPECT_EQ(segmentTexts(panel.tripletsControl, true),
               (std::vector<juce::String>{"Off", "Mix (25 %)", "Fill (50 %)", "Whole (100 %)"}));
@@ -484,10 +473,7 @@ TEST(MelodyParamsPanel, AnEditInTheInspectorReachesTheOwner)
     EXPECT_EQ(reported.order, "mp");
     EXPECT_FALSE(reported.melody.tensionNote);
 
-    ChoiceKnob* vibratoMirror = nullptr;
-    for (auto* knob : inspector.groupKnobs)
-        if (knob->combo.getComponent() == &panel.vibratoBox)
-            vibratoMirror = knob;
+    auto* vibratoMirror = test::mirrorKnobOf(inspector, panel.vibratoBox);
     ASSERT_NE(vibratoMirror, nullptr);
     vibratoMirror->setValue(3.0, juce::sendNotificationSync); // "100 %"
     EXPECT_EQ(reported.order, "mpmp");

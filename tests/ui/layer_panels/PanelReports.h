@@ -1,8 +1,18 @@
 #pragma once
 
-// Counts and keeps what a settings panel reports through its onChange.
+// Counts and keeps what a settings panel reports through its onChange, and
+// small checks the settings panel tests share.
 
+#include "ui/toolkit/ChoiceKnob.h"
+#include "ui/toolkit/Inspector.h"
+#include "ui/toolkit/Knob.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace qv::test {
 
@@ -20,5 +30,40 @@ struct Reported {
     int count = 0;
     Record last;
 };
+
+// The inspector's choice knob that mirrors a panel's combo box, or null.
+inline ui::ChoiceKnob* mirrorKnobOf(const ui::Inspector& inspector, const juce::ComboBox& box)
+{
+    for (auto* knob : inspector.groupKnobs)
+        if (knob->combo.getComponent() == &box)
+            return knob;
+    return nullptr;
+}
+
+// A stepped knob as a settings panel sets it up: its caption, step labels and
+// double-click step.
+struct PanelKnobCase {
+    ui::Knob* knob;
+    const char* caption;
+    std::vector<juce::String> steps;
+    double defaultStep;
+};
+
+// Each knob has its caption, steps and double-click step, stands at that step
+// (a default record shows the default steps), wears the layer's accent and is
+// a child of the panel.
+inline void expectPanelKnobs(const std::vector<PanelKnobCase>& cases, std::uint32_t accent,
+                             const juce::Component& panel)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(c.knob->caption, c.caption);
+        EXPECT_EQ(c.knob->stepLabels, c.steps);
+        EXPECT_EQ(c.knob->getDoubleClickReturnValue(), c.defaultStep);
+        EXPECT_EQ(c.knob->getValue(), c.defaultStep);
+        EXPECT_EQ(c.knob->accent.getARGB(), accent);
+        EXPECT_EQ(c.knob->getParentComponent(), &panel);
+    }
+}
 
 } // namespace qv::test
