@@ -70,7 +70,7 @@ public:
     const PatternLibraryView& library() const { return library_; }
     std::int32_t currentIndex() const { return currentIndex_; }
     const juce::String& description() const { return description_; }
-    bool isSmart() const { return smart_; }
+    bool smart() const { return smart_; }
     juce::Rectangle<int> labelArea() const { return labelArea_; }
     juce::Rectangle<int> descriptionArea() const { return descriptionArea_; }
     juce::TextButton& previousButton() { return previousButton_; }

@@ -123,7 +123,7 @@ TEST(PatternBars, FreshBarsShowTheAutomaticStateWithTheirTextsAndTooltips)
         EXPECT_EQ(bar->nameButton().getTooltip(), c.nameTip);
         EXPECT_EQ(bar->currentIndex(), -1);
         EXPECT_TRUE(bar->description().isEmpty());
-        EXPECT_FALSE(bar->isSmart());
+        EXPECT_FALSE(bar->smart());
         EXPECT_FALSE(bar->compact);
         EXPECT_EQ(bar->preferredNameWidth, 0);
         EXPECT_FALSE(bar->onStep);
@@ -191,7 +191,7 @@ TEST(PatternBars, SetCurrentShowsEachStateWithoutCallingBack)
         EXPECT_EQ(bar.nameButton().getButtonText(), c.name);
         EXPECT_EQ(bar.description(), c.description);
         EXPECT_EQ(bar.currentIndex(), c.currentIndex);
-        EXPECT_EQ(bar.isSmart(), c.smart);
+        EXPECT_EQ(bar.smart(), c.smart);
         EXPECT_EQ(smart.getToggleState(), c.smart);
         for (juce::Button* button : buttonsOf(bar))
             EXPECT_EQ(button->isEnabled(), c.enabled) << button->getButtonText();
@@ -203,7 +203,7 @@ TEST(PatternBars, SetCurrentShowsEachStateWithoutCallingBack)
     arp.setCurrent(-2, false, true);
     EXPECT_EQ(arp.nameButton().getButtonText(), "Auto (any genre)");
     EXPECT_EQ(arp.currentIndex(), -1);
-    EXPECT_FALSE(arp.isSmart());
+    EXPECT_FALSE(arp.smart());
     arp.setCurrent(-2, true, true);
     EXPECT_EQ(arp.nameButton().getButtonText(), "Custom (hand-made)");
     MelodyPatternBar melody;
