@@ -205,31 +205,25 @@ void ArpParamsPanel::refreshFromParams(bool rebuildLists)
 void ArpParamsPanel::commitControls()
 {
     auto& p = params;
-    if (const auto id = chosenItemId(directionBox); id && *id != patternKeptId)
-        p.direction = *id == directionAutoId
-                          ? std::nullopt
-                          : enumFromCode<gen::ArpDirection>(std::clamp(*id - 2, 0, listedDirections - 1));
+    if (directionBox.getSelectedId() != patternKeptId)
+        readAutoEnum(directionBox, p.direction, listedDirections - 1);
     const int rate = knobStep(rateKnob);
     p.rate = rate <= 0 ? std::nullopt : std::optional<gen::ArpRate>(entryAt(rates, rate - 1));
     const int octaves = knobStep(octavesKnob);
     p.octaves = octaves <= 0 ? 0 : entryAt(octaveCounts, octaves - 1);
-    if (const auto id = chosenItemId(octaveShiftBox))
-        p.octave = entryAt(octaveShifts, *id - 1);
+    readTableBox(octaveShiftBox, octaveShifts, p.octave);
     const int gate = knobStep(gateKnob);
     p.gatePct = gate <= 0 ? -1.0 : entryAt(gates, gate - 1);
     p.velocity = entryAt(velocities, knobStep(velocityKnob));
-    if (const auto id = chosenItemId(velocityJitterBox))
-        p.velocityJitter = entryAt(jitters, *id - 1);
+    readTableBox(velocityJitterBox, jitters, p.velocityJitter);
     p.accentAmount = entryAt(accents, knobStep(accentKnob));
     if (const auto id = chosenItemId(restartBox))
         p.syncReset = static_cast<gen::ArpSyncReset>(std::clamp(*id - 1, 0, 2));
     if (const auto id = chosenItemId(swingBox))
         p.swing = *id > 1 ? std::optional<double>(entryAt(swings, *id - 2)) : std::nullopt;
-    if (const auto id = chosenItemId(skipBox))
-        p.skipProb = entryAt(skips, *id - 1);
+    readTableBox(skipBox, skips, p.skipProb);
     p.ratchet = entryAt(ratchets, knobStep(ratchetKnob));
-    if (const auto id = chosenItemId(passingBox))
-        p.passingProb = entryAt(passings, *id - 1);
+    readTableBox(passingBox, passings, p.passingProb);
     p.chordFollow = followChordsButton.getToggleState();
     p.useBass = aboveBassButton.getToggleState();
 

@@ -129,14 +129,12 @@ void BassParamsPanel::refreshFromParams()
 void BassParamsPanel::commitControls()
 {
     auto& p = params;
-    if (const auto id = chosenItemId(styleBox))
-        p.style = *id > 1 ? enumFromCode<gen::BassStyle>(std::clamp(*id - 2, 0, 10)) : std::nullopt;
+    readAutoEnum(styleBox, p.style, 10);
     p.octave = entryAt(octaves, knobStep(octaveKnob));
     const int gate = knobStep(gateKnob);
     p.gatePct = gate <= 0 ? -1.0 : 100.0 * entryAt(gateFractions, gate - 1);
     p.velocity = entryAt(velocities, knobStep(velocityKnob));
-    if (const auto id = chosenItemId(velocityJitterBox))
-        p.velocityJitter = entryAt(jitters, *id - 1);
+    readTableBox(velocityJitterBox, jitters, p.velocityJitter);
     const int swing = knobStep(swingKnob);
     p.swing = swing > 0 ? std::optional<double>(entryAt(swings, swing - 1)) : std::nullopt;
     readAutoPercent(fifthBox, p.fifthProb);
@@ -146,8 +144,7 @@ void BassParamsPanel::commitControls()
         p.slide = *id > 1 ? std::optional<bool>(*id == slideOn) : std::nullopt;
     const int glide = knobStep(glideKnob);
     p.glideMs = glide < 1 ? -1.0 : entryAt(glides, glide - 1);
-    if (const auto id = chosenItemId(detuneBox))
-        p.detuneCents = entryAt(detunes, *id - 1);
+    readTableBox(detuneBox, detunes, p.detuneCents);
 
     refreshFromParams();
     if (onChange)

@@ -68,22 +68,6 @@ int autoEnumItemId(const std::optional<E>& value, int lastCode)
     return value ? std::min(enumCode(*value), lastCode) + 2 : 1;
 }
 
-// An optional enum field read from a box that starts with "Auto".
-template <typename E>
-void readAutoEnum(const juce::ComboBox& box, std::optional<E>& field, int lastCode)
-{
-    if (const auto id = chosenItemId(box))
-        field = *id > 1 ? std::optional<E>(static_cast<E>(std::clamp(*id - 2, 0, lastCode))) : std::nullopt;
-}
-
-// A field read from a box whose ids 1..n stand for the table's entries.
-template <typename T, std::size_t N, typename F>
-void readTableBox(const juce::ComboBox& box, const std::array<T, N>& table, F& field)
-{
-    if (const auto id = chosenItemId(box))
-        field = static_cast<F>(entryAt(table, *id - 1));
-}
-
 // A field read from a segmented control whose ids 1..n stand for the table's
 // entries; no segment selected leaves the field as it is.
 template <std::size_t N>

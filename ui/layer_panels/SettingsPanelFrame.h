@@ -75,6 +75,25 @@ int knobStep(const Knob& knob);
 // a selection leaves its field as it is.
 std::optional<int> chosenItemId(const juce::ComboBox& box);
 
+// A field read from a box whose ids 1..n stand for the table's entries (the
+// id clamped into the table); no selection leaves the field as it is.
+template <typename T, std::size_t N, typename F>
+void readTableBox(const juce::ComboBox& box, const std::array<T, N>& table, F& field)
+{
+    if (const auto id = chosenItemId(box))
+        field = static_cast<F>(entryAt(table, *id - 1));
+}
+
+// An optional enum field read from a box that starts with "Auto" (id 1
+// clears it, id k >= 2 is code k - 2, clamped to lastCode); no selection
+// leaves the field as it is.
+template <typename E>
+void readAutoEnum(const juce::ComboBox& box, std::optional<E>& field, int lastCode)
+{
+    if (const auto id = chosenItemId(box))
+        field = *id > 1 ? std::optional<E>(static_cast<E>(std::clamp(*id - 2, 0, lastCode))) : std::nullopt;
+}
+
 // Step labels and item texts built from numbers: the decimal integer, with a
 // "+" before positive values when `plusSign`, followed by `suffix`.
 juce::String numberText(int value, const juce::String& suffix = {}, bool plusSign = false);

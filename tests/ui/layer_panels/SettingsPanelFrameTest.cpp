@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace qv::ui {
@@ -102,6 +103,38 @@ TEST(SettingsPanelFrame, AnUnselectedBoxReadsAsNoChoice)
     box.setSelectedId(99, juce::dontSendNotification);
     EXPECT_EQ(box.getSelectedId(), 0);
     EXPECT_FALSE(chosenItemId(box).has_value());
+}
+
+// A box reads its table entry (or its enum code after "Auto"); a box without
+// a selection leaves the field as it is.
+TEST(SettingsPanelFrame, BoxReadersWriteTheSelectedEntryOrKeepTheField)
+{
+    constexpr std::array<int, 3> cents{0, 20, 50};
+    juce::Component panel;
+    juce::ComboBox table;
+    setUpCombo(panel, table, numberedItems({"0", "20", "50"}), {}, {});
+    double detune = 27.0;
+    readTableBox(table, cents, detune);
+    EXPECT_EQ(detune, 27.0);
+    table.setSelectedId(3, juce::dontSendNotification);
+    readTableBox(table, cents, detune);
+    EXPECT_EQ(detune, 50.0);
+    table.setSelectedId(9, juce::dontSendNotification); // an id without item reads 0
+    readTableBox(table, cents, detune);
+    EXPECT_EQ(detune, 50.0);
+
+    enum class Mode : std::uint8_t { A, B, C };
+    juce::ComboBox autoBox;
+    setUpCombo(panel, autoBox, numberedItems({"Auto", "A", "B", "C", "D"}), {}, {});
+    std::optional<Mode> mode = Mode::B;
+    readAutoEnum(autoBox, mode, 2);
+    EXPECT_EQ(mode, Mode::B);
+    autoBox.setSelectedId(5, juce::dontSendNotification); // beyond the last code: clamped
+    readAutoEnum(autoBox, mode, 2);
+    EXPECT_EQ(mode, Mode::C);
+    autoBox.setSelectedId(1, juce::dontSendNotification);
+    readAutoEnum(autoBox, mode, 2);
+    EXPECT_FALSE(mode.has_value());
 }
 
 TEST(SettingsPanelFrame, ControlSetUp)

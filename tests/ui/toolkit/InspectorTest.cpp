@@ -350,16 +350,16 @@ TEST_F(InspectorTest, ScalesTheBodyAboutItsTopLeftNoLessThan80Percent)
     const int d = inspector.layoutContent(width - 12, 3, false);
     FakePanel fewer(15);
     fewer.bind(inspector);
-    const int d15 = inspector.layoutContent(width - 12, 3, false);
-    const int e = static_cast<int>(d15 * 0.9);
+    const int fewerContent = inspector.layoutContent(width - 12, 3, false);
+    const int e = static_cast<int>(fewerContent * 0.9);
     inspector.setSize(width, 42 + e);
     EXPECT_EQ(inspector.sizeClass, 3);
-    EXPECT_FLOAT_EQ(inspector.body.getTransform().mat00, static_cast<float>(static_cast<double>(e) / d15));
-    EXPECT_LT(d15, d);
+    EXPECT_FLOAT_EQ(inspector.body.getTransform().mat00, static_cast<float>(static_cast<double>(e) / fewerContent));
+    EXPECT_LT(fewerContent, d);
 
-    inspector.setSize(width, 42 + d15);
+    inspector.setSize(width, 42 + fewerContent);
     EXPECT_TRUE(inspector.body.getTransform().isIdentity()) << "content that fits is not scaled";
-    EXPECT_EQ(inspector.body.getBounds(), Rect(0, 42, width, d15));
+    EXPECT_EQ(inspector.body.getBounds(), Rect(0, 42, width, fewerContent));
 }
 
 TEST_F(InspectorTest, HeaderTooltips)
