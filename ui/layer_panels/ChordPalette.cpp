@@ -44,13 +44,13 @@ constexpr std::span<const ChordType> variationLists[] = {
     augmentedVariations, suspendedVariations, otherVariations,
 };
 
-struct ToolbarSpec {
+struct ToolbarEntry {
     IconKind icon; // -1: a text button
     const char* text;
     const char* tooltip;
 };
 
-constexpr ToolbarSpec toolbarSpecs[chordToolbarActionCount] = {
+constexpr ToolbarEntry toolbarEntries[chordToolbarActionCount] = {
     {icon::chevronUp, "", "Octave up (selected chords, no selection = all)"},
     {icon::chevronDown, "", "Octave down (selected chords, no selection = all)"},
     {icon::chevronUp, "",
@@ -160,12 +160,12 @@ ChordPalettePanel::ChordPalettePanel()
     moreButton.onClick = [this] { showCustomMenu(variationBase.root); };
 
     for (std::size_t i = 0; i < toolbar.size(); ++i) {
-        const auto& spec = toolbarSpecs[i];
-        if (spec.icon >= 0) {
-            toolbar[i] = std::make_unique<IconButton>(spec.icon, spec.tooltip, juce::String());
+        const auto& entry = toolbarEntries[i];
+        if (entry.icon >= 0) {
+            toolbar[i] = std::make_unique<IconButton>(entry.icon, entry.tooltip, juce::String());
         } else {
-            auto button = std::make_unique<juce::TextButton>(spec.text);
-            button->setTooltip(spec.tooltip);
+            auto button = std::make_unique<juce::TextButton>(entry.text);
+            button->setTooltip(entry.tooltip);
             setFill(*button, palette::panel);
             toolbar[i] = std::move(button);
         }
