@@ -41,28 +41,16 @@ TEST(ArpParamsPanel, ControlsItemsStepsAndDefaults)
     EXPECT_EQ(itemTexts(panel.passingBox), (Texts{"0 %", "10 %", "25 %", "50 %", "75 %"}));
     EXPECT_EQ(panel.restartBox.getTooltip(), "Where the step grid and the note order restart.");
 
-    struct KnobCase {
-        Knob* knob;
-        const char* caption;
-        Texts steps;
-        double defaultStep;
-    };
-    for (const auto& c : std::vector<KnobCase>{
-             {&panel.rateKnob, "Rate", {"Auto", "1/4", "1/8", "1/8 triplet", "1/16", "1/16 triplet", "1/32"}, 0},
-             {&panel.octavesKnob, "Octaves", {"Auto", "1", "2", "3", "4"}, 0},
-             {&panel.gateKnob, "Gate", {"Auto", "40 %", "60 %", "80 %", "100 %", "130 %"}, 0},
-             {&panel.velocityKnob, "Velocity", {"60", "70", "80", "90", "100", "110", "120"}, 3},
-             {&panel.accentKnob, "Accent", {"0 %", "25 %", "50 %", "75 %", "100 %"}, 2},
-             {&panel.ratchetKnob, "Ratchet", {"Off", "2x", "3x", "4x"}, 0},
-         }) {
-        SCOPED_TRACE(c.caption);
-        EXPECT_EQ(c.knob->caption, c.caption);
-        EXPECT_EQ(c.knob->stepLabels, c.steps);
-        EXPECT_EQ(c.knob->getDoubleClickReturnValue(), c.defaultStep);
-        EXPECT_EQ(c.knob->getValue(), c.defaultStep); // a default record shows the default steps
-        EXPECT_EQ(c.knob->accent.getARGB(), palette::layerColours[kArp]);
-        EXPECT_EQ(c.knob->getParentComponent(), &panel);
-    }
+    test::expectPanelKnobs(
+        {
+            {&panel.rateKnob, "Rate", {"Auto", "1/4", "1/8", "1/8 triplet", "1/16", "1/16 triplet", "1/32"}, 0},
+            {&panel.octavesKnob, "Octaves", {"Auto", "1", "2", "3", "4"}, 0},
+            {&panel.gateKnob, "Gate", {"Auto", "40 %", "60 %", "80 %", "100 %", "130 %"}, 0},
+            {&panel.velocityKnob, "Velocity", {"60", "70", "80", "90", "100", "110", "120"}, 3},
+            {&panel.accentKnob, "Accent", {"0 %", "25 %", "50 %", "75 %", "100 %"}, 2},
+            {&panel.ratchetKnob, "Ratchet", {"Off", "2x", "3x", "4x"}, 0},
+        },
+        palette::layerColours[kArp], panel);
     EXPECT_EQ(panel.followChordsButton.getButtonText(), "Follow Chords layer");
     EXPECT_EQ(panel.aboveBassButton.getButtonText(), "Stay above Bass layer");
     EXPECT_TRUE(panel.followChordsButton.getClickingTogglesState());
@@ -299,13 +287,8 @@ TEST(ArpParamsPanel, BindingShowsKnobsGroupsTogglesAndSummaries)
     panel.bindInspector(inspector);
     panel.bindInspector(inspector); // twice: still one set
 
-    const std::vector<Knob*> knobs{&panel.rateKnob,     &panel.octavesKnob, &panel.gateKnob,
-                                   &panel.velocityKnob, &panel.accentKnob,  &panel.ratchetKnob};
-    ASSERT_EQ(inspector.mainKnobs.size(), knobs.size());
-    for (std::size_t i = 0; i < knobs.size(); ++i) {
-        EXPECT_EQ(inspector.mainKnobs[i].getComponent(), knobs[i]);
-        EXPECT_EQ(knobs[i]->getParentComponent(), &inspector.body);
-    }
+    test::expectMainKnobs(inspector, {&panel.rateKnob, &panel.octavesKnob, &panel.gateKnob, &panel.velocityKnob,
+                                      &panel.accentKnob, &panel.ratchetKnob});
     ASSERT_EQ(inspector.groups.size(), 3u);
     EXPECT_EQ(inspector.ownedControls.size(), 7u); // one mirror per combo box
     const auto& g = inspector.groups;
@@ -337,15 +320,9 @@ TEST(ArpParamsPanel, BindingShowsKnobsGroupsTogglesAndSummaries)
     EXPECT_EQ(g[0].group.summary(), "Pattern (kept) . Every bar");
     EXPECT_EQ(g[1].group.summary(), "Swing 58 % . skip 10 %");
     // The direction mirror follows the rebuilt list.
-    const ComboItems* mirrored = nullptr;
-    for (auto* button : inspector.groupButtons)
-        if (button->combo.getComponent() == &panel.directionBox)
-            mirrored = &button->items;
-    for (auto* knob : inspector.groupKnobs)
-        if (knob->combo.getComponent() == &panel.directionBox)
-            mirrored = &knob->items;
+    const auto* mirrored = test::mirrorButtonOf(inspector, panel.directionBox);
     ASSERT_NE(mirrored, nullptr);
-    EXPECT_EQ(mirrored->ids.back(), ArpParamsPanel::patternKeptId);
+    EXPECT_EQ(mirrored->items.ids.back(), ArpParamsPanel::patternKeptId);
 
     panel.aboveBassButton.setToggleState(false, juce::sendNotificationSync); // switched in the inspector
     ASSERT_EQ(reported.count, 1);

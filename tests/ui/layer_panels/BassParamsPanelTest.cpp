@@ -252,13 +252,8 @@ TEST(BassParamsPanel, BindingShowsKnobsGroupsAndSummaries)
     panel.bindInspector(inspector); // twice: still one set
 
     EXPECT_EQ(panel.frame.boundInspector, &inspector);
-    ASSERT_EQ(inspector.mainKnobs.size(), 5u);
-    const std::vector<Knob*> knobs{&panel.octaveKnob, &panel.gateKnob, &panel.velocityKnob, &panel.swingKnob,
-                                   &panel.glideKnob};
-    for (std::size_t i = 0; i < knobs.size(); ++i) {
-        EXPECT_EQ(inspector.mainKnobs[i].getComponent(), knobs[i]);
-        EXPECT_EQ(knobs[i]->getParentComponent(), &inspector.body);
-    }
+    test::expectMainKnobs(inspector,
+                          {&panel.octaveKnob, &panel.gateKnob, &panel.velocityKnob, &panel.swingKnob, &panel.glideKnob});
     ASSERT_EQ(inspector.groups.size(), 3u);
     ASSERT_EQ(panel.frame.groups.size(), 3u);
     EXPECT_EQ(inspector.ownedControls.size(), 7u); // one mirror per combo box

@@ -33,25 +33,13 @@ TEST(ChordParamsPanel, ControlsItemsStepsAndDefaults)
               (Texts{"Hold (one chord per slot)", "Quarter notes", "Offbeat", "Eighth notes"}));
     EXPECT_EQ(panel.rhythmBox.getTooltip(), "Rhythm of the chord hits. Hold plays one chord per chord slot.");
 
-    struct KnobCase {
-        Knob* knob;
-        const char* caption;
-        Texts steps;
-        double defaultStep;
-    };
-    for (const auto& c : std::vector<KnobCase>{
-             {&panel.gateKnob, "Gate", {"25 %", "50 %", "75 %", "90 %", "100 %", "120 %"}, 4},
-             {&panel.velocityKnob, "Velocity", {"60", "70", "80", "90", "100", "110", "120"}, 3},
-             {&panel.octaveKnob, "Octave", {"-3", "-2", "-1", "0", "+1", "+2", "+3"}, 3},
-         }) {
-        SCOPED_TRACE(c.caption);
-        EXPECT_EQ(c.knob->caption, c.caption);
-        EXPECT_EQ(c.knob->stepLabels, c.steps);
-        EXPECT_EQ(c.knob->getDoubleClickReturnValue(), c.defaultStep);
-        EXPECT_EQ(c.knob->getValue(), c.defaultStep);
-        EXPECT_EQ(c.knob->accent.getARGB(), palette::layerColours[kChords]);
-        EXPECT_EQ(c.knob->getParentComponent(), &panel);
-    }
+    test::expectPanelKnobs(
+        {
+            {&panel.gateKnob, "Gate", {"25 %", "50 %", "75 %", "90 %", "100 %", "120 %"}, 4},
+            {&panel.velocityKnob, "Velocity", {"60", "70", "80", "90", "100", "110", "120"}, 3},
+            {&panel.octaveKnob, "Octave", {"-3", "-2", "-1", "0", "+1", "+2", "+3"}, 3},
+        },
+        palette::layerColours[kChords], panel);
     EXPECT_EQ(panel.voicingBox.getText(), "Close");
     EXPECT_EQ(panel.voiceLeadingBox.getText(), "Smooth");
     EXPECT_EQ(panel.rhythmBox.getText(), "Hold (one chord per slot)");
@@ -188,10 +176,7 @@ TEST(ChordParamsPanel, BindingShowsKnobsGroupsAndSummaries)
     panel.bindInspector(inspector);
     panel.bindInspector(inspector); // twice: still one set
 
-    ASSERT_EQ(inspector.mainKnobs.size(), 3u);
-    EXPECT_EQ(inspector.mainKnobs[0].getComponent(), &panel.gateKnob);
-    EXPECT_EQ(inspector.mainKnobs[1].getComponent(), &panel.velocityKnob);
-    EXPECT_EQ(inspector.mainKnobs[2].getComponent(), &panel.octaveKnob);
+    test::expectMainKnobs(inspector, {&panel.gateKnob, &panel.velocityKnob, &panel.octaveKnob});
     ASSERT_EQ(inspector.groups.size(), 2u);
     EXPECT_EQ(inspector.ownedControls.size(), 3u);
     const auto& g = inspector.groups;

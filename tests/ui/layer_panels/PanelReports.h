@@ -3,6 +3,7 @@
 // Counts and keeps what a settings panel reports through its onChange, and
 // small checks the settings panel tests share.
 
+#include "ui/toolkit/ChoiceButton.h"
 #include "ui/toolkit/ChoiceKnob.h"
 #include "ui/toolkit/Inspector.h"
 #include "ui/toolkit/Knob.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -38,6 +40,26 @@ inline ui::ChoiceKnob* mirrorKnobOf(const ui::Inspector& inspector, const juce::
         if (knob->combo.getComponent() == &box)
             return knob;
     return nullptr;
+}
+
+// The inspector's choice button that mirrors a panel's combo box, or null.
+inline ui::ChoiceButton* mirrorButtonOf(const ui::Inspector& inspector, const juce::ComboBox& box)
+{
+    for (auto* button : inspector.groupButtons)
+        if (button->combo.getComponent() == &box)
+            return button;
+    return nullptr;
+}
+
+// The inspector shows exactly these knobs, in this order, as its main knobs,
+// each a child of its body.
+inline void expectMainKnobs(const ui::Inspector& inspector, const std::vector<ui::Knob*>& knobs)
+{
+    ASSERT_EQ(inspector.mainKnobs.size(), knobs.size());
+    for (std::size_t i = 0; i < knobs.size(); ++i) {
+        EXPECT_EQ(inspector.mainKnobs[i].getComponent(), knobs[i]) << "main knob " << i;
+        EXPECT_EQ(knobs[i]->getParentComponent(), &inspector.body) << "main knob " << i;
+    }
 }
 
 // A stepped knob as a settings panel sets it up: its caption, step labels and
