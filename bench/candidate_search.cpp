@@ -19,8 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -40,23 +38,17 @@ void runSearch(benchmark::State& state, bool withPool, bool styleParams)
     }
     NoveltyMemory memory = bench::fullNoveltyMemory(); // full: a push overwrites without allocating
 
-    std::vector<double> times;
-    std::vector<double> cpuTimes;
+    bench::RunTimes times;
     uint32_t i = 0;
     double score = 0.0;
     for (auto _ : state) {
         request.seed = 1000 + i++ % kSeeds;
-        const double cpuStart = bench::threadCpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        const ComposeResult result = searchCandidates(settings, request, &memory);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpuTimes.push_back(bench::threadCpuMs() - cpuStart);
+        const ComposeResult result = times.time([&] { return searchCandidates(settings, request, &memory); });
         score += result.score.total;
         benchmark::DoNotOptimize(result);
     }
-    state.counters["median_ms"] = bench::median(times);
-    state.counters["median_cpu_ms"] = bench::median(cpuTimes);
-    state.counters["score"] = score / double(std::max<size_t>(times.size(), 1));
+    times.report(state);
+    state.counters["score"] = score / times.runs();
 }
 
 void BM_Search24Candidates8Bars(benchmark::State& state)

@@ -16,8 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -49,23 +47,17 @@ void runCompose(benchmark::State& state, double noveltyThreshold)
     request.keep[static_cast<size_t>(layerIndex(LayerId::Melody))] = true;
     NoveltyMemory memory = bench::fullNoveltyMemory(); // full: a push overwrites without allocating
 
-    std::vector<double> times;
-    std::vector<double> cpuTimes;
+    bench::RunTimes times;
     uint32_t i = 0;
     double candidates = 0.0;
     for (auto _ : state) {
         request.seed = 1000 + i++ % kSeeds;
-        const double cpuStart = bench::threadCpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        const ComposeResult result = composeLoop(settings, request, &memory);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpuTimes.push_back(bench::threadCpuMs() - cpuStart);
+        const ComposeResult result = times.time([&] { return composeLoop(settings, request, &memory); });
         candidates += result.candidateCount;
         benchmark::DoNotOptimize(result);
     }
-    state.counters["median_ms"] = bench::median(times);
-    state.counters["median_cpu_ms"] = bench::median(cpuTimes);
-    state.counters["candidates"] = candidates / double(std::max<size_t>(times.size(), 1));
+    times.report(state);
+    state.counters["candidates"] = candidates / times.runs();
 }
 
 void BM_ComposeKeptMelody8Bars(benchmark::State& state)

@@ -1,12 +1,16 @@
 #pragma once
 // Shared pieces of the compose benchmarks: the thread's CPU clock, the median
-// of the run times, and a full novelty memory of varied earlier loops.
+// of the run times, the timing of each run, and a full novelty memory of
+// varied earlier loops.
 
 #include "compose/ComposeRecords.h"
 #include "plugin/NoveltyMemory.h"
 #include "plugin/Rng.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -28,6 +32,36 @@ inline double median(std::vector<double>& values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// Wall and thread-CPU time of every run of a benchmark loop, reported as
+// their medians ("median_ms", "median_cpu_ms").
+class RunTimes {
+public:
+    // Runs `run` once, records its times and returns what it returned.
+    template <typename Run>
+    auto time(Run&& run)
+    {
+        const double cpuStart = threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        auto result = run();
+        wall_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu_.push_back(threadCpuMs() - cpuStart);
+        return result;
+    }
+
+    // The number of runs timed, at least 1 (a divisor for per-run means).
+    double runs() const { return static_cast<double>(std::max<std::size_t>(wall_.size(), 1)); }
+
+    void report(benchmark::State& state)
+    {
+        state.counters["median_ms"] = median(wall_);
+        state.counters["median_cpu_ms"] = median(cpu_);
+    }
+
+private:
+    std::vector<double> wall_;
+    std::vector<double> cpu_;
+};
 
 // A memory holding as many earlier loops as it can, with varied onsets, so
 // that a push overwrites without allocating.
