@@ -10,7 +10,6 @@ packages=(
     clang libclang-rt-14-dev  # the fuzz targets: clang and its libFuzzer runtime
     python3-mido  # an independent Standard MIDI File reader and writer for the file tests
     jq  # an independent JSON reader for the writer tests
-    python3-fonttools python3-brotli  # the interface fonts are made from variable WOFF2 fonts at configure time
     xvfb xauth fonts-dejavu-core  # a display for the interface tests that open windows, menus or tooltips
 )
 
