@@ -7,6 +7,11 @@
 
 namespace qv::editor {
 
+// How far chord notes may start after the first note of a group and still
+// belong to the same chord, in beats: the onset grouping tolerance that every
+// caller passes.
+inline constexpr double kChordGroupTolerance = 0.3;
+
 struct ChordBlock {
     double start = 0.0;    // beat at which the block begins (0 = start of the clip)
     double length = 0.0;   // length in beats

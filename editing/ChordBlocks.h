@@ -18,9 +18,6 @@
 
 namespace qv::editor {
 
-// Onset grouping tolerance in beats that every caller passes.
-inline constexpr double kChordGroupTolerance = 0.3;
-
 // The result of an editing operation. A refused operation returns a copy of
 // the input list with changed false and dropped 0.
 struct ChordBlockEdit {

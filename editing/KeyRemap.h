@@ -10,6 +10,7 @@
 // Scales and chord types handed in must lie inside their tables; keys may be
 // any integer (only their pitch class counts).
 
+#include "editing/ChordBlock.h"
 #include "plugin/ClipModel.h"
 #include "plugin/SongSettings.h"
 #include "theory/ChordTypes.h"
@@ -39,10 +40,6 @@ struct RelativeChord {
     theory::ChordType type = theory::kChordMajor;
     bool operator==(const RelativeChord&) const = default;
 };
-
-// How far chord notes may start after the first note of a group and still
-// belong to the same chord, in beats.
-inline constexpr double kChordGroupTolerance = 0.3;
 
 // Moves every layer (Chords chord by chord, the others note by note) and the
 // progression, counting the moved notes.
