@@ -41,7 +41,7 @@ Run makeRun(bool bankIdeas)
     run.settings = sanitizeSongSettings(test::fourChordLoop());
     run.request.seed = 20240611;
     run.plan = gen::generateLoopPlan(run.settings, static_cast<int32_t>(run.request.seed), false);
-    run.grid = buildGrooveGrid(run.plan, LayerFlags{1, 1, 1, 1});
+    run.grid = buildGrooveGrid(run.plan, LayerPresence{1, 1, 1, 1});
     run.phrase = buildPhrasePlan(run.plan, run.grid);
     run.grid.applyPhrasePlan(run.phrase);
     if (bankIdeas) {

@@ -84,7 +84,7 @@ void BM_BankQuery8Bars(benchmark::State& state)
     for (uint32_t seed = 1000; seed < 1000 + kSeeds; ++seed) {
         Prepared p;
         p.plan = gen::generateLoopPlan(settings, static_cast<int32_t>(seed), false);
-        p.grid = buildGrooveGrid(p.plan, LayerFlags{1, 1, 1, 1});
+        p.grid = buildGrooveGrid(p.plan, LayerPresence{1, 1, 1, 1});
         p.grid.applyPhrasePlan(buildPhrasePlan(p.plan, p.grid));
         runs.push_back(std::move(p));
     }

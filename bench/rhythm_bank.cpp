@@ -33,7 +33,7 @@ const Loop& loop()
         x.settings.loopBars = 4;
         x.settings.seed = 20240601;
         x.plan = gen::generateLoopPlan(x.settings, 0, false);
-        x.grid = engine::buildGrooveGrid(x.plan, engine::LayerFlags{1, 1, 1, 1});
+        x.grid = engine::buildGrooveGrid(x.plan, engine::LayerPresence{1, 1, 1, 1});
         return x;
     }();
     return l;

@@ -76,9 +76,9 @@ std::array<bool, kNumLayers> takeOffLayers(const SongSettings& settings, const C
     return off;
 }
 
-LayerFlags gridPresence(const ComposeRequest& run)
+LayerPresence gridPresence(const ComposeRequest& run)
 {
-    LayerFlags present{};
+    LayerPresence present{};
     for (size_t l = 0; l < kNumLayers; ++l)
         present[l] = !(run.keep[l] && run.layers.clips[l].noteCount() == 0);
     return present;

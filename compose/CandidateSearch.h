@@ -42,7 +42,7 @@ std::array<bool, kNumLayers> takeOffLayers(const SongSettings& settings, const C
                                            ComposeRequest& run);
 // The layers present for the groove grid: all but those the run keeps with
 // a clip without notes.
-LayerFlags gridPresence(const ComposeRequest& run);
+LayerPresence gridPresence(const ComposeRequest& run);
 // The candidate's similarity to the memory and whether it repeats a
 // remembered loop exactly (then similarity 1); 0 and no repeat without one.
 void judgeNovelty(Candidate& candidate, const NoveltyMemory* memory);

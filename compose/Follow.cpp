@@ -90,7 +90,7 @@ FollowerLayers FollowTarget::followerLayers(const std::array<bool, kNumLayers>& 
     return out;
 }
 
-GridAndPhrase buildGridAndPhrase(const LayerFlags& presence, const gen::LoopPlan& plan)
+GridAndPhrase buildGridAndPhrase(const LayerPresence& presence, const gen::LoopPlan& plan)
 {
     GridAndPhrase out{buildGrooveGrid(plan, presence), {}};
     out.phrase = buildPhrasePlan(plan, out.grid);
@@ -240,7 +240,7 @@ FollowResult followEdit(const SongSettings& settings, const LoopLayers& layers, 
         return result;
 
     const gen::LoopPlan plan = planFromSettings(s, static_cast<int32_t>(request.planSeed));
-    LayerFlags presence{};
+    LayerPresence presence{};
     for (size_t l = 0; l < kNumLayers; ++l)
         presence[l] = result.refit[l] || working.clips[l].noteCount() > 0 ? 1 : 0;
     const GridAndPhrase base = buildGridAndPhrase(presence, plan);

@@ -90,7 +90,7 @@ struct GridAndPhrase {
     GrooveGrid grid;
     PhrasePlan phrase;
 };
-GridAndPhrase buildGridAndPhrase(const LayerFlags& presence, const gen::LoopPlan& plan);
+GridAndPhrase buildGridAndPhrase(const LayerPresence& presence, const gen::LoopPlan& plan);
 
 // 0..100: how many anchor notes fit the plan chord sounding at their onset
 // (the harmony sub-score of the groove fit).

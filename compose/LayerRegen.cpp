@@ -114,7 +114,7 @@ LayerRegenResult recomposeLayer(const SongSettings& settings, const LoopLayers& 
         r.spice = request.spice;
 
     const gen::LoopPlan plan = planFromSettings(s, static_cast<int32_t>(request.seed));
-    LayerFlags present{};
+    LayerPresence present{};
     for (size_t l = 0; l < kNumLayers; ++l)
         present[l] = regen[l] || working.clips[l].noteCount() > 0;
     GrooveGrid grid = buildGrooveGrid(plan, present);

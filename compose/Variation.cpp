@@ -266,7 +266,7 @@ VariationResult varyLoop(const LoopLayers& layers, const gen::LoopPlan& plan, co
     const std::array<bool, kNumLayers> offMask = settings.offMask(options.off);
     const LoopLayers working = clearMaskedLayers(layers, offMask);
 
-    LayerFlags present{};
+    LayerPresence present{};
     for (int i = 0; i < kNumLayers; ++i)
         present[size_t(i)] = working.clips[size_t(i)].noteCount() > 0 ? 1 : 0;
     GrooveGrid grid = buildGrooveGrid(plan, present);

@@ -41,7 +41,7 @@ theory::ScaleId planScale(const gen::LoopPlan& plan)
 
 } // namespace
 
-GrooveGrid buildGrooveGrid(const gen::LoopPlan& plan, const LayerFlags& layerOn)
+GrooveGrid buildGrooveGrid(const gen::LoopPlan& plan, const LayerPresence& layerOn)
 {
     GrooveGrid g;
     g.bars = std::max(1, plan.bars);

@@ -22,13 +22,13 @@ namespace qv::engine {
 
 struct PhrasePlan;
 
-// One flag per layer in LayerId order, 1 for on.
-using LayerFlags = std::array<uint8_t, kNumLayers>;
+// Which layers are on: one flag per layer in LayerId order, 1 for on.
+using LayerPresence = std::array<uint8_t, kNumLayers>;
 
 struct GrooveGrid {
     int32_t bars = 1;         // B, at least 1
     int32_t stepsPerBar = 16; // S, at least 4
-    LayerFlags layerOn{};
+    LayerPresence layerOn{};
     std::vector<double> stepWeights; // S entries: metric weight of each step of a bar
     // B x S entries per layer (index bar x S + step), 1 where the layer should
     // have an onset.
@@ -80,7 +80,7 @@ struct PhrasePlan {
     int32_t windowHigh(LayerId layer) const { return windows[static_cast<size_t>(2 * layerIndex(layer) + 1)]; }
 };
 
-GrooveGrid buildGrooveGrid(const gen::LoopPlan& plan, const LayerFlags& layerOn);
+GrooveGrid buildGrooveGrid(const gen::LoopPlan& plan, const LayerPresence& layerOn);
 
 PhrasePlan buildPhrasePlan(const gen::LoopPlan& plan, const GrooveGrid& grid);
 

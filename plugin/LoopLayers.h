@@ -9,11 +9,14 @@
 
 namespace qv::engine {
 
+// One mix flag (mute, solo or off) per layer in LayerId order.
+using LayerMixFlags = std::array<bool, kNumLayers>;
+
 struct LoopLayers {
     LayerClips clips = makeEmptyLayerClips(); // LayerId order, never absent
-    std::array<bool, kNumLayers> mute{};
-    std::array<bool, kNumLayers> solo{};
-    std::array<bool, kNumLayers> off{};
+    LayerMixFlags mute{};
+    LayerMixFlags solo{};
+    LayerMixFlags off{};
 };
 
 } // namespace qv::engine

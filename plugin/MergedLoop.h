@@ -33,8 +33,6 @@ namespace qv::engine {
 // of its layers' lengths: 256 quarter notes.
 inline constexpr int64_t kMaxMergedLoopTicks = 245'760;
 
-using LayerFlags = std::array<bool, kNumLayers>;
-
 // The project's four layers with their mix: a missing clip reads as an empty
 // 4-beat clip, mute and solo come from the routing, off from the song
 // settings (the Chords layer is never off).

@@ -50,7 +50,7 @@ RunSetup makeRun(const SongSettings& song, const ComposeRequest& request, bool s
     const auto seed = static_cast<int32_t>(request.seed);
     run.plan = songChords ? planFromSettings(run.settings, seed)
                           : gen::generateLoopPlan(run.settings, seed, request.keepKey);
-    LayerFlags on{};
+    LayerPresence on{};
     for (size_t l = 0; l < kNumLayers; ++l)
         on[l] = !(request.keep[l] && request.layers.clips[l].noteCount() == 0);
     run.grid = buildGrooveGrid(run.plan, on);

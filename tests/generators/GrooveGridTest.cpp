@@ -14,7 +14,7 @@ namespace {
 
 using gen::LoopPlan;
 
-const LayerFlags kAllOn{1, 1, 1, 1};
+const LayerPresence kAllOn{1, 1, 1, 1};
 
 ProgressionChord chordAt(double startBar, double lengthBars, int32_t root = 0)
 {
@@ -316,7 +316,7 @@ TEST(PhrasePlan, ThinningKeepsStrongOrOneSoftAnswer)
 
 TEST(PhrasePlan, ThinningNeedsArpAndMelodyButPickupsAlwaysSet)
 {
-    for (const LayerFlags on : {LayerFlags{1, 1, 0, 1}, LayerFlags{1, 1, 1, 0}, LayerFlags{0, 1, 0, 1}}) {
+    for (const LayerPresence on : {LayerPresence{1, 1, 0, 1}, LayerPresence{1, 1, 1, 0}, LayerPresence{0, 1, 0, 1}}) {
         ThinFixture f({2, 5, 9}, {1, 9});
         f.phrase.sections = {{0, 16, 2}};
         f.grid.layerOn = on;

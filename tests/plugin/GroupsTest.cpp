@@ -244,7 +244,7 @@ TEST(Groups, AnEmptyHubDoesNotOverwriteAGroupAnotherHubFeeds)
     EXPECT_EQ(snapshot->tempo, 120.0);
     EXPECT_EQ(snapshot->loopBars, 2);
     EXPECT_EQ(snapshot->beatsPerBar, 3.0);
-    EXPECT_EQ(snapshot->layers.solo, (LayerFlags{false, false, false, true}));
+    EXPECT_EQ(snapshot->layers.solo, (LayerMixFlags{false, false, false, true}));
 }
 
 TEST(Groups, RerollQueueHoldsSixtyFourAndTheHubTakesThemAll)

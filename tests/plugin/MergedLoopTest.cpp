@@ -93,7 +93,7 @@ TEST(MergedLoop, LayersRepeatByTheirLengthInWholeTicks)
 
 TEST(MergedLoop, AudibilityFollowsOffSoloAndMute)
 {
-    using F = LayerFlags;
+    using F = LayerMixFlags;
     const struct {
         const char* name;
         F mute, solo, off;
@@ -249,9 +249,9 @@ TEST(MergedLoop, GatherTakesClipsFromTheProjectAndNeverSwitchesChordsOff)
     EXPECT_TRUE(layers.clips[layerIndex(LayerId::Arp)].sharesDataWith(*project.clips[layerIndex(LayerId::Arp)]));
     EXPECT_EQ(layers.clips[layerIndex(LayerId::Bass)]->length, 4.0);
     EXPECT_TRUE(layers.clips[layerIndex(LayerId::Bass)]->notes.empty());
-    EXPECT_EQ(layers.off, (LayerFlags{true, false, false, true}));
-    EXPECT_EQ(layers.mute, (LayerFlags{false, true, false, false}));
-    EXPECT_EQ(layers.solo, (LayerFlags{false, false, false, true}));
+    EXPECT_EQ(layers.off, (LayerMixFlags{true, false, false, true}));
+    EXPECT_EQ(layers.mute, (LayerMixFlags{false, true, false, false}));
+    EXPECT_EQ(layers.solo, (LayerMixFlags{false, false, false, true}));
 }
 
 } // namespace

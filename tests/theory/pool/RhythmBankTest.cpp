@@ -93,7 +93,7 @@ gen::LoopPlan planOf(int32_t bars, double energy = 0.6)
     return plan;
 }
 
-engine::GrooveGrid gridOf(const gen::LoopPlan& plan, engine::LayerFlags on = {1, 1, 1, 1})
+engine::GrooveGrid gridOf(const gen::LoopPlan& plan, engine::LayerPresence on = {1, 1, 1, 1})
 {
     return engine::buildGrooveGrid(plan, on);
 }
