@@ -10,6 +10,13 @@ set_target_properties(qv_ui PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
 
+# The headers of the interface and of the processor beside every core header,
+# in one unit (see qv_header_check).
+qv_collect_sources(QV_JUCE_HEADERS GLOB "*.h" DIRS ui plugin/processor)
+qv_header_check(qv_ui_headers ${QV_CORE_HEADERS} ${QV_JUCE_HEADERS})
+target_link_libraries(qv_ui_headers PRIVATE qv_ui)
+qv_juce_code(qv_ui_headers)
+
 # The gallery paints one scene per component into PNG files, for looking at:
 # `qv_gallery <folder> [scene...]`; the target `gallery` renders all of them
 # into <build>/gallery. Scenes live in tools/gallery/scenes/ (see Gallery.h).
