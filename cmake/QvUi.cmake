@@ -20,9 +20,16 @@ qv_juce_code(qv_ui_headers)
 # The gallery paints one scene per component into PNG files, for looking at:
 # `qv_gallery <folder> [scene...]`; the target `gallery` renders all of them
 # into <build>/gallery. Scenes live in tools/gallery/scenes/ (see Gallery.h).
+# The scenes and their registry are an object library, so that every scene's
+# registration is linked: the program paints them, the tests under
+# tests/ui/gallery/ walk them.
 file(GLOB_RECURSE QV_GALLERY_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp")
-add_executable(qv_gallery ${QV_GALLERY_SOURCES})
-target_link_libraries(qv_gallery PRIVATE qv_ui)
+list(REMOVE_ITEM QV_GALLERY_SOURCES "${CMAKE_SOURCE_DIR}/tools/gallery/Main.cpp")
+add_library(qv_gallery_scenes OBJECT ${QV_GALLERY_SOURCES})
+target_link_libraries(qv_gallery_scenes PUBLIC qv_ui)
+qv_juce_code(qv_gallery_scenes)
+add_executable(qv_gallery "${CMAKE_SOURCE_DIR}/tools/gallery/Main.cpp")
+target_link_libraries(qv_gallery PRIVATE qv_gallery_scenes)
 qv_juce_code(qv_gallery)
 set(QV_GALLERY_DIR "${CMAKE_BINARY_DIR}/gallery")
 add_custom_target(gallery

@@ -16,6 +16,8 @@
 // juce::Rectangle<int> area) { ... }). The interface fonts are loaded before
 // any scene is made.
 
+#include "ui/toolkit/LookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -57,6 +59,21 @@ public:
 private:
     std::vector<std::unique_ptr<juce::Component>> children_;
     std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions_;
+};
+
+// Holds a scene on the editor window's background colour, with the editor's
+// look-and-feel, as the window would. The gallery paints it; tests walk it.
+class SceneHost final : public juce::Component {
+public:
+    explicit SceneHost(std::unique_ptr<juce::Component> scene);
+    ~SceneHost() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    ui::QuorvandelLookAndFeel lookAndFeel_;
+    std::unique_ptr<juce::Component> scene_;
 };
 
 } // namespace qv::gallery

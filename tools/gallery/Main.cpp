@@ -3,86 +3,13 @@
 
 #include "tools/gallery/Gallery.h"
 #include "ui/toolkit/Fonts.h"
-#include "ui/toolkit/LookAndFeel.h"
-#include "ui/toolkit/Palette.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace qv::gallery {
 
-std::vector<Scene>& scenes()
-{
-    static std::vector<Scene> all;
-    return all;
-}
-
-SceneRegistration::SceneRegistration(const char* name, int width, int height, SceneFactory make)
-{
-    scenes().push_back({name, width, height, make});
-}
-
-juce::Component& Board::add(std::unique_ptr<juce::Component> child, juce::Rectangle<int> bounds)
-{
-    child->setBounds(bounds);
-    addAndMakeVisible(*child);
-    children_.push_back(std::move(child));
-    return *children_.back();
-}
-
-void Board::caption(const juce::String& text, int x, int y, int w)
-{
-    captions_.push_back({text, {x, y, w, 16}});
-}
-
-void Board::paint(juce::Graphics& g)
-{
-    g.setFont(ui::uiFont(11.0f, false));
-    g.setColour(juce::Colour(ui::palette::dimText));
-    for (const auto& [text, area] : captions_)
-        g.drawText(text, area, juce::Justification::centredLeft, true);
-}
-
 namespace {
-
-class PaintedComponent final : public juce::Component {
-public:
-    explicit PaintedComponent(std::function<void(juce::Graphics&, juce::Rectangle<int>)> paintFunction)
-        : paintFunction_(std::move(paintFunction))
-    {
-        setOpaque(false);
-    }
-
-    void paint(juce::Graphics& g) override { paintFunction_(g, getLocalBounds()); }
-
-private:
-    std::function<void(juce::Graphics&, juce::Rectangle<int>)> paintFunction_;
-};
-
-// Holds a scene on the editor window's background colour, with the editor's
-// look-and-feel, as the window would.
-class SceneHost final : public juce::Component {
-public:
-    explicit SceneHost(std::unique_ptr<juce::Component> scene) : scene_(std::move(scene))
-    {
-        setOpaque(true);
-        setLookAndFeel(&lookAndFeel_);
-        addAndMakeVisible(*scene_);
-    }
-
-    ~SceneHost() override
-    {
-        scene_.reset();
-        setLookAndFeel(nullptr);
-    }
-
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF050507u)); }
-    void resized() override { scene_->setBounds(getLocalBounds()); }
-
-private:
-    ui::QuorvandelLookAndFeel lookAndFeel_;
-    std::unique_ptr<juce::Component> scene_;
-};
 
 bool writePng(const juce::Image& image, const juce::File& file)
 {
@@ -143,11 +70,6 @@ int run(int argc, char** argv)
 }
 
 } // namespace
-
-std::unique_ptr<juce::Component> painted(std::function<void(juce::Graphics&, juce::Rectangle<int>)> paint)
-{
-    return std::make_unique<PaintedComponent>(std::move(paint));
-}
 
 } // namespace qv::gallery
 

@@ -43,6 +43,18 @@ int densityStep(double density)
     return static_cast<int>(std::clamp(quarters + densityZeroStep, 0.0, densitySteps - 1.0));
 }
 
+// The bend and members knobs sit in bands lower than a full knob: they are
+// drawn compact, at the largest size whose value text still fits the band.
+void showCompact(Knob& knob, int height)
+{
+    const int sizeClass = knobClassForHeight(height);
+    if (knob.compact && knob.sizeClass == sizeClass)
+        return;
+    knob.compact = true;
+    knob.sizeClass = sizeClass;
+    knob.repaint();
+}
+
 } // namespace
 
 LayerStrip::LayerStrip()
@@ -241,6 +253,7 @@ void LayerStrip::resized()
         const int half = knobHeight / 2;
         RoutingRow& controls = rows[i].routing;
         rows[i].bend.setBounds(knobX, y + 2, knobWidth, knobHeight);
+        showCompact(rows[i].bend, knobHeight);
         controls.solo.setBounds(soloX, y + 2 + (half - 24) / 2, 26, 24);
         controls.mute.setBounds(muteX, y + 2 + (half - 24) / 2, 26, 24);
         nameAreas[i] = {22, y + 2, nameWidth, half};
@@ -253,6 +266,7 @@ void LayerStrip::resized()
     rest -= bandHeight;
     const int membersWidth = std::min(d, 72);
     membersKnob.setBounds(8 + d - membersWidth, y, membersWidth, bandHeight);
+    showCompact(membersKnob, bandHeight);
     const int mpeRoom = d - membersWidth;
     const int mpeLead = std::min(mpeRoom, 150);
     const int mpeWidth = std::min(mpeRoom - mpeLead, 150);

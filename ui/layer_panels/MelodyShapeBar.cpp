@@ -156,7 +156,7 @@ void MelodyShapeBar::rebuildTiles(const std::vector<int>& letters)
     for (const int l : letters) {
         auto tile = std::make_unique<Tile>(l);
         tile->compact = compact;
-        tile->copyAButton.setVisible((l == gen::kLetterB || l == gen::kLetterC) && !compact);
+        tile->showTextControls();
         tile->onShapeChanged = [this](int letter, const OptionalShape& shape) {
             state.letterShape[static_cast<std::size_t>(std::clamp(letter, 0, 2))] = shape;
             if (onShapeChanged)
@@ -183,7 +183,7 @@ void MelodyShapeBar::setCompact(bool shouldBeCompact)
         if (tile->compact == compact)
             continue;
         tile->compact = compact;
-        tile->copyAButton.setVisible((tile->letter == gen::kLetterB || tile->letter == gen::kLetterC) && !compact);
+        tile->showTextControls();
         tile->resized();
         tile->repaint();
     }

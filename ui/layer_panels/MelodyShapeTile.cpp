@@ -179,6 +179,8 @@ void MelodyShapeBar::Canvas::paint(juce::Graphics& g)
 
     const auto shown = shownShape();
     if (!shown) {
+        if (covered)
+            return;
         g.setFont(uiFont(11.0f, false));
         g.setColour(juce::Colour(palette::dimText));
         g.drawText(autoText, getLocalBounds(), juce::Justification::centred, true);
@@ -269,7 +271,14 @@ MelodyShapeBar::Tile::Tile(int letterIndex)
     addAndMakeVisible(strengthSlider);
     for (auto& b : driftButtons)
         addAndMakeVisible(b);
-    copyAButton.setVisible(letter == 1 || letter == 2);
+    showTextControls();
+}
+
+void MelodyShapeBar::Tile::showTextControls()
+{
+    presetButton.setVisible(used);
+    copyAButton.setVisible((letter == 1 || letter == 2) && !compact && used);
+    canvas.covered = !used;
 }
 
 void MelodyShapeBar::Tile::refresh()
@@ -284,6 +293,7 @@ void MelodyShapeBar::Tile::refresh()
 
     canvas.shape = shape;
     canvas.editable = live;
+    showTextControls();
     canvas.repaint();
 
     presetButton.setEnabled(live);
@@ -472,9 +482,16 @@ void MelodyShapeBar::Tile::paintOverChildren(juce::Graphics& g)
     g.setColour(juce::Colour(0xBF000000u | (palette::panel & 0x00FFFFFFu)));
     g.fillRect(1, 1, W - 2, H - 2);
     g.setColour(juce::Colour(palette::dimText));
-    g.setFont(uiFont(12.0f, false));
-    g.drawFittedText("Not used in this form.\nPick a form with this letter (ABAC / ABCB).",
-                     juce::Rectangle<int>(8, 8, W - 16, H - 16), juce::Justification::centred, 3);
+    drawLines(g, coverLines());
+}
+
+std::vector<TextLine> MelodyShapeBar::Tile::coverLines() const
+{
+    const juce::Rectangle<float> box(8.0f, 8.0f, static_cast<float>(getWidth() - 16),
+                                     static_cast<float>(getHeight() - 16));
+    return placeLines(layoutWords("Not used in this form.\nPick a form with this letter (ABAC / ABCB).",
+                                  uiFont(12.0f, false), box.getWidth(), 3, 1.0f),
+                      box, juce::Justification::centred, 1.0f);
 }
 
 void MelodyShapeBar::Tile::resized()

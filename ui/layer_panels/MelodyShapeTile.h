@@ -10,6 +10,7 @@
 #include "ui/layer_panels/MelodyShapeBar.h"
 #include "ui/layer_panels/ShapeGlyphButton.h"
 #include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qv::ui {
 
@@ -73,6 +75,7 @@ public:
     double lastValue = 0.0;
     bool drawing = false;
     bool editable = true;
+    bool covered = false; // the tile's cover lies over it: the canvas paints no text of its own
 
     // Records a mouse position: its column and value, joined to the previous
     // point by a straight line across skipped columns.
@@ -114,6 +117,14 @@ public:
 
     // Shows the tile's fields on its controls; reports nothing.
     void refresh();
+    // Shows the controls that carry text only where they belong: "Copy A"
+    // for B and C outside the compact layout, and neither it nor the preset
+    // button while the letter is unused, so that no text of the tile's own
+    // lies under its cover.
+    void showTextControls();
+    // The cover's text as paintOverChildren sets it on an unused tile: at
+    // most three lines, broken only between words, smaller when needed.
+    std::vector<TextLine> coverLines() const;
     // Stores the shape, refreshes and reports it.
     void applyShape(const OptionalShape& s);
 

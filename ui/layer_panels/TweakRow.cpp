@@ -141,7 +141,8 @@ void TweakRow::resized()
     strumDir.setVisible(chords);
     if (chords) {
         const juce::Rectangle<int> strum = knob(TweakKnob::Strum).getBounds();
-        strumDir.setBounds(strum.getRight() - 10, strum.getY() + 3, 34, 42);
+        // Wide enough for "Down" at its full size clear of the pill's ends.
+        strumDir.setBounds(strum.getRight() - 10, strum.getY() + 3, strumDirWidth, 42);
     }
     repaint();
 }

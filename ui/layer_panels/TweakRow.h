@@ -46,6 +46,10 @@ double tweakValueOfKnob(TweakKnob knob, double knobValue);
 // The strum direction of a selector entry: 2 Down, 3 Rnd, anything else Up.
 editor::TweakStrumDir strumDirOfEntry(int entry);
 
+// Width of the strum direction stack: "Down" at its full size fits between
+// the round ends of its pill.
+inline constexpr int strumDirWidth = 40;
+
 class TweakRow : public juce::Component {
 public:
     TweakRow();

@@ -5,6 +5,7 @@
 #include "ui/toolkit/Palette.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::ui {
 
@@ -55,10 +56,23 @@ std::uint32_t getFill(const juce::Component& component)
     return static_cast<std::uint32_t>(static_cast<juce::int64>(component.getProperties()[fillProperty]));
 }
 
-bool hasLed(const juce::Button& button)
+namespace {
+
+constexpr int ledMinWidth = 48;
+constexpr int textMargin = 6;
+constexpr int ledRoom = 14;
+
+bool takesLed(const juce::Button& button)
 {
     const bool toggles = button.getClickingTogglesState() || dynamic_cast<const juce::ToggleButton*>(&button) != nullptr;
-    return roleOf(button) == roleNone && toggles && button.getWidth() >= 48;
+    return roleOf(button) == roleNone && toggles;
+}
+
+} // namespace
+
+bool hasLed(const juce::Button& button)
+{
+    return takesLed(button) && button.getWidth() >= ledMinWidth;
 }
 
 std::uint32_t barItemColour(ButtonRole role, bool highlighted, bool down, bool enabled, bool plate,
@@ -131,23 +145,41 @@ std::uint32_t roleTextColour(const juce::Button& button, bool highlighted)
 
 juce::Rectangle<int> roleTextArea(const juce::Button& button, bool down)
 {
-    int w = std::max(button.getWidth() - 12, 0);
+    int w = std::max(button.getWidth() - 2 * textMargin, 0);
     const int h = std::max(button.getHeight(), 0);
-    int x = 6;
+    int x = textMargin;
     const int y = (down && roleOf(button) == roleNone) ? 1 : 0;
     if (hasLed(button)) {
-        const int m = std::min(w, 14);
+        const int m = std::min(w, ledRoom);
         x += m;
         w -= m;
     }
     return {x, y, w, h};
 }
 
+juce::Font roleTextFont(const juce::Button& button)
+{
+    return uiFont(12.0f, roleOf(button) == rolePrimary);
+}
+
+int roleButtonWidth(const juce::Button& button)
+{
+    const int text = static_cast<int>(std::ceil(textWidth(roleTextFont(button), button.getButtonText())));
+    if (!takesLed(button))
+        return text + 2 * textMargin;
+    return std::max(text + 2 * textMargin + ledRoom, ledMinWidth);
+}
+
+TextLine roleTextLine(const juce::Button& button, bool down)
+{
+    return {button.getButtonText(), roleTextFont(button), roleTextArea(button, down).toFloat(), 0.9f,
+            juce::Justification::centred};
+}
+
 void drawRoleText(juce::Graphics& g, const juce::Button& button, bool highlighted, bool down)
 {
     g.setColour(juce::Colour(roleTextColour(button, highlighted)));
-    g.setFont(uiFont(12.0f, roleOf(button) == rolePrimary));
-    g.drawFittedText(button.getButtonText(), roleTextArea(button, down), juce::Justification::centred, 1, 0.9f);
+    drawLines(g, {roleTextLine(button, down)});
 }
 
 } // namespace qv::ui

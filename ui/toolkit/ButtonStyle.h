@@ -16,6 +16,8 @@
 // one emphasised action of a bar (a violet pill, white bold text); ghost is
 // text only, dim until hovered, with a pill under the mouse.
 
+#include "ui/toolkit/TextFit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -62,8 +64,20 @@ std::uint32_t roleTextColour(const juce::Button& button, bool highlighted);
 // role-less button is pressed, and up to 14 px more on the left for the LED.
 juce::Rectangle<int> roleTextArea(const juce::Button& button, bool down);
 
-// Draws the button's text in its role's colour and font (12 px, bold for the
-// primary role), centred in roleTextArea on one line.
+// The font of a button's text: 12 px, bold for the primary role.
+juce::Font roleTextFont(const juce::Button& button);
+
+// The least width that shows a button's whole text in roleTextFont: the text,
+// the 6 px margins and, for a toggle that has an LED at that width, the LED's
+// room; a role-less toggle is at least 48 px wide so that it always keeps its
+// LED.
+int roleButtonWidth(const juce::Button& button);
+
+// The button's text as drawRoleText sets it: roleTextFont, centred in
+// roleTextArea on one line, squeezed down to 0.9 before it is shortened.
+TextLine roleTextLine(const juce::Button& button, bool down);
+
+// Draws roleTextLine in the role's colour.
 void drawRoleText(juce::Graphics& g, const juce::Button& button, bool highlighted, bool down);
 
 } // namespace qv::ui

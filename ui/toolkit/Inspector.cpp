@@ -1,6 +1,7 @@
 #include "ui/toolkit/Inspector.h"
 
 #include "ui/toolkit/AdvancedGroup.h"
+#include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/ComboItems.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
@@ -278,7 +279,6 @@ int Inspector::layoutContent(int w, int s, bool place)
         mainHeaderBounds = {};
     }
 
-    const juce::Font buttonFont = uiFont(11.0f, true);
     for (std::size_t i = 0; i < groups.size(); ++i) {
         GroupState& state = groups[i];
         const bool open = static_cast<int>(i) == openGroup;
@@ -314,8 +314,9 @@ int Inspector::layoutContent(int w, int s, bool place)
         for (auto& button : state.movedButtons) {
             if (button == nullptr)
                 continue;
-            const int textW = ceilWidth(buttonFont, button->getButtonText());
-            const int width = std::min(std::max(textW + 20, 36), w);
+            // As wide as the text, its margins and the LED need in the font it
+            // is painted with; every toggle keeps its LED.
+            const int width = std::min(std::max(roleButtonWidth(*button), 36), w);
             if (x > 0 && x + width > w) {
                 ++line;
                 x = 0;

@@ -3,6 +3,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Painters.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextFit.h"
 #include "ui/toolkit/ValueText.h"
 
 #include <algorithm>
@@ -89,6 +90,21 @@ std::string trimBlanks(const std::string& text)
 const KnobMetrics& knobMetricsOf(int sizeClass)
 {
     return knobMetrics[static_cast<std::size_t>(std::clamp(sizeClass, 0, 3))];
+}
+
+int compactKnobHeight(int sizeClass)
+{
+    // The value text's top (see valueLine) plus its height.
+    const KnobMetrics& m = knobMetricsOf(sizeClass);
+    return m.ringDiameter + 6 + m.captionHeight - 1 + m.valueHeight;
+}
+
+int knobClassForHeight(int height)
+{
+    for (int s = 0; s < 3; ++s)
+        if (compactKnobHeight(s) <= height)
+            return s;
+    return 3;
 }
 
 int stepIndex(double value, int count)
@@ -260,22 +276,40 @@ void Knob::paintKnob(juce::Graphics& g, bool focused)
         g.drawEllipse(w / 2.0f - d / 2.0f - 1.0f, 1.0f, d + 2.0f, d + 2.0f, 1.5f);
     }
 
-    // Caption.
-    const juce::Rectangle<int> captionBox(0, m.ringDiameter + 4, width, m.captionHeight);
     g.setColour(colourAt(palette::caption, alpha));
-    if (compact && m.captionHeight < 20) {
-        g.setFont(uiFont(static_cast<float>(m.captionFontHeight), true));
-        g.drawFittedText(abbreviateCaption(caption, m.captionCharLimit).toUpperCase(), captionBox,
-                         juce::Justification::centredTop, 1, minimumScale);
-    } else {
-        g.setFont(uiFont(static_cast<float>(m.captionFontHeight), true).withExtraKerningFactor(kerning));
-        if (compact)
-            g.drawFittedText(caption.toUpperCase(), captionBox, juce::Justification::centredTop, 2, minimumScale);
-        else
-            g.drawFittedText(caption.toUpperCase(), captionBox, juce::Justification::centred, 1, minimumScale);
-    }
+    drawLines(g, captionLines());
 
-    // Value text, shrunk (down to 0.6) and then cut to the width.
+    const TextLine value = valueLine();
+    g.setColour(colourAt(palette::text, alpha));
+    g.setFont(value.font);
+    g.drawText(value.text, value.box, value.justification, false);
+}
+
+std::vector<TextLine> Knob::captionLines() const
+{
+    const KnobMetrics& m = compact ? knobMetricsOf(sizeClass) : looseMetrics;
+    const juce::Rectangle<float> box(0.0f, static_cast<float>(m.ringDiameter + 4), static_cast<float>(getWidth()),
+                                     static_cast<float>(m.captionHeight));
+    const juce::Font font = uiFont(static_cast<float>(m.captionFontHeight), true);
+    if (compact && m.captionHeight < 20) {
+        const juce::String text = abbreviateCaption(caption, m.captionCharLimit).toUpperCase();
+        return placeLines(layoutWords(text, font, box.getWidth(), 1, minimumScale), box,
+                          juce::Justification::centredTop, minimumScale);
+    }
+    const juce::Font kerned = font.withExtraKerningFactor(kerning);
+    const juce::String text = caption.toUpperCase();
+    if (compact)
+        return placeLines(layoutWords(text, kerned, box.getWidth(), 2, minimumScale), box,
+                          juce::Justification::centredTop, minimumScale);
+    return placeLines(layoutWords(text, kerned, box.getWidth(), 1, minimumScale), box, juce::Justification::centred,
+                      minimumScale);
+}
+
+TextLine Knob::valueLine()
+{
+    // Shrunk (down to 0.6) to the width, then cut without an ellipsis.
+    const KnobMetrics& m = compact ? knobMetricsOf(sizeClass) : looseMetrics;
+    const float w = static_cast<float>(getWidth());
     const float v = static_cast<float>(m.valueHeight);
     const float top = static_cast<float>(m.ringDiameter + 6 + m.captionHeight - (compact ? 1 : 0));
     juce::String text = getTextFromValue(getValue());
@@ -291,10 +325,7 @@ void Knob::paintKnob(juce::Graphics& g, bool focused)
             font = font.withHeight(std::clamp(std::max(scale, 0.6f) * font.getHeight(), 0.1f, 10000.0f));
     }
     const float boxWidth = std::min(std::max(std::min(scale, 1.0f) * measured + 18.0f, 2.0f * v), available);
-    g.setColour(colourAt(palette::text, alpha));
-    g.setFont(font);
-    g.drawText(text, juce::Rectangle<float>(w / 2.0f - boxWidth / 2.0f, top, boxWidth, v),
-               juce::Justification::centred, false);
+    return {text, font, {w / 2.0f - boxWidth / 2.0f, top, boxWidth, v}, 1.0f, juce::Justification::centred};
 }
 
 } // namespace qv::ui

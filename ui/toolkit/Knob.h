@@ -6,6 +6,8 @@
 // In its compact form (inside the inspector) it is drawn at one of four size
 // classes, with shortened captions.
 
+#include "ui/toolkit/TextFit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -38,6 +40,14 @@ inline constexpr std::array<KnobMetrics, 4> knobMetrics{{
 
 // The row of a size class, the class clamped to 0..3.
 const KnobMetrics& knobMetricsOf(int sizeClass);
+
+// The height a compact knob of a size class draws in: ring, caption and value
+// text.
+int compactKnobHeight(int sizeClass);
+
+// The largest size class whose compact knob fits in `height` px; 3 when none
+// does.
+int knobClassForHeight(int height);
 
 using TextPair = std::pair<std::string_view, std::string_view>;
 
@@ -108,6 +118,17 @@ public:
     // The step label at the rounded value (clamped to the list), the percent
     // text when showPercent is set, else the slider's own number text.
     juce::String getTextFromValue(double value) override;
+
+    // The caption's lines as paint sets them under the ring: upper-cased (in
+    // the compact classes 1 to 3 abbreviated first), on one line (two for a
+    // compact knob of class 0), broken only between words; a caption too
+    // wide is set a pixel smaller at a time, down to 8 px, before it is
+    // shortened.
+    std::vector<TextLine> captionLines() const;
+
+    // The value text as paint sets it: shrunk towards 0.6 of its height to
+    // the width, then cut without an ellipsis.
+    TextLine valueLine();
 
     // "Caption: value text", or the value text alone without caption; a
     // tooltip text set with setTooltip follows on a new line.

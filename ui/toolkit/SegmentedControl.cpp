@@ -229,6 +229,23 @@ bool StrumDirStack::keyPressed(const juce::KeyPress& key)
     return true;
 }
 
+std::vector<TextLine> StrumDirStack::labelLines() const
+{
+    const float w = static_cast<float>(getWidth());
+    const float d = static_cast<float>(getHeight()) / 3.0f;
+    const float p = std::max(d - 1.5f, 0.0f);
+    // The text keeps clear of the pill's round ends, and so of its outline.
+    const float room = std::max(w - p, 0.0f);
+    std::vector<TextLine> lines;
+    for (int i = 0; i < 3; ++i) {
+        const float y = static_cast<float>(i) * d + 0.75f;
+        const WordLayout layout = layoutWords(labels[i], uiFont(10.0f, true), room, 1, 1.0f);
+        lines.push_back({labels[i], layout.font, roundedToPixels((w - room) / 2.0f, y, room, p).toFloat(), 1.0f,
+                         juce::Justification::centred});
+    }
+    return lines;
+}
+
 void StrumDirStack::paint(juce::Graphics& g)
 {
     const bool enabled = isEnabled();
@@ -236,7 +253,7 @@ void StrumDirStack::paint(juce::Graphics& g)
     const float w = static_cast<float>(getWidth());
     const float d = static_cast<float>(getHeight()) / 3.0f;
     const float p = std::max(d - 1.5f, 0.0f);
-    g.setFont(uiFont(10.0f, true));
+    const std::vector<TextLine> lines = labelLines();
     for (int i = 0; i < 3; ++i) {
         const float y = static_cast<float>(i) * d + 0.75f;
         const bool selected = value == i + 1;
@@ -248,8 +265,10 @@ void StrumDirStack::paint(juce::Graphics& g)
             if (selected)
                 drawInsetOutline(g, pill, p / 2.0f, colourAt(palette::accent, alpha));
         }
+        const TextLine& line = lines[static_cast<std::size_t>(i)];
         g.setColour(colourAt(selected ? palette::lightAccent : palette::text, alpha));
-        g.drawText(labels[i], roundedToPixels(0.0f, y, w, p), juce::Justification::centred, false);
+        g.setFont(line.font);
+        g.drawText(line.text, line.box, line.justification, false);
     }
 }
 

@@ -7,6 +7,8 @@
 // and both leave the meaning of the choice to their owner. Owners that show a
 // stored setting write selectedId or value directly and repaint (no callback).
 
+#include "ui/toolkit/TextFit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -79,6 +81,11 @@ public:
     // 0..2 or the row already chosen; otherwise sets value, repaints and calls
     // onChange.
     void select(int row);
+
+    // The three labels as paint sets them: 10 px bold, centred in their
+    // pills between the pills' round ends, a pixel smaller at a time (down to
+    // 8 px) when the stack is too narrow.
+    std::vector<TextLine> labelLines() const;
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;

@@ -185,7 +185,7 @@ TEST(TweakRow, LayoutShowsFourKnobsForBassAndStrumForChords)
     EXPECT_TRUE(row.knob(TweakKnob::Strum).isVisible());
     EXPECT_EQ(row.knob(TweakKnob::Strum).getBounds(), juce::Rectangle<int>(316, 4, 72, 80));
     EXPECT_TRUE(row.strumDir.isVisible());
-    EXPECT_EQ(row.strumDir.getBounds(), juce::Rectangle<int>(378, 7, 34, 42));
+    EXPECT_EQ(row.strumDir.getBounds(), juce::Rectangle<int>(378, 7, 40, 42)) << "inside the row's 420 px";
 
     // Taller: centred; too narrow: the later knobs shrink to nothing.
     row.setBounds(0, 0, 100, 120);

@@ -1,5 +1,6 @@
 #include "tests/support/UiTestSupport.h"
 #include "ui/toolkit/AdvancedGroup.h"
+#include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Inspector.h"
@@ -184,7 +185,8 @@ TEST_F(InspectorTest, BindsAPanel_ControlsByKindAllGroupsClosed)
     EXPECT_EQ(rhythm.knobs[0]->getBounds(), Rect(32, 240, 48, 87));
     EXPECT_EQ(rhythm.knobs[1]->getBounds(), Rect(132, 240, 48, 87));
     EXPECT_EQ(rhythm.buttons[0]->getBounds(), Rect(6, 329, 148, 38));
-    const int aboveWidth = std::max(static_cast<int>(std::ceil(textWidth(uiFont(11.0f, true), "Above Bass"))) + 20, 36);
+    // Text, margins and LED, measured in the font the button is painted with.
+    const int aboveWidth = static_cast<int>(std::ceil(textWidth(roleTextFont(panel.above), "Above Bass"))) + 26;
     EXPECT_EQ(panel.above.getBounds(), Rect(6, 371, aboveWidth, 24));
     EXPECT_EQ(inspector.groups[1].headerBounds, Rect(6, 405, 300, 30));
     EXPECT_TRUE(rhythm.knobs[0]->isVisible());

@@ -1,0 +1,211 @@
+#pragma once
+
+// Checks that the texts a component tree draws fit the room their painters
+// give them. drawnTexts walks every showing component under a root and asks a
+// list of probes what each one draws: a probe knows one kind of component and
+// returns its text lines as its painter sets them (text, font, box, how far
+// the painter squeezes). textFault then measures each line: wider than its
+// box (after the allowed squeeze), or drawn where the component or one of its
+// parents cuts it off, is a fault; collidingTexts finds texts drawn over each
+// other.
+//
+// The default probes know framework labels, buttons painted by the
+// look-and-feel's role text, knobs (caption and value), the strum direction
+// stack and the letter tile's cover. A widget that paints its own text gets
+// a probe here next to them, built on the lines its painter uses.
+
+#include "ui/layer_panels/MelodyShapeTile.h"
+#include "ui/toolkit/ButtonStyle.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Knob.h"
+#include "ui/toolkit/LookAndFeel.h"
+#include "ui/toolkit/SegmentedControl.h"
+#include "ui/toolkit/TextFit.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace qv::test {
+
+// One text line a component draws.
+struct DrawnText {
+    juce::Component* component = nullptr;
+    ui::TextLine line;
+};
+
+// Appends the lines a component draws and returns true when it knows the
+// component; returns false (and appends nothing) otherwise.
+using TextProbe = std::function<bool(juce::Component&, std::vector<ui::TextLine>&)>;
+
+// A framework label: the look-and-feel's label font in the area inside the
+// border, on as many lines as fit its height.
+inline bool probeLabel(juce::Component& c, std::vector<ui::TextLine>& out)
+{
+    auto* label = dynamic_cast<juce::Label*>(&c);
+    if (label == nullptr)
+        return false;
+    if (label->isBeingEdited())
+        return true;
+    const juce::Font font = label->getLookAndFeel().getLabelFont(*label);
+    const auto area = label->getBorderSize().subtractedFrom(label->getLocalBounds()).toFloat();
+    const int lines = std::max(1, static_cast<int>(area.getHeight() / font.getHeight()));
+    const float scale = label->getMinimumHorizontalScale();
+    if (lines == 1) {
+        out.push_back({label->getText(), font, area, scale, label->getJustificationType()});
+    } else {
+        // The label's own size only: it does not step down.
+        const auto layout = ui::layoutWords(label->getText(), font, area.getWidth(), lines, scale, font.getHeight());
+        for (auto& line : ui::placeLines(layout, area, label->getJustificationType(), scale))
+            out.push_back(line);
+    }
+    return true;
+}
+
+// A plain text or toggle button painted by the interface's look-and-feel:
+// its role text. Button subclasses paint themselves and need probes of their
+// own.
+inline bool probeRoleButton(juce::Component& c, std::vector<ui::TextLine>& out)
+{
+    if (typeid(c) != typeid(juce::TextButton) && typeid(c) != typeid(juce::ToggleButton))
+        return false;
+    if (dynamic_cast<ui::QuorvandelLookAndFeel*>(&c.getLookAndFeel()) == nullptr)
+        return false;
+    out.push_back(ui::roleTextLine(static_cast<juce::Button&>(c), false));
+    return true;
+}
+
+inline bool probeKnob(juce::Component& c, std::vector<ui::TextLine>& out)
+{
+    auto* knob = dynamic_cast<ui::Knob*>(&c);
+    if (knob == nullptr)
+        return false;
+    for (auto& line : knob->captionLines())
+        out.push_back(line);
+    out.push_back(knob->valueLine());
+    return true;
+}
+
+inline bool probeStrumDirStack(juce::Component& c, std::vector<ui::TextLine>& out)
+{
+    auto* stack = dynamic_cast<ui::StrumDirStack*>(&c);
+    if (stack == nullptr)
+        return false;
+    for (auto& line : stack->labelLines())
+        out.push_back(line);
+    return true;
+}
+
+// The cover of an unused letter tile (the tile's children are probed on
+// their own).
+inline bool probeLetterTile(juce::Component& c, std::vector<ui::TextLine>& out)
+{
+    auto* tile = dynamic_cast<ui::MelodyShapeBar::Tile*>(&c);
+    if (tile == nullptr)
+        return false;
+    if (!tile->used)
+        for (auto& line : tile->coverLines())
+            out.push_back(line);
+    return true;
+}
+
+inline std::vector<TextProbe> defaultTextProbes()
+{
+    return {probeLabel, probeRoleButton, probeKnob, probeStrumDirStack, probeLetterTile};
+}
+
+// Every text line drawn under root (root included, shown or not: it stands
+// for a window) by a visible component, as the first probe that knows the
+// component reports it. Components without width or height draw nothing and
+// are skipped with their children.
+inline std::vector<DrawnText> drawnTexts(juce::Component& root,
+                                         const std::vector<TextProbe>& probes = defaultTextProbes())
+{
+    std::vector<DrawnText> found;
+    std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
+        if ((&c != &root && !c.isVisible()) || c.getWidth() <= 0 || c.getHeight() <= 0)
+            return;
+        std::vector<ui::TextLine> lines;
+        for (const auto& probe : probes)
+            if (probe(c, lines))
+                break;
+        for (auto& line : lines)
+            if (line.text.trim().isNotEmpty())
+                found.push_back({&c, line});
+        for (auto* child : c.getChildren())
+            walk(*child);
+    };
+    walk(root);
+    return found;
+}
+
+// The part of a component that reaches the screen: its bounds cut by every
+// parent's, in its own coordinates.
+inline juce::Rectangle<float> visibleArea(const juce::Component& c)
+{
+    auto area = c.getLocalBounds().toFloat();
+    for (auto* parent = c.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        area = area.getIntersection(c.getLocalArea(parent, parent->getLocalBounds()).toFloat());
+    return area;
+}
+
+// Where a line's glyphs go in its component: the font's height, centred in
+// the box, across the text's width (at most the box's) where the
+// justification puts it.
+inline juce::Rectangle<float> textBand(const ui::TextLine& line)
+{
+    const float used = std::min(ui::textWidth(line.font, line.text.trim()), line.box.getWidth());
+    float left = line.box.getX();
+    if (line.justification.testFlags(juce::Justification::horizontallyCentred))
+        left += (line.box.getWidth() - used) / 2.0f;
+    else if (line.justification.testFlags(juce::Justification::right))
+        left += line.box.getWidth() - used;
+    const float height = line.font.getHeight();
+    return {left, line.box.getCentreY() - height / 2.0f, used, height};
+}
+
+
+// What is wrong with a drawn text, or an empty text when it fits: its width
+// (squeezed no further than the painter does) against its box, and its band
+// against the visible part of its component.
+inline std::string textFault(const DrawnText& drawn)
+{
+    const ui::TextLine& line = drawn.line;
+    std::ostringstream fault;
+    if (!ui::fitsAcross(line)) {
+        fault << "is " << ui::textWidth(line.font, line.text.trim()) << " px wide at " << line.font.getHeight()
+              << " px (squeezed to " << line.minScale << ") in a box " << line.box.getWidth() << " px wide";
+        return fault.str();
+    }
+    constexpr float tolerance = 0.5f;
+    const auto band = textBand(line);
+    const auto visible = visibleArea(*drawn.component).expanded(tolerance);
+    if (!visible.contains(band))
+        fault << "is drawn at " << band.toString() << " where only " << visible.toString() << " is seen";
+    return fault.str();
+}
+
+// Pairs of texts whose bands overlap on the screen (in root's coordinates,
+// by more than a pixel either way): texts drawn over each other.
+inline std::vector<std::pair<DrawnText, DrawnText>> collidingTexts(const std::vector<DrawnText>& texts,
+                                                                  juce::Component& root)
+{
+    std::vector<juce::Rectangle<float>> bands;
+    for (const auto& drawn : texts)
+        bands.push_back(root.getLocalArea(drawn.component, textBand(drawn.line)));
+    std::vector<std::pair<DrawnText, DrawnText>> collisions;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const auto overlap = bands[i].getIntersection(bands[j]);
+            if (overlap.getWidth() > 1.0f && overlap.getHeight() > 1.0f)
+                collisions.emplace_back(texts[i], texts[j]);
+        }
+    return collisions;
+}
+
+} // namespace qv::test

@@ -1,0 +1,83 @@
+// Every text the gallery's scenes draw fits the room its painter gives it,
+// and no two are drawn over each other.
+// The scenes show each panel at the sizes the window gives it (and some
+// squeezed on purpose); a new panel's scenes are checked as soon as they are
+// registered.
+
+#include "tests/support/TextFitCheck.h"
+#include "tests/support/UiTestSupport.h"
+#include "tools/gallery/Gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using qv::test::drawnTexts;
+using qv::test::textFault;
+
+// A text a scene draws shorter than it is, where the scene means it or where
+// a panel's own layout still leaves too little room. An empty text stands for
+// every text in the area; an empty area for the whole scene.
+struct Shortened {
+    const char* scene;
+    juce::Rectangle<int> area;
+    const char* text;
+    const char* why;
+};
+
+const Shortened shortened[] = {
+    // Squeezed on purpose, to show how a panel gives way.
+    {"melody_rhythm_panel", {630, 230, 420, 120}, "", "the rhythm panel squeezed to 420 x 120"},
+    {"quick_rows_band_headers", {20, 532, 600, 28}, ">", "the chord view at 600 px: its last arrow gets no room"},
+    // The layer strip at 280 px: its layout gives the MPE button only the
+    // room beyond 150 px, and the two keep buttons half of what is left
+    // beside the density knob each.
+    {"routing", {750, 24, 280, 520}, "Poly bend (MPE)", "the layer strip's MPE button at 280 px"},
+    {"routing", {750, 24, 280, 520}, "Keep rhythm", "the layer strip's keep buttons at 280 px"},
+    // Layouts whose fixed widths are narrower than some of their texts.
+    {"melody_shape_bar", {}, "Call / response", "the compact header's 84 px form button"},
+    {"quick_rows_band_headers", {}, "Other (panel)", "the quick rows' narrow combo boxes"},
+};
+
+bool isShortenedOnPurpose(const std::string& scene, const qv::test::DrawnText& drawn, juce::Component& host)
+{
+    const auto where = host.getLocalArea(drawn.component, drawn.component->getLocalBounds());
+    for (const auto& entry : shortened) {
+        if (scene != entry.scene)
+            continue;
+        if (juce::String(entry.text).isNotEmpty() && drawn.line.text != entry.text)
+            continue;
+        if (!entry.area.isEmpty() && !entry.area.contains(where))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+TEST(GalleryTextFitTest, EveryTextFitsTheRoomItsPainterGivesIt_AndNoneCollide)
+{
+    qv::ui::loadUiTypefaces();
+    qv::ui::loadDisplayTypefaces();
+    int checked = 0;
+    for (const auto& scene : qv::gallery::scenes()) {
+        qv::gallery::SceneHost host(scene.make());
+        host.setBounds(0, 0, scene.width, scene.height);
+        const auto texts = drawnTexts(host);
+        for (const auto& drawn : texts) {
+            ++checked;
+            const std::string fault = textFault(drawn);
+            if (!fault.empty() && !isShortenedOnPurpose(scene.name, drawn, host))
+                ADD_FAILURE() << scene.name << ": \"" << drawn.line.text << "\" " << fault;
+        }
+        for (const auto& [a, b] : qv::test::collidingTexts(texts, host))
+            ADD_FAILURE() << scene.name << ": \"" << a.line.text << "\" and \"" << b.line.text
+                          << "\" are drawn over each other";
+    }
+    EXPECT_GT(checked, 500) << "the walk reaches the scenes' texts";
+    qv::ui::uiTypefaces() = {};
+    qv::ui::displayTypefaces() = {};
+}
+
+} // namespace
