@@ -11,7 +11,7 @@
 //
 // The default probes know framework labels, buttons painted by the
 // look-and-feel's role text, knobs (caption and value), the strum direction
-// stack and the letter tile's cover. A widget that paints its own text gets
+// stack, the letter tile's cover and its canvas. A widget that paints its own text gets
 // a probe here next to them, built on the lines its painter uses.
 
 #include "ui/layer_panels/MelodyShapeTile.h"
@@ -114,9 +114,19 @@ inline bool probeLetterTile(juce::Component& c, std::vector<ui::TextLine>& out)
     return true;
 }
 
+inline bool probeShapeCanvas(juce::Component& c, std::vector<ui::TextLine>& out)
+{
+    auto* canvas = dynamic_cast<ui::MelodyShapeBar::Canvas*>(&c);
+    if (canvas == nullptr)
+        return false;
+    for (auto& line : canvas->textLines())
+        out.push_back(line);
+    return true;
+}
+
 inline std::vector<TextProbe> defaultTextProbes()
 {
-    return {probeLabel, probeRoleButton, probeKnob, probeStrumDirStack, probeLetterTile};
+    return {probeLabel, probeRoleButton, probeKnob, probeStrumDirStack, probeLetterTile, probeShapeCanvas};
 }
 
 // Every text line drawn under root (root included, shown or not: it stands

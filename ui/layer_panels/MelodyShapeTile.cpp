@@ -163,6 +163,13 @@ void MelodyShapeBar::Canvas::mouseDoubleClick(const juce::MouseEvent&)
         onCleared();
 }
 
+std::vector<TextLine> MelodyShapeBar::Canvas::textLines() const
+{
+    if (covered || shownShape())
+        return {};
+    return {{autoText, uiFont(11.0f, false), getLocalBounds().toFloat(), 1.0f, juce::Justification::centred}};
+}
+
 void MelodyShapeBar::Canvas::paint(juce::Graphics& g)
 {
     const float W = static_cast<float>(getWidth());
@@ -179,11 +186,11 @@ void MelodyShapeBar::Canvas::paint(juce::Graphics& g)
 
     const auto shown = shownShape();
     if (!shown) {
-        if (covered)
-            return;
-        g.setFont(uiFont(11.0f, false));
         g.setColour(juce::Colour(palette::dimText));
-        g.drawText(autoText, getLocalBounds(), juce::Justification::centred, true);
+        for (const auto& line : textLines()) {
+            g.setFont(line.font);
+            g.drawText(line.text, line.box, line.justification, true);
+        }
         return;
     }
 

@@ -84,6 +84,9 @@ public:
     void fillSpan(int column, double value);
     // The shape painted now: the stroke being drawn over the shape, or the shape.
     OptionalShape shownShape() const;
+    // The text paint sets: "Auto (style contour)" across the canvas while it
+    // shows no shape and is not covered; otherwise none.
+    std::vector<TextLine> textLines() const;
 
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& e) override;
