@@ -1,3 +1,4 @@
+#include "tests/support/TextFitCheck.h"
 #include "tests/support/UiTestSupport.h"
 #include "ui/layer_panels/LayerStrip.h"
 #include "ui/toolkit/Palette.h"
@@ -40,6 +41,26 @@ struct ReportingStrip {
     std::vector<RegenerateOptions> options;
     std::vector<bool> collapses;
 };
+
+// The bend and members bands are lower than a full knob: the knobs there are
+// drawn compact, small enough that their values are seen.
+TEST_F(LayerStripTest, BendAndMembersValuesAreSeenInTheirBands)
+{
+    LayerStrip strip;
+    for (int width : {389, 280}) {
+        strip.setBounds(0, 0, width, 520);
+        std::vector<Knob*> knobs{&strip.membersKnob};
+        for (auto& row : strip.rows)
+            knobs.push_back(&row.bend);
+        for (Knob* knob : knobs) {
+            EXPECT_TRUE(knob->compact);
+            EXPECT_EQ(knob->sizeClass, knobClassForHeight(knob->getHeight()));
+            const test::DrawnText value{knob, knob->valueLine()};
+            EXPECT_EQ(test::textFault(value), "") << width << " px: " << value.line.text;
+        }
+    }
+    EXPECT_FALSE(strip.densityKnob.compact) << "its 80 px band holds a full knob";
+}
 
 TEST_F(LayerStripTest, BuildsItsControlsWithTheDefaultRecordsShown)
 {

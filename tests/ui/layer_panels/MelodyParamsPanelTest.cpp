@@ -2,13 +2,16 @@
 #include "tests/ui/layer_panels/PanelReports.h"
 #include "plugin/LayerId.h"
 #include "ui/layer_panels/MelodyParamsPanel.h"
+#include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/ComboItems.h"
+#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Inspector.h"
 #include "ui/toolkit/Palette.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::ui {
@@ -454,6 +457,42 @@ TEST(MelodyParamsPanel, BindingShowsKnobsGroupsAndSummaries)
     EXPECT_EQ(g[2].group.summary(), "Triplets Mix (25 %) . Spice Off . follow clip");
     EXPECT_EQ(g[3].group.summary(), "+1 octave . vibrato");
     EXPECT_EQ(g[4].group.summary(), "Mixed");
+}
+
+// The inspector at the size the gallery shows it: every toggle moved into it
+// shows its whole text in the font it is painted with, and all keep the LED.
+TEST(MelodyParamsPanel, InspectorTogglesShowTheirWholeTextAndTheirLed)
+{
+    loadUiTypefaces();
+    MelodyParamsPanel panel;
+    Inspector inspector;
+    inspector.setSize(300, 700);
+    panel.bindInspector(inspector);
+
+    // Range holds the tension and ornament toggles, Layers the smart one.
+    const std::vector<std::pair<juce::Button*, int>> named{
+        {&panel.tensionButton, 3}, {&panel.ornamentTypeButtons[0], 3}, {&panel.ornamentTypeButtons[3], 3},
+        {&panel.smartButton, 4}};
+    for (const auto& [button, group] : named) {
+        inspector.openGroup = group;
+        inspector.resized();
+        ASSERT_TRUE(button->isVisible()) << button->getButtonText();
+        const TextLine line = roleTextLine(*button, false);
+        EXPECT_LE(textWidth(line.font, line.text), line.box.getWidth()) << line.text << ": unsqueezed, uncut";
+    }
+    EXPECT_EQ(panel.tensionButton.getButtonText(), "Tension note");
+    EXPECT_EQ(panel.smartButton.getButtonText(), "Smart");
+
+    for (int open : {2, 3, 4}) {
+        inspector.openGroup = open;
+        inspector.resized();
+        for (const auto& moved : inspector.groups[static_cast<std::size_t>(open)].movedButtons) {
+            EXPECT_TRUE(fitsAcross(roleTextLine(*moved, false))) << moved->getButtonText();
+            EXPECT_TRUE(hasLed(*moved)) << moved->getButtonText() << ": every toggle of a row keeps its LED";
+            EXPECT_LE(moved->getRight(), 6 + 288) << moved->getButtonText() << " stays in the content width";
+        }
+    }
+    uiTypefaces() = {};
 }
 
 TEST(MelodyParamsPanel, AnEditInTheInspectorReachesTheOwner)

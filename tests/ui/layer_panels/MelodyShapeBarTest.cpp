@@ -112,7 +112,8 @@ TEST(MelodyShapeBarTest, StartsWithTheDefaultStateAndThreeTiles)
     EXPECT_FALSE(bar.tiles[2]->used); // AABA without a phrase ending
     EXPECT_FALSE(bar.tiles[0]->copyAButton.isVisible());
     EXPECT_TRUE(bar.tiles[1]->copyAButton.isVisible());
-    EXPECT_TRUE(bar.tiles[2]->copyAButton.isVisible());
+    EXPECT_FALSE(bar.tiles[2]->copyAButton.isVisible()) << "nothing of an unused tile's own text under its cover";
+    EXPECT_FALSE(bar.tiles[2]->presetButton.isVisible());
     EXPECT_EQ(getFill(bar.formButton), palette::panel);
     EXPECT_EQ(bar.formEditor.findColour(juce::TextEditor::backgroundColourId).getARGB(), palette::panel);
     EXPECT_EQ(bar.formEditor.findColour(juce::TextEditor::focusedOutlineColourId).getARGB(), palette::accent);
@@ -427,7 +428,7 @@ TEST(MelodyShapeBarTest, CompactLayoutHidesCopyAAndPlacesTheRowAtTheRight)
     f.bar.setCompact(false);
     EXPECT_FALSE(f.bar.tiles[0]->copyAButton.isVisible());
     EXPECT_TRUE(f.bar.tiles[1]->copyAButton.isVisible());
-    EXPECT_TRUE(f.bar.tiles[2]->copyAButton.isVisible());
+    EXPECT_EQ(f.bar.tiles[2]->copyAButton.isVisible(), f.bar.tiles[2]->used) << "hidden under the cover only";
 }
 
 TEST(MelodyShapeBarTest, WideLayout)

@@ -1,10 +1,12 @@
 #include "tests/support/UiTestSupport.h"
 #include "ui/layer_panels/MelodyShapeTile.h"
+#include "ui/toolkit/Fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace qv::ui {
@@ -337,6 +339,43 @@ TEST(MelodyShapeTileTest, LockedOrUnusedTilesDisableTheirControls)
     t.refresh();
     EXPECT_FALSE(t.lockButton.isEnabled());
     EXPECT_FALSE(t.copyAButton.isEnabled());
+}
+
+// An unused tile shows the cover's text alone, on at most three lines that
+// fit, at every tile size the bar gives (the narrowest: 420 px compact).
+TEST(MelodyShapeTileTest, AnUnusedTileShowsOnlyItsCoversText)
+{
+    loadUiTypefaces();
+    Fixture f(2);
+    Tile& t = f.tile;
+    t.used = false;
+    t.editable = false;
+    t.refresh();
+    EXPECT_FALSE(t.presetButton.isVisible());
+    EXPECT_FALSE(t.copyAButton.isVisible());
+    EXPECT_TRUE(t.canvas.textLines().empty()) << "no Auto text under the cover";
+    for (const auto& [w, h, compact] : {std::tuple{133, 116, true}, std::tuple{226, 120, true},
+                                        std::tuple{316, 136, false}}) {
+        t.compact = compact;
+        t.setSize(w, h);
+        const auto lines = t.coverLines();
+        EXPECT_GE(lines.size(), 2u) << w;
+        EXPECT_LE(lines.size(), 3u) << w;
+        for (const auto& line : lines) {
+            EXPECT_TRUE(fitsAcross(line)) << w << ": " << line.text;
+            EXPECT_GE(line.box.getY(), 8.0f) << w;
+            EXPECT_LE(line.box.getBottom(), static_cast<float>(h - 8)) << w;
+        }
+    }
+    EXPECT_EQ(t.coverLines().front().text, "Not used in this form.");
+
+    t.used = true;
+    t.editable = true;
+    t.refresh();
+    EXPECT_TRUE(t.presetButton.isVisible());
+    EXPECT_EQ(t.copyAButton.isVisible(), !t.compact);
+    EXPECT_FALSE(t.canvas.textLines().empty()) << "Auto again";
+    uiTypefaces() = {};
 }
 
 TEST(MelodyShapeTileTest, StrengthDragReportsOnceAndOtherChangesReportEach)

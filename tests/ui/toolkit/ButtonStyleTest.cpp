@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -56,6 +57,30 @@ TEST(ButtonStyleTest, PlateAndFillProperties)
     EXPECT_TRUE(button.getProperties()["qvFill"].isInt64());
     EXPECT_EQ(static_cast<juce::int64>(button.getProperties()["qvFill"]), 0xFF4C3AA6);
     EXPECT_EQ(getFill(button), 0xFF4C3AA6u);
+}
+
+TEST(ButtonStyleTest, WidthForTheWholeTextInThePaintedFont)
+{
+    loadUiTypefaces();
+    auto ceilWidth = [](const juce::Font& font, const char* text) {
+        return static_cast<int>(std::ceil(textWidth(font, text)));
+    };
+    juce::TextButton toggle("Tension note");
+    toggle.setClickingTogglesState(true);
+    EXPECT_EQ(roleButtonWidth(toggle), ceilWidth(uiFont(12.0f, false), "Tension note") + 6 + 14 + 6);
+    toggle.setSize(roleButtonWidth(toggle), 24);
+    EXPECT_TRUE(hasLed(toggle));
+    EXPECT_LE(textWidth(roleTextFont(toggle), "Tension note"), roleTextArea(toggle, false).getWidth());
+
+    juce::TextButton shortToggle("Up");
+    shortToggle.setClickingTogglesState(true);
+    EXPECT_EQ(roleButtonWidth(shortToggle), 48) << "a short toggle still gets its LED";
+
+    juce::TextButton plain("Apply");
+    EXPECT_EQ(roleButtonWidth(plain), ceilWidth(uiFont(12.0f, false), "Apply") + 12) << "no LED, no room for it";
+    plain.getProperties().set("qvRole", "primary");
+    EXPECT_EQ(roleButtonWidth(plain), ceilWidth(uiFont(12.0f, true), "Apply") + 12) << "primary text is bold";
+    uiTypefaces() = {};
 }
 
 TEST(ButtonStyleTest, LedNeedsARolelessToggleAtLeast48Wide)

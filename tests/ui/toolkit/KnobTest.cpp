@@ -511,6 +511,64 @@ TEST_F(KnobPaintTest, CaptionsAreAbbreviatedOnlyInSmallClasses)
     EXPECT_NEAR(loose->getCentreX(), 35, 2);
 }
 
+// Captions break only between words and step down a pixel at a time to 8 px
+// before they are shortened.
+TEST_F(KnobPaintTest, CaptionsWrapBetweenWordsAndShrinkBeforeAnEllipsis)
+{
+    struct Case {
+        const char* caption;
+        bool compact;
+        int sizeClass;
+        int width;
+        std::vector<juce::String> lines;
+        float height; // the size the caption is set at
+    };
+    const Case cases[] = {
+        {"Approach chance", true, 0, 48, {"APPROACH", "CHANCE"}, 9.0f}, // not "APPROAC" / "H CHANCE"
+        {"Ornaments", true, 0, 48, {"ORNAMENTS"}, 8.0f},                // one word: smaller, not "ORNAME..."
+        {"Lead octave", true, 0, 48, {"LEAD", "OCTAVE"}, 10.0f},
+        {"Gate", true, 0, 48, {"GATE"}, 10.0f},
+        {"Octave chance", true, 3, 48, {"OCT"}, 9.0f},                 // abbreviated first
+        {"Approach chance", false, 0, 72, {"APPROACH CHANCE"}, 8.0f},  // one line when not compact
+        {"Swing", false, 0, 72, {"SWING"}, 11.0f},
+    };
+    for (const auto& c : cases) {
+        Knob knob(c.caption);
+        knob.compact = c.compact;
+        knob.sizeClass = c.sizeClass;
+        knob.setBounds(0, 0, c.width, 90);
+        const auto lines = knob.captionLines();
+        std::vector<juce::String> texts;
+        for (const auto& line : lines) {
+            texts.push_back(line.text);
+            EXPECT_TRUE(fitsAcross(line)) << c.caption << ": " << line.text;
+            EXPECT_FLOAT_EQ(line.font.getHeight(), c.height) << c.caption;
+        }
+        EXPECT_EQ(texts, c.lines) << c.caption;
+    }
+
+    // Too long even at 8 px: the rest of the caption goes on the last line,
+    // which the drawing ends with an ellipsis.
+    Knob tight("Velocity jitter amount");
+    tight.setBounds(0, 0, 40, 90);
+    const auto lines = tight.captionLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "VELOCITY JITTER AMOUNT");
+    EXPECT_FLOAT_EQ(lines[0].font.getHeight(), 8.0f);
+    EXPECT_FALSE(fitsAcross(lines[0]));
+}
+
+TEST(KnobTest, SizeClassForAHeightKeepsTheValueTextInside)
+{
+    EXPECT_EQ(compactKnobHeight(0), 87) << "the inspector's 48 x 87 cell";
+    EXPECT_EQ(compactKnobHeight(3), 59);
+    EXPECT_EQ(knobClassForHeight(87), 0);
+    EXPECT_EQ(knobClassForHeight(86), 1);
+    EXPECT_EQ(knobClassForHeight(65), 2);
+    EXPECT_EQ(knobClassForHeight(60), 3);
+    EXPECT_EQ(knobClassForHeight(20), 3) << "none fits: the smallest";
+}
+
 TEST_F(KnobPaintTest, ValueTextIsShortenedAndShrunkToTheWidth)
 {
     auto paintValue = [](std::vector<juce::String> steps, int value, int width) {

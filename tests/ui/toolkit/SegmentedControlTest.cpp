@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace qv::ui {
 namespace {
@@ -333,6 +335,26 @@ TEST_F(StrumDirStackTest, ArrowKeysStepThroughTheRows)
     EXPECT_TRUE(stack.keyPressed(key(juce::KeyPress::downKey)));
     EXPECT_EQ(stack.value, 2);
     EXPECT_EQ(calls, 3);
+}
+
+// Labels sit between the round ends of their pills, clear of the outline: at
+// 10 px when the stack is wide enough, smaller (down to 8 px) when not.
+TEST_F(StrumDirStackTest, LabelsKeepClearOfThePillEnds)
+{
+    StrumDirStack stack;
+    for (const auto& [width, height] : {std::pair{40, 10.0f}, std::pair{34, 8.0f}}) {
+        stack.setSize(width, 42);
+        const auto lines = stack.labelLines();
+        ASSERT_EQ(lines.size(), 3u);
+        const float pill = 42.0f / 3.0f - 1.5f;
+        for (const auto& line : lines) {
+            EXPECT_TRUE(fitsAcross(line)) << width << " " << line.text;
+            EXPECT_GE(line.box.getX(), std::floor(pill / 2.0f)) << width;
+            EXPECT_LE(line.box.getRight(), std::ceil(static_cast<float>(width) - pill / 2.0f)) << width;
+        }
+        EXPECT_FLOAT_EQ(lines[1].font.getHeight(), height) << "Down at " << width << " px";
+        EXPECT_EQ(lines[1].text, "Down");
+    }
 }
 
 TEST_F(StrumDirStackTest, PillsSplitTheHeightInThree)
