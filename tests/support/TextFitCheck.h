@@ -11,8 +11,9 @@
 //
 // The default probes know framework labels, buttons painted by the
 // look-and-feel's role text, knobs (caption and value), the strum direction
-// stack, the letter tile's cover and its canvas. A widget that paints its own text gets
-// a probe here next to them, built on the lines its painter uses.
+// stack, the letter tile's cover and its canvas. A widget that paints its own
+// text gets a probe here next to them (linesProbe of the member function that
+// hands out the lines its painter draws).
 
 #include "ui/layer_panels/MelodyShapeTile.h"
 #include "ui/toolkit/ButtonStyle.h"
@@ -91,42 +92,31 @@ inline bool probeKnob(juce::Component& c, std::vector<ui::TextLine>& out)
     return true;
 }
 
-inline bool probeStrumDirStack(juce::Component& c, std::vector<ui::TextLine>& out)
+// A probe for a widget whose painter hands out its lines through a member
+// function (empty when it draws no text).
+template <typename Widget>
+TextProbe linesProbe(std::vector<ui::TextLine> (Widget::*lines)() const)
 {
-    auto* stack = dynamic_cast<ui::StrumDirStack*>(&c);
-    if (stack == nullptr)
-        return false;
-    for (auto& line : stack->labelLines())
-        out.push_back(line);
-    return true;
-}
-
-// The cover of an unused letter tile (the tile's children are probed on
-// their own).
-inline bool probeLetterTile(juce::Component& c, std::vector<ui::TextLine>& out)
-{
-    auto* tile = dynamic_cast<ui::MelodyShapeBar::Tile*>(&c);
-    if (tile == nullptr)
-        return false;
-    if (!tile->used)
-        for (auto& line : tile->coverLines())
+    return [lines](juce::Component& c, std::vector<ui::TextLine>& out) {
+        auto* widget = dynamic_cast<Widget*>(&c);
+        if (widget == nullptr)
+            return false;
+        for (auto& line : (widget->*lines)())
             out.push_back(line);
-    return true;
-}
-
-inline bool probeShapeCanvas(juce::Component& c, std::vector<ui::TextLine>& out)
-{
-    auto* canvas = dynamic_cast<ui::MelodyShapeBar::Canvas*>(&c);
-    if (canvas == nullptr)
-        return false;
-    for (auto& line : canvas->textLines())
-        out.push_back(line);
-    return true;
+        return true;
+    };
 }
 
 inline std::vector<TextProbe> defaultTextProbes()
 {
-    return {probeLabel, probeRoleButton, probeKnob, probeStrumDirStack, probeLetterTile, probeShapeCanvas};
+    // The letter tile's children are probed on their own; the tile itself
+    // draws only its cover.
+    return {probeLabel,
+            probeRoleButton,
+            probeKnob,
+            linesProbe(&ui::StrumDirStack::labelLines),
+            linesProbe(&ui::MelodyShapeBar::Tile::coverLines),
+            linesProbe(&ui::MelodyShapeBar::Canvas::textLines)};
 }
 
 // Every text line drawn under root (root included, shown or not: it stands

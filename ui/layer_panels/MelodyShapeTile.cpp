@@ -494,6 +494,8 @@ void MelodyShapeBar::Tile::paintOverChildren(juce::Graphics& g)
 
 std::vector<TextLine> MelodyShapeBar::Tile::coverLines() const
 {
+    if (used)
+        return {};
     const juce::Rectangle<float> box(8.0f, 8.0f, static_cast<float>(getWidth() - 16),
                                      static_cast<float>(getHeight() - 16));
     return placeLines(layoutWords("Not used in this form.\nPick a form with this letter (ABAC / ABCB).",

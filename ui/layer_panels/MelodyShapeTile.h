@@ -126,7 +126,8 @@ public:
     // lies under its cover.
     void showTextControls();
     // The cover's text as paintOverChildren sets it on an unused tile: at
-    // most three lines, broken only between words, smaller when needed.
+    // most three lines, broken only between words, smaller when needed;
+    // none while the letter is used.
     std::vector<TextLine> coverLines() const;
     // Stores the shape, refreshes and reports it.
     void applyShape(const OptionalShape& s);
