@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -41,7 +42,8 @@ const Shortened shortened[] = {
     {"quick_rows_band_headers", {}, "Other (panel)", "the quick rows' narrow combo boxes"},
 };
 
-bool isShortenedOnPurpose(const std::string& scene, const qv::test::DrawnText& drawn, juce::Component& host)
+// The entry of the list that allows a shortened text, or null.
+const Shortened* listedAsShortened(const std::string& scene, const qv::test::DrawnText& drawn, juce::Component& host)
 {
     const auto where = host.getLocalArea(drawn.component, drawn.component->getLocalBounds());
     for (const auto& entry : shortened) {
@@ -51,9 +53,9 @@ bool isShortenedOnPurpose(const std::string& scene, const qv::test::DrawnText& d
             continue;
         if (!entry.area.isEmpty() && !entry.area.contains(where))
             continue;
-        return true;
+        return &entry;
     }
-    return false;
+    return nullptr;
 }
 
 TEST(GalleryTextFitTest, EveryTextFitsTheRoomItsPainterGivesIt_AndNoneCollide)
@@ -61,6 +63,7 @@ TEST(GalleryTextFitTest, EveryTextFitsTheRoomItsPainterGivesIt_AndNoneCollide)
     qv::ui::loadUiTypefaces();
     qv::ui::loadDisplayTypefaces();
     int checked = 0;
+    std::set<const Shortened*> used;
     for (const auto& scene : qv::gallery::scenes()) {
         qv::gallery::SceneHost host(scene.make());
         host.setBounds(0, 0, scene.width, scene.height);
@@ -68,7 +71,11 @@ TEST(GalleryTextFitTest, EveryTextFitsTheRoomItsPainterGivesIt_AndNoneCollide)
         for (const auto& drawn : texts) {
             ++checked;
             const std::string fault = textFault(drawn);
-            if (!fault.empty() && !isShortenedOnPurpose(scene.name, drawn, host))
+            if (fault.empty())
+                continue;
+            if (const Shortened* entry = listedAsShortened(scene.name, drawn, host))
+                used.insert(entry);
+            else
                 ADD_FAILURE() << scene.name << ": \"" << drawn.line.text << "\" " << fault;
         }
         for (const auto& [a, b] : qv::test::collidingTexts(texts, host))
@@ -76,6 +83,9 @@ TEST(GalleryTextFitTest, EveryTextFitsTheRoomItsPainterGivesIt_AndNoneCollide)
                           << "\" are drawn over each other";
     }
     EXPECT_GT(checked, 500) << "the walk reaches the scenes' texts";
+    for (const auto& entry : shortened)
+        EXPECT_EQ(used.count(&entry), 1u) << entry.scene << ": \"" << entry.text << "\" (" << entry.why
+                                          << ") fits now: take it off the list";
     qv::ui::uiTypefaces() = {};
     qv::ui::displayTypefaces() = {};
 }
