@@ -326,7 +326,6 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
         std::swap(candidates[rng.below(k)], candidates[k - 1]);
 
     Clip current = melody;
-    std::vector<double> targets; // of the figures in the clip
     for (const SpiceFigure& f : candidates) {
         if (f.steps.empty() || !f.eligible)
             continue;
@@ -386,14 +385,10 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
 
         kept.insert(kept.end(), figureNotes.begin(), figureNotes.end());
         current = replaceNotes(current, std::move(kept));
+        // Every figure placed counts, also one that a later figure into the
+        // same target clears away again.
         ++used[block];
-        // A later figure into the same target takes the earlier one's place
-        // (its notes lie where the new figure clears the melody): the block's
-        // quota is spent again, but the clip holds one figure there.
-        if (std::find(targets.begin(), targets.end(), f.target) == targets.end()) {
-            targets.push_back(f.target);
-            ++result.figures;
-        }
+        ++result.figures;
     }
     result.clip = current;
     return result;

@@ -71,7 +71,7 @@ struct SpiceFigure {
 
 struct SpiceResult {
     Clip clip;
-    int32_t figures = 0; // figures in the clip (one a later figure replaced is not counted)
+    int32_t figures = 0; // figures placed, each one counted even when a later one removed it
 };
 
 // (2, n): n from the energy and the rhythm archetype, within 1..8.

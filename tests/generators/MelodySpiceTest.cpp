@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace qv::gen {
@@ -346,6 +347,34 @@ TEST(MelodySpice, ShuffledCandidatesAndTheThreeStepDraw)
         EXPECT_GT(count, 0);
 }
 
+TEST(MelodySpice, EveryFigurePlacedCounts)
+{
+    // One bar, nothing else playing, amount 1.0: seed 6 draws a quota of two
+    // and places the pickup from above (E at 3 1/3) and then the one from
+    // below (C at 3 2/3) into the D at beat 0; both stay in the clip. Seed 14
+    // places the pickup from below first and then the one from above, which
+    // clears it again: two placed, one left in the clip.
+    const Clip melody = clipOf({note(0.0, 1.0, 62), note(1.0, 1.0, 64), note(2.0, 1.0, 65), note(3.0, 0.5, 67)}, 4.0);
+    struct Case {
+        uint64_t seed;
+        std::vector<std::pair<double, int32_t>> figureNotes;
+    };
+    for (const Case& c : {Case{6, {{3.0 + kThird, 64}, {3.0 + kTwoThirds, 60}}}, Case{14, {{3.0 + kThird, 64}}}}) {
+        SCOPED_TRACE(c.seed);
+        const SpiceResult r = spice(melody, {}, 1.0, c.seed);
+        EXPECT_EQ(r.figures, 2);
+        std::vector<std::pair<double, int32_t>> added;
+        for (const NoteEvent& n : r.clip->notes)
+            if (n.generated)
+                added.emplace_back(n.start, n.pitch);
+        ASSERT_EQ(added.size(), c.figureNotes.size());
+        for (size_t i = 0; i < added.size(); ++i) {
+            EXPECT_NEAR(added[i].first, c.figureNotes[i].first, 1e-12);
+            EXPECT_EQ(added[i].second, c.figureNotes[i].second);
+        }
+    }
+}
+
 TEST(MelodySpice, AtMostTheQuotaPerBlock)
 {
     // Sixteen bars of quarter notes, chords every bar: every bar line is a target.
@@ -360,16 +389,16 @@ TEST(MelodySpice, AtMostTheQuotaPerBlock)
     const Clip chords = clipOf(chordNotes, 64.0);
     for (uint64_t seed = 0; seed < 20; ++seed) {
         const SpiceResult r = spice(melody, layersWith(nullptr, &chords), 1.0, seed, chords);
-        // At least one and at most two per block. A later figure into the
-        // same target replaces an earlier one: the count is of the beats
-        // holding figure notes.
+        // At least one and at most two per block. Every beat holding figure
+        // notes had a figure placed (a later one into the same target may
+        // have cleared an earlier one, which still counts).
         EXPECT_GE(r.figures, 4);
         EXPECT_LE(r.figures, 8);
         std::vector<double> figureBeats;
         for (const NoteEvent& n : r.clip->notes)
             if (n.generated && (figureBeats.empty() || figureBeats.back() != std::floor(n.start)))
                 figureBeats.push_back(std::floor(n.start));
-        EXPECT_EQ(r.figures, int32_t(figureBeats.size())) << seed;
+        EXPECT_GE(r.figures, int32_t(figureBeats.size())) << seed;
         // The melody's triplet beats in a block stay within the clamped limit of 2.
         for (int b = 0; b < 4; ++b)
             EXPECT_LE(tripletBeatCount(r.clip, b * 16.0, (b + 1) * 16.0), 2);
