@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace qv {
 
@@ -60,33 +61,44 @@ int64_t lengthTicks(double beats)
     return std::max<int64_t>(static_cast<int64_t>(t + 0.5), 1);
 }
 
+// How many more events of each kind a layer may lay into the merged loop.
+struct LayerBudget {
+    size_t notes = kMaxMergedLayerEvents;
+    size_t bends = kMaxMergedLayerEvents;
+    size_t ccs = kMaxMergedLayerEvents;
+
+    bool spent() const { return notes == 0 && bends == 0 && ccs == 0; }
+};
+
+// Appends the events of one list that start before the loop end, shifted,
+// while the budget lasts. The list is sorted by time, so it stops at the
+// first event past the end. Returns how many it laid.
+template <typename Event, typename TimeOf>
+size_t layEvents(const std::vector<Event>& events, double shift, double limit, size_t& budget,
+                 std::vector<Event>& out, TimeOf timeOf)
+{
+    size_t laid = 0;
+    for (const Event& e : events) {
+        if (budget == 0 || !(timeOf(e) + shift < limit))
+            break;
+        Event moved = e;
+        timeOf(moved) += shift;
+        out.push_back(moved);
+        --budget;
+        ++laid;
+    }
+    return laid;
+}
+
 // Appends the events of one pass of a layer shifted by `shift`, keeping only
-// those that start before the loop end. The lists are sorted by time, so each
-// stops at the first event past the end.
-void layPass(const ClipData& layer, double shift, double loopEnd, ClipData& out)
+// those that start before the loop end. Returns how many it laid: none means
+// no later pass lays any either.
+size_t layPass(const ClipData& layer, double shift, double loopEnd, LayerBudget& budget, ClipData& out)
 {
     const double limit = loopEnd - kTimeTolerance;
-    for (const NoteEvent& n : layer.notes) {
-        if (!(n.start + shift < limit))
-            break;
-        NoteEvent moved = n;
-        moved.start += shift;
-        out.notes.push_back(moved);
-    }
-    for (const BendPoint& b : layer.bends) {
-        if (!(b.time + shift < limit))
-            break;
-        BendPoint moved = b;
-        moved.time += shift;
-        out.bends.push_back(moved);
-    }
-    for (const CcPoint& c : layer.ccs) {
-        if (!(c.time + shift < limit))
-            break;
-        CcPoint moved = c;
-        moved.time += shift;
-        out.ccs.push_back(moved);
-    }
+    return layEvents(layer.notes, shift, limit, budget.notes, out.notes, [](auto& n) -> auto& { return n.start; })
+           + layEvents(layer.bends, shift, limit, budget.bends, out.bends, [](auto& b) -> auto& { return b.time; })
+           + layEvents(layer.ccs, shift, limit, budget.ccs, out.ccs, [](auto& c) -> auto& { return c.time; });
 }
 
 } // namespace
@@ -164,9 +176,11 @@ Clip buildMergedLoop(const LayerChannels& channels, const LoopLayers& layers,
         const Clip layer = rechannelClip(layers.clips[layerIndex(id)], layerChannel(channels, id),
                                          keptNoteChannels);
         const int64_t repeats = std::max<int64_t>((loopTicks + ticks[k] - 1) / ticks[k], 1);
-        for (int64_t r = 0; r < repeats; ++r)
-            layPass(layer.data(), static_cast<double>(r * ticks[k]) / kTicksPerBeat, loopLength,
-                    merged);
+        LayerBudget budget;
+        for (int64_t r = 0; r < repeats && !budget.spent(); ++r)
+            if (layPass(layer.data(), static_cast<double>(r * ticks[k]) / kTicksPerBeat, loopLength, budget,
+                        merged) == 0)
+                break;
     }
     return makeClip(std::move(merged));
 }

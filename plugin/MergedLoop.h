@@ -13,6 +13,7 @@
 #include "plugin/RoutingState.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qv {
@@ -33,6 +34,12 @@ namespace qv::engine {
 // of its layers' lengths: 256 quarter notes.
 inline constexpr int64_t kMaxMergedLoopTicks = 245'760;
 
+// The most events of each kind (notes, pitch-bend points, controller points)
+// one layer lays into the merged loop: as many as one saved clip holds. A
+// layer far shorter than the loop, or one holding events far past its own
+// length, would otherwise be laid again and again into millions of events.
+inline constexpr size_t kMaxMergedLayerEvents = 200'000;
+
 // The project's four layers with their mix: a missing clip reads as an empty
 // 4-beat clip, mute and solo come from the routing, off from the song
 // settings (the Chords layer is never off).
@@ -49,7 +56,8 @@ ChannelMask mpeKeptChannels(const BendSettings& bend);
 // The audible layers that hold notes, each repeated on its routing channel
 // over the least common multiple of their lengths in ticks (or the longest
 // layer once that passes kMaxMergedLoopTicks, shorter layers cut at the loop
-// end). Without such a layer: the empty 4-beat clip.
+// end), each laying at most kMaxMergedLayerEvents of each kind. Without such
+// a layer: the empty 4-beat clip.
 Clip buildMergedLoop(const LayerChannels& channels, const LoopLayers& layers,
                      ChannelMask keptNoteChannels = 0);
 

@@ -91,6 +91,24 @@ TEST(MergedLoop, LayersRepeatByTheirLengthInWholeTicks)
     EXPECT_EQ(startsOn(paired, 3), (std::vector<double>{0.0, 3841.0 / 960.0}));
 }
 
+TEST(MergedLoop, EachLayerLaysAtMostItsEventBudget)
+{
+    // A one-tick layer beside a 256-beat one repeats 245,760 times, and its
+    // notes, all at beat 0, would be laid on every pass: 50 notes would make
+    // over twelve million. It stops at its budget; the long layer is laid whole.
+    std::vector<NoteEvent> stacked(50, note(0.0, 0.5, 60));
+    std::vector<CcPoint> points(3, CcPoint{0.0, 1, 64, 1});
+    const LoopLayers layers = layersWith({
+        {LayerId::Bass, clipOf(256.0, {note(0.0, 1.0, 40), note(255.0, 1.0, 43)})},
+        {LayerId::Chords, clipOf(1.0 / 960.0, std::move(stacked), {}, std::move(points))},
+    });
+    const Clip merged = buildMergedLoop(kChannels, layers);
+    EXPECT_EQ(merged->length, 256.0);
+    EXPECT_EQ(startsOn(merged, 3), (std::vector<double>{0.0, 255.0}));
+    EXPECT_EQ(startsOn(merged, 1).size(), kMaxMergedLayerEvents);
+    EXPECT_EQ(merged->ccs.size(), kMaxMergedLayerEvents);
+}
+
 TEST(MergedLoop, AudibilityFollowsOffSoloAndMute)
 {
     using F = LayerMixFlags;
