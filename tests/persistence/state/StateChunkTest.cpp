@@ -8,6 +8,7 @@
 #include "tests/persistence/json/JsonEquality.h"
 #include "tests/support/JqRunner.h"
 #include "tests/support/ProjectFixtures.h"
+#include "tests/support/StateFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,8 @@ namespace {
 using engine::NoveltyFingerprint;
 using engine::NoveltyMemory;
 using test::jsonOf;
-
-// A fingerprint whose fields all come from n, so entries tell apart.
-NoveltyFingerprint fingerprint(uint64_t n)
-{
-    NoveltyFingerprint f;
-    f.onsets = {n, n << 8, ~n, 0};
-    f.contour = n * 0x9E3779B97F4A7C15ull;
-    f.contourLength = static_cast<int32_t>(n % 33);
-    f.progression = static_cast<int32_t>(n % 50) - 1;
-    f.archetype = static_cast<int32_t>(n % 7);
-    f.anchorHash = n << 32;
-    f.anchorRelations = n;
-    f.keptMask = static_cast<int32_t>(n % 16);
-    return f;
-}
+using qv::test::sampleFingerprint;
+using qv::test::sampleState;
 
 // The restored state of a chunk that must be accepted.
 HostState restore(std::string_view chunk, bool insideHost = true)
@@ -42,29 +30,6 @@ HostState restore(std::string_view chunk, bool insideHost = true)
     std::optional<HostState> s = readStateChunk(chunk, insideHost);
     EXPECT_TRUE(s.has_value()) << chunk;
     return s ? std::move(*s) : HostState{};
-}
-
-// The state with every member away from its default.
-HostState sampleState()
-{
-    HostState s;
-    s.project = qv::test::sampleProject();
-    s.routing.channel = {7, 1, 16, 4};
-    s.routing.mute = {false, true, false, false};
-    s.routing.solo = {false, false, false, true};
-    s.bend = {true, 7, 24.0, 0.5};
-    s.syncToHost = false;
-    s.globalBpm = 87.25;
-    s.sendMmc = true;
-    s.auditionToMidi = false;
-    s.liveFollow = true;
-    for (uint64_t n = 1; n <= 5; ++n)
-        s.noveltyMemory.push(fingerprint(n));
-    s.role = PluginRole::Arp;
-    s.group = "Late set";
-    s.part = {true, -2, 150};
-    s.hubOutputAll = false;
-    return s;
 }
 
 void expectSameState(const HostState& a, const HostState& b)
@@ -244,7 +209,7 @@ TEST(StateChunk, RoleIsReadByNameIgnoringCaseAndGroupAsText)
 
 TEST(StateChunk, NoveltyEntriesAreWrittenAsHexAndMalformedOnesDropped)
 {
-    NoveltyFingerprint f = fingerprint(0xAB);
+    NoveltyFingerprint f = sampleFingerprint(0xAB);
     const json::Value entry = fingerprintToJson(f);
     EXPECT_EQ(json::write(entry, -1),
               R"({"on":["00000000000000ab","000000000000ab00","ffffffffffffff54","0000000000000000"],)"
@@ -301,7 +266,7 @@ TEST(StateChunk, NoveltyMemoryKeepsTheNewestValidEntriesOldestFirst)
     // 300 valid entries with invalid ones among them, the newest at the end.
     json::Value list = json::Value::array();
     for (uint64_t n = 0; n < 300; ++n) {
-        list.push(fingerprintToJson(fingerprint(n)));
+        list.push(fingerprintToJson(sampleFingerprint(n)));
         if (n % 50 == 0)
             list.push(jsonOf(R"({"on": [], "c": "1"})"));
     }
@@ -312,18 +277,18 @@ TEST(StateChunk, NoveltyMemoryKeepsTheNewestValidEntriesOldestFirst)
     // The same as pushing every valid entry in order.
     NoveltyMemory pushed;
     for (uint64_t n = 0; n < 300; ++n)
-        pushed.push(fingerprint(n));
+        pushed.push(sampleFingerprint(n));
     ASSERT_EQ(memory.size(), 256);
     for (int32_t i = 0; i < 256; ++i)
-        EXPECT_EQ(memory.entries()[memory.newestSlot(i)], fingerprint(299 - i)) << i;
+        EXPECT_EQ(memory.entries()[memory.newestSlot(i)], sampleFingerprint(299 - i)) << i;
 
     // Written again: oldest first, from the oldest of the 256 kept; a memory
     // that wrapped round writes the same list.
     const json::Value written = noveltyMemoryToJson(memory);
     ASSERT_EQ(written.get("novelty").items.size(), 256u);
     EXPECT_EQ(json::write(written, -1), json::write(noveltyMemoryToJson(pushed), -1));
-    EXPECT_EQ(fingerprintFromJson(written.get("novelty").items.front()), fingerprint(44));
-    EXPECT_EQ(fingerprintFromJson(written.get("novelty").items.back()), fingerprint(299));
+    EXPECT_EQ(fingerprintFromJson(written.get("novelty").items.front()), sampleFingerprint(44));
+    EXPECT_EQ(fingerprintFromJson(written.get("novelty").items.back()), sampleFingerprint(299));
 
     for (const char* none : {R"({"novelty": {}})", R"({"novelty": [1, "x", null]})", "[]", "{}"})
         EXPECT_EQ(noveltyMemoryFromJson(jsonOf(none)).size(), 0) << none;
