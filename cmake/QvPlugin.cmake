@@ -31,6 +31,11 @@ if(QV_HAS_WNO_DANGLING_POINTER)
     target_compile_options(Quorvandel PRIVATE -Wno-dangling-pointer)
 endif()
 
+# The gallery's scenes of the editor window build an editor on a processor,
+# so the gallery links the plug-in's shared code as tests/processor/ does.
+target_include_directories(qv_gallery PRIVATE $<TARGET_PROPERTY:Quorvandel,INCLUDE_DIRECTORIES>)
+target_link_libraries(qv_gallery PRIVATE Quorvandel)
+
 # The class info names the VST3 SDK generation the module is made for; the
 # bundled SDK headers carry an older string, so it is set here.
 target_compile_definitions(Quorvandel_VST3 PRIVATE [[kVstVersionString="VST 3.8.0"]])

@@ -1,6 +1,7 @@
 # qv_ui: the editor's components, everything under ui/ except ui/shell/ (the
-# editor window needs the processor and is built into the plug-in). New files
-# are picked up by the glob. The plug-in, the UI tests and the gallery link it.
+# editor window needs the processor and is built into the plug-in, see
+# cmake/QvPlugin.cmake). New files and folders (ui/clip_editor/ among them) are
+# picked up by the glob. The plug-in, the UI tests and the gallery link it.
 qv_collect_sources(QV_UI_SOURCES DIRS ui EXCLUDE "/ui/shell/")
 add_library(qv_ui STATIC ${QV_UI_SOURCES})
 target_link_libraries(qv_ui PUBLIC qv_core qv_juce PRIVATE qv_font_data)

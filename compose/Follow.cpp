@@ -77,19 +77,6 @@ int compareFollow(const Candidate& a, const GrooveFitScore& fa, const Candidate&
 
 } // namespace
 
-FollowerLayers FollowTarget::followerLayers(const std::array<bool, kNumLayers>& excluded) const
-{
-    FollowerLayers out;
-    if (!pending)
-        return out;
-    for (const LayerId layer : {LayerId::Chords, LayerId::Bass, LayerId::Arp, LayerId::Melody}) {
-        const auto l = static_cast<size_t>(layerIndex(layer));
-        if (l != editedLayer && !excluded[l])
-            out.layers[static_cast<size_t>(out.count++)] = layer;
-    }
-    return out;
-}
-
 GridAndPhrase buildGridAndPhrase(const LayerPresence& presence, const gen::LoopPlan& plan)
 {
     GridAndPhrase out{buildGrooveGrid(plan, presence), {}};

@@ -10,6 +10,7 @@
 
 #include "compose/ComposeRecords.h"
 #include "compose/ComposeRun.h"
+#include "compose/FollowTarget.h"
 #include "generators/Critic.h"
 #include "generators/GrooveFitScore.h"
 #include "generators/GrooveGrid.h"
@@ -65,24 +66,6 @@ struct FollowResult {
     std::vector<ProgressionChord> progression; // the chosen candidate's plan chords
     int32_t progressionIndex = -1;          // the template the progression search chose, -1 for none
     bool progressionChanged = false;        // the chosen candidate was built on a changed progression
-};
-
-// The layers a pending Follow would change.
-struct FollowerLayers {
-    std::array<LayerId, kNumLayers> layers{};
-    int32_t count = 0;
-};
-
-// What the editor keeps about Follow between edits.
-struct FollowTarget {
-    bool live = false;          // live Follow: run automatically after an edit
-    bool pending = false;       // an edit waits to be followed
-    uint8_t editedLayer = 0;    // LayerId
-    int64_t lastEditMs = 0;     // time of the last edit, milliseconds
-
-    // Chords, Bass, Arp, Melody in that order, without the edited layer and
-    // the excluded ones; none when no Follow is pending.
-    FollowerLayers followerLayers(const std::array<bool, kNumLayers>& excluded) const;
 };
 
 // The grid of a plan with the layers present, and its phrase plan applied.

@@ -1,8 +1,11 @@
 #pragma once
 // Byte-limited texts (a typed form, a project name) are cut on a character
-// boundary, so a cut never leaves half of a UTF-8 sequence behind.
+// boundary, so a cut never leaves half of a UTF-8 sequence behind; texts from
+// outside (files, the host, other instances) are made valid UTF-8 before the
+// interface shows them.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -24,5 +27,12 @@ constexpr std::string_view utf8Prefix(std::string_view text, size_t maxBytes)
         cut = maxBytes; // no lead byte there: not a character to keep whole
     return text.substr(0, cut);
 }
+
+// The text as well-formed UTF-8: every ill-formed sequence (a stray
+// continuation byte, a lead byte that cannot start a character, a sequence cut
+// short, an overlong form, a surrogate, a code point above U+10FFFF) becomes
+// one U+FFFD per maximal ill-formed part, as Unicode recommends. NUL bytes also
+// become U+FFFD, so a text never ends early. Valid text comes back unchanged.
+std::string validUtf8(std::string_view text);
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "persistence/state/StateChunk.h"
 #include "plugin/MusicalTime.h"
 #include "theory/pool/PoolLoader.h"
+#include "ui/shell/QuorvandelEditor.h"
 
 #include <chrono>
 #include <utility>
@@ -37,6 +38,11 @@ void QuorvandelProcessor::prepareToPlay(double newSampleRate, int)
     // Hosts call this with processing stopped. Playback starts afresh; notes
     // still sounding are ended by the next block.
     blockEngine->prepare(newSampleRate);
+}
+
+juce::AudioProcessorEditor* QuorvandelProcessor::createEditor()
+{
+    return new QuorvandelEditor(*this);
 }
 
 bool QuorvandelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -47,5 +47,33 @@ TEST(Utf8Text, MelodySanitiserCutsTheFormTextOnACharacterBoundary)
     EXPECT_EQ(p.sanitized().formText, std::string(62, 'A') + "\xC3\xA9");
 }
 
+TEST(Utf8Text, IllFormedSequencesBecomeOneReplacementEach)
+{
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    struct Case {
+        std::string text;
+        std::string valid;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain ASCII", "plain ASCII"},
+        {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E"},
+        {"a\x80" "b", "a" + r + "b"},                 // stray continuation byte
+        {"\xBF\xBF", r + r},                          // each stray byte on its own
+        {"a\xC3", "a" + r},                            // cut short at the end
+        {"\xE2\x82" "b", r + "b"},                    // cut short: one replacement for the two bytes
+        {"\xC0\xAF", r + r},                          // overlong: C0 never starts a character
+        {"\xE0\x80\xAF", r + r + r},                 // overlong three-byte form
+        {"\xED\xA0\x80", r + r + r},                 // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},        // above U+10FFFF
+        {"\xF5\x80", r + r},                          // F5 never starts a character
+        {"\xF0\x9F\x98" "x", r + "x"},               // four-byte form cut short
+        {std::string("a\0b", 3), "a" + r + "b"},       // NUL would end the text early
+        {"\xFF", r},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(validUtf8(c.text), c.valid) << c.text;
+}
+
 } // namespace
 } // namespace qv

@@ -16,6 +16,7 @@
 #include "plugin/SongSettings.h"
 #include "theory/pool/PoolFormat.h"
 #include "theory/pool/PoolQuery.h"
+#include "theory/pool/RhythmIdea.h"
 
 #include <array>
 #include <cstdint>
@@ -64,17 +65,6 @@ struct BankCombo {
 // The order of combinations: the higher score first; equal scores put the
 // lexicographically smaller index array first.
 bool comboBefore(const BankCombo& a, const BankCombo& b);
-
-// A rhythm taken from or given to one layer.
-struct RhythmIdea {
-    bool valid = false;
-    PoolEntry entry;          // role = layer
-    int32_t bankIndex = -1;   // position in the pool's list of that layer, -1 when not from the pool
-    bool picked = false;      // the editor picked it from the pool
-    bool mutated = false;     // the editor changed it
-
-    bool operator==(const RhythmIdea&) const = default;
-};
 
 // Entry lengths that divide a loop of n bars: bit value b of 1, 2, 4, 8 for
 // each b <= n dividing n; 1 when none does.

@@ -1,0 +1,55 @@
+#pragma once
+
+// An editor window on a fresh processor, made by the processor as a host
+// would ask for it, with the platform under the test's control. The editor
+// goes before the processor.
+
+#include "plugin/processor/QuorvandelProcessor.h"
+#include "tests/support/NoteFixtures.h"
+#include "tests/support/TestPlatform.h"
+#include "tests/support/UiTestSupport.h"
+#include "ui/shell/QuorvandelEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv::test {
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<QuorvandelProcessor>();
+        editor.reset(dynamic_cast<QuorvandelEditor*>(processor->createEditor()));
+        ASSERT_NE(editor, nullptr);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        ui::uiTypefaces() = {};
+        ui::displayTypefaces() = {};
+    }
+
+    // A project whose only notes are in one layer's clip.
+    static Project projectWithNotesIn(LayerId layer, double length = 4.0)
+    {
+        Project project;
+        project.clips[static_cast<size_t>(layerIndex(layer))] = clipOf({note(0.0, 1.0, 60)}, length);
+        return project;
+    }
+
+    TestPlatform platform;
+    std::unique_ptr<QuorvandelProcessor> processor;
+    std::unique_ptr<QuorvandelEditor> editor;
+};
+
+// Counts the change messages a broadcaster delivers.
+struct ChangeCounter : juce::ChangeListener {
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
+} // namespace qv::test

@@ -1,0 +1,13 @@
+#include "ui/shell/FollowButton.h"
+
+namespace qv::ui {
+
+FollowButton::FollowButton()
+{
+    setWantsKeyboardFocus(false);
+    setVisible(false);
+}
+
+FollowButton::~FollowButton() = default;
+
+} // namespace qv::ui

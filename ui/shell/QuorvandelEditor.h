@@ -1,0 +1,232 @@
+#pragma once
+
+// The plug-in's editor window. It owns every panel, builds them in a fixed
+// order, connects their callbacks to its own operations, lays them out,
+// paints the window background, the rounded frame and the footer, shows the
+// one status line, and runs a 33 ms timer for the delayed operations, the
+// tempo display, the play state and the playhead.
+//
+// Two faces: in the Hub role (and any role that is not a Part role) the full
+// composer; in a Part role only the Part view, across the whole window.
+//
+// The editor never edits the processor's project in place: loop operations
+// copy it, change the copy and commit it; settings outside the project are
+// written straight into the processor. Message thread only. Time, the mouse
+// and keyboard state, dialogs and locations are read through ui::platform().
+
+#include "compose/FollowTarget.h"
+#include "plugin/LayerId.h"
+#include "plugin/PluginRole.h"
+#include "plugin/Project.h"
+#include "plugin/processor/QuorvandelProcessor.h"
+#include "theory/pool/PoolQuery.h"
+#include "theory/pool/RhythmIdea.h"
+#include "ui/clip_editor/ClipEditorHost.h"
+#include "ui/layer_panels/IdeaBar.h"
+#include "ui/layer_panels/LayerRail.h"
+#include "ui/layer_panels/LoopView.h"
+#include "ui/layer_panels/MelodyParamsPanel.h"
+#include "ui/layer_panels/TweakRow.h"
+#include "ui/shell/ComposeDock.h"
+#include "ui/shell/ControlBar.h"
+#include "ui/shell/FollowButton.h"
+#include "ui/shell/PartView.h"
+#include "ui/toolkit/LabeledBar.h"
+#include "ui/toolkit/LedValueButton.h"
+#include "ui/toolkit/LookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qv {
+
+class QuorvandelEditor : public juce::AudioProcessorEditor,
+                         public juce::DragAndDropContainer,
+                         public juce::FileDragAndDropTarget,
+                         public juce::ChangeListener,
+                         public juce::Timer {
+public:
+    // A layer's present rhythm as a pool-style idea, the clip it belongs to,
+    // and whether the user pinned it.
+    struct LayerRhythmState {
+        pool::RhythmIdea idea;
+        std::optional<Clip> clip;
+        bool pinned = false;
+    };
+
+    // A drag on the footer bars: one undo step per gesture.
+    struct BarGesture {
+        bool active = false;
+        Project baseline;                                  // the project when the gesture began
+        std::array<std::optional<Clip>, kNumLayers> lastResult; // the clips the last move committed
+        juce::uint32 lastMoveMs = 0;                       // millisecond counter at the last move
+    };
+
+    // A drag on a tweak knob of one layer.
+    struct TweakGesture {
+        bool active = false;
+        std::uint8_t layer = 0; // LayerId
+        Project baseline;
+        std::optional<Clip> lastResult; // the layer's clip after the last move
+    };
+
+    // How often the timer started an automatic Follow and a delayed
+    // regeneration.
+    struct TimerRuns {
+        std::int32_t follow = 0;
+        std::int32_t regeneration = 0;
+    };
+
+    explicit QuorvandelEditor(QuorvandelProcessor& owner);
+    ~QuorvandelEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // Every change message of the processor: the Hub view re-reads everything
+    // and drops a pending Follow; a Part role only updates its view.
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // The 33 ms tick (public so that tests drive it by hand).
+    void timerCallback() override;
+
+    // Shows a text in the status line. A held text is protected for 5000 ms,
+    // during which texts that are not held are dropped; a text equal to the
+    // shown one changes nothing.
+    void showStatus(const juce::String& text, bool hold);
+    // Shows the Hub view or the Part view for the processor's role.
+    void updateRoleView();
+    // Gives the processor a new role and group (nothing when both are
+    // unchanged), republishes, and shows the matching view.
+    void setRoleAndGroup(PluginRole role, const juce::String& groupName);
+    // numerator x 4 / denominator of the song's time signature, at least 1;
+    // 4 when the denominator is not positive.
+    double beatsPerBar() const;
+    // Per layer: Follow leaves it alone (locked in the song settings, its clip
+    // locked, or switched off; Chords is never off).
+    std::array<bool, kNumLayers> followExclusions() const;
+    // Every layer's rhythm record back to its default, and the recent picks
+    // and the press count emptied.
+    void resetRhythmStates();
+
+    // ---- Refresh (keeps the panels in step with the processor) ---------------
+    void refreshAll();
+    void selectLayer(int layer);
+    void refreshIdeaBar();
+    void refreshFollowButton();
+    void refreshUndoRedo();
+    void refreshControlBar();
+
+    // ---- Operations behind the panels' callbacks ------------------------------
+    void compose();
+    void variation();
+    void follow();
+    void undoLoop();
+    void redoLoop();
+    void regenerateLayer(LayerId layer);
+    void macroMoved(LayerId layer, int knob, double value);
+    void applyKnobs(LayerId layer, bool withFollowers);
+    void setLayerEnabled(LayerId layer, bool off);
+    void setLayerMute(int layer, bool on);
+    void setLayerSolo(int layer, bool on);
+    void setLayerLock(int layer, bool locked);
+    void rhythmIdea(int mode);
+    void pinRhythm(bool pin);
+    void chooseMelodyTriplets(int item);
+    void chooseMelodySpice(int item);
+    void melodyParamsChanged(const gen::MelodyGenParams& params);
+    void footerBarMoved(int bar, double value);
+    void beginTweakGesture(LayerId layer);
+    void tweakMoved(LayerId layer, ui::TweakKnob knob, double value);
+    void endTweakGesture(LayerId layer);
+    void setStrumDirection(LayerId layer, editor::TweakStrumDir direction);
+    void setKeyScaleLock(bool on);
+    void openTonicMenu(juce::Component& anchor);
+    void openScaleMenu(juce::Component& anchor);
+    void playToggled(bool on);
+    void syncToggled(bool on);
+    void tempoChosen(double bpm);
+    void loopBarsChosen(int bars);
+    void storePartSettings(const PartSettings& settings);
+    void requestPartReroll();
+    void applyRerollRequests(const std::vector<engine::RerollRequest>& requests);
+    void openSettings();
+    void showScaleMenu();
+    void setUiScale(int percent);
+    int storedUiScale();
+    void saveProject();
+    void openProject();
+    void exportLoop();
+    void askReset();
+
+    // ---- Members, in construction order ---------------------------------------
+    juce::uint32 statusHoldUntil = 0; // millisecond counter until which a held text is protected
+    bool statusHolding = false;       // a held text was shown and its protection has not been seen to end
+    QuorvandelProcessor& qvProcessor;
+    ui::QuorvandelLookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow;
+    ui::ControlBar controlBar;
+    ui::LayerRail layerRail;
+    ui::ClipEditorHost clipEditorHost;
+    ui::MelodyParamsPanel melodyParams; // never shown: holds the melody parameters and quick-bar choices
+    ui::LoopView loopView;
+    juce::TextButton settingsButton;
+    juce::TextButton saveButton;
+    juce::TextButton openButton;
+    juce::TextButton exportButton;
+    juce::TextButton resetButton;
+    ui::LedValueButton uiScaleButton;
+    std::array<ui::LabeledBar, 3> footerBars; // Energy, Swing, Humanize
+    ui::IdeaBar ideaBar;
+    ui::ComposeDock composeDock;
+    ui::PartView partView;
+    juce::Label statusLabel;
+    std::int32_t currentLayer = 1; // LayerId, Chords at first
+    std::array<std::array<std::uint8_t, 6>, kNumLayers> waitingKnobs{}; // moved, waiting for Apply
+    juce::String statusText;
+    double lastShownBpm = -1.0;
+    std::vector<Project> redoStack;
+    std::vector<Project> undoStack;
+    std::array<std::uint8_t, kNumLayers> wasOff{};      // the loop changed while the layer was off
+    std::array<std::uint8_t, kNumLayers> lastSeenOff{}; // off flags seen by the last rail refresh
+    std::array<std::uint8_t, 3> curveLocks{};           // shape curves of the letters A, B, C locked
+    std::int32_t playStyle = 0;
+    std::optional<Clip> playStyleBase;
+    std::optional<Clip> playStyleResult;
+    std::int32_t uiScalePercent = 100;
+    bool poolReady = false;
+    bool regenPending = false;
+    std::uint8_t regenLayer = 1;
+    juce::uint32 regenDue = 0;
+    BarGesture barGesture;
+    TweakGesture tweakGesture;
+    engine::FollowTarget followTarget;
+    std::int32_t followRuns = 0;
+    engine::FollowTarget savedFollowTarget;
+    ui::FollowButton followButton;
+    juce::Rectangle<int> footerArea;
+    juce::Rectangle<int> footerButtonGroup;
+    juce::Rectangle<int> followSlot;
+    std::array<LayerRhythmState, kNumLayers> rhythmStates;
+    pool::RecentPicks recentPicks; // the idea bar's recent picks, shared by the layers
+    std::int32_t ideaPresses = 0;  // rhythm-idea presses since the last reset
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    TimerRuns timerRuns;
+
+private:
+    bool partRole() const;
+    void layOutHub();
+    void placeComposeDock();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvandelEditor)
+};
+
+} // namespace qv
