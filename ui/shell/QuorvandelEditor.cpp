@@ -268,6 +268,16 @@ void QuorvandelEditor::paintOverChildren(juce::Graphics& g)
     frame.setUsingNonZeroWinding(false);
     g.setColour(juce::Colour(kWindowColour));
     g.fillPath(frame);
+
+    // The frame covers the corner resize handle: its grip is drawn again on top.
+    if (resizableCorner != nullptr && resizableCorner->isVisible()) {
+        const juce::Rectangle<int> corner = resizableCorner->getBounds();
+        const juce::Graphics::ScopedSaveState state(g);
+        g.setOrigin(corner.getPosition());
+        getLookAndFeel().drawCornerResizer(g, corner.getWidth(), corner.getHeight(),
+                                           resizableCorner->isMouseOverOrDragging(),
+                                           resizableCorner->isMouseButtonDown());
+    }
 }
 
 // ---------------------------------------------------------------- layout

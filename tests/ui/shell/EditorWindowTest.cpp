@@ -228,7 +228,16 @@ TEST_F(EditorTest, PaintsTheFooterInsideARoundedFrame)
     const juce::Image image = snapshot(*editor);
     EXPECT_EQ(argbAt(image, 2, 2), 0xFF050507u);     // outside the frame
     EXPECT_EQ(argbAt(image, 9, 9), 0xFF050507u);     // the frame's rounded corner
-    EXPECT_EQ(argbAt(image, 1275, 855), 0xFF050507u);
+    EXPECT_EQ(argbAt(image, 1275, 5), 0xFF050507u);
+    // The corner resize handle's grip stays visible over the frame.
+    const auto* grip = editor->resizableCorner.get();
+    ASSERT_NE(grip, nullptr);
+    const auto area = grip->getBounds();
+    int gripPixels = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            gripPixels += argbAt(image, x, y) != 0xFF050507u ? 1 : 0;
+    EXPECT_GT(gripPixels, 10);
     EXPECT_EQ(argbAt(image, 100, 845), 0xFF24242Eu); // the footer, under the empty Follow slot
     EXPECT_EQ(argbAt(image, 640, 804), 0xFF24242Eu); // the footer, between two bars
 
