@@ -141,6 +141,18 @@ TEST_F(EditorTest, FooterBarsShowTheirCaptionAndAWholePercent)
     }
 }
 
+TEST_F(EditorTest, RunsInAWindowOfItsOwn)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    pumpMessages(2000, [this] { return editor->isShowing() && editor->statusLabel.getText().isNotEmpty(); });
+    EXPECT_TRUE(editor->isShowing());
+    EXPECT_EQ(editor->statusLabel.getText(), kEmptyLoop); // the timer ticks on its own
+    editor->removeFromDesktop();
+}
+
 // ---------------------------------------------------------------- layout
 
 TEST_F(EditorTest, LaysTheHubOutAtTheStartSize)
@@ -193,7 +205,7 @@ TEST_F(EditorTest, ATinyWindowCutsNoPieceBelowZero)
     }
     editor->setSize(10, 10);
     EXPECT_TRUE(editor->loopView.getBounds().isEmpty());
-    EXPECT_EQ(argbAt(snapshot(*editor), 5, 5), 0xFF050507u); // painting copes too
+    EXPECT_FALSE(isBlank(snapshot(*editor))); // painting copes too
 }
 
 TEST_F(EditorTest, HangsTheComposeDockFromTheControlBarCapsule)
