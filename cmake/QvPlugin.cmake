@@ -32,9 +32,10 @@ if(QV_HAS_WNO_DANGLING_POINTER)
 endif()
 
 # The gallery's scenes of the editor window build an editor on a processor,
-# so the gallery links the plug-in's shared code as tests/processor/ does.
-target_include_directories(qv_gallery PRIVATE $<TARGET_PROPERTY:Quorvandel,INCLUDE_DIRECTORIES>)
-target_link_libraries(qv_gallery PRIVATE Quorvandel)
+# so the scenes (and the gallery and the tests that walk them) link the
+# plug-in's shared code as tests/processor/ does.
+target_include_directories(qv_gallery_scenes PRIVATE $<TARGET_PROPERTY:Quorvandel,INCLUDE_DIRECTORIES>)
+target_link_libraries(qv_gallery_scenes PUBLIC Quorvandel)
 
 # The class info names the VST3 SDK generation the module is made for; the
 # bundled SDK headers carry an older string, so it is set here.
