@@ -1,0 +1,33 @@
+#pragma once
+
+// A thin strip under the piano roll that shows the whole open clip and marks
+// the part the note grid shows; a click or drag asks the view to move there.
+
+#include "editing/EditModel.h"
+#include "editing/ViewTransform.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace qv::ui {
+
+class PianoRollMinimap : public juce::Component, public juce::SettableTooltipClient {
+public:
+    PianoRollMinimap();
+    ~PianoRollMinimap() override;
+
+    void paint(juce::Graphics& g) override;
+
+    std::function<void(double beat)> onSeek; // move the view to this beat
+
+    const editor::EditModel* model = nullptr;
+    editor::ViewTransform transform; // the piano roll's transform
+    int32_t layer = 2;               // the open layer, for the colour
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PianoRollMinimap)
+};
+
+} // namespace qv::ui
