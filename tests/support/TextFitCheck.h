@@ -11,10 +11,11 @@
 //
 // The default probes know framework labels, buttons painted by the
 // look-and-feel's role text, knobs (caption and value), the strum direction
-// stack, the letter tile's cover and its canvas. A widget that paints its own
+// stack, the letter tile's cover and its canvas, the piano roll's lane captions. A widget that paints its own
 // text gets a probe here next to them (linesProbe of the member function that
 // hands out the lines its painter draws).
 
+#include "ui/clip_editor/PianoRollView.h"
 #include "ui/layer_panels/MelodyShapeTile.h"
 #include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/Fonts.h"
@@ -116,7 +117,8 @@ inline std::vector<TextProbe> defaultTextProbes()
             probeKnob,
             linesProbe(&ui::StrumDirStack::labelLines),
             linesProbe(&ui::MelodyShapeBar::Tile::coverLines),
-            linesProbe(&ui::MelodyShapeBar::Canvas::textLines)};
+            linesProbe(&ui::MelodyShapeBar::Canvas::textLines),
+            linesProbe(&ui::PianoRollView::captionLines)};
 }
 
 // Every text line drawn under root (root included, shown or not: it stands

@@ -255,11 +255,18 @@ PianoRollView::~PianoRollView() = default;
 
 std::vector<TextLine> PianoRollView::captionLines() const
 {
+    // A caption wider than its box wraps between words and is set smaller,
+    // down to the smallest text size, before it is shortened.
     const juce::Font font = uiFont(captionHeight, false);
     std::vector<TextLine> lines;
     const auto add = [&](const char* text, juce::Rectangle<int> box) {
-        if (!box.isEmpty())
-            lines.push_back({text, font, box.reduced(6, 0).toFloat(), 1.0f, juce::Justification::centredLeft});
+        const auto area = box.reduced(6, 0).toFloat();
+        if (area.isEmpty())
+            return;
+        const int maxLines = std::max(1, static_cast<int>(area.getHeight() / captionHeight));
+        const auto layout = layoutWords(text, font, area.getWidth(), maxLines, 1.0f);
+        for (auto& line : placeLines(layout, area, juce::Justification::centredLeft, 1.0f))
+            lines.push_back(std::move(line));
     };
     add("Velocity", velocityCaptionArea);
     add(laneCaptions[laneIndex(laneKind)], laneCaptionArea);

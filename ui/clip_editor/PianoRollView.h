@@ -101,7 +101,8 @@ public:
     // True when the clip has notes and every one is locked.
     bool notesAllLocked() const;
 
-    // The captions of the two lane boxes as paint sets them.
+    // The captions of the two lane boxes as paint sets them: "Velocity" and
+    // the lower lane's name, in the 11 px interface font, left-aligned.
     std::vector<TextLine> captionLines() const;
 
     std::function<void()> onEdited; // an edit was executed, undone or redone

@@ -282,20 +282,32 @@ TEST(PianoRollView, StacksTheSubViewsUnderTheToolbar)
     EXPECT_EQ(v.minimap.getHeight(), 0);
 }
 
-TEST(PianoRollView, PaintsTheLaneCaptions)
+// The caption drawn in a box: its lines joined by spaces.
+juce::String captionIn(const PianoRollView& v, Rect box)
+{
+    juce::StringArray words;
+    for (const auto& line : v.captionLines())
+        if (box.toFloat().contains(line.box.getCentre()))
+            words.add(line.text);
+    return words.joinIntoString(" ");
+}
+
+TEST(PianoRollView, PaintsTheLaneCaptionsInTheirBoxes)
 {
     loadUiTypefaces();
     PianoRollView v;
     v.setSize(600, 300);
-    auto texts = [&] {
-        std::vector<juce::String> out;
-        for (const auto& line : v.captionLines())
-            out.push_back(line.text);
-        return out;
-    };
-    EXPECT_EQ(texts(), (std::vector<juce::String>{"Velocity", "Pitch bend"}));
-    EXPECT_EQ(v.captionLines()[0].box, v.velocityCaptionArea.reduced(6, 0).toFloat());
-    EXPECT_EQ(v.captionLines()[0].font.getHeight(), 11.0f);
+    EXPECT_EQ(captionIn(v, v.velocityCaptionArea), "Velocity");
+    EXPECT_EQ(captionIn(v, v.laneCaptionArea), "Pitch bend");
+    for (const auto& line : v.captionLines()) {
+        SCOPED_TRACE(line.text);
+        EXPECT_TRUE(fitsAcross(line));
+        EXPECT_GE(line.font.getHeight(), smallestTextHeight);
+        EXPECT_LE(line.font.getHeight(), 11.0f);
+        EXPECT_EQ(line.box.getX(), 6.0f);
+        EXPECT_EQ(line.box.getWidth(), 32.0f);
+        EXPECT_EQ(line.justification, juce::Justification::centredLeft);
+    }
     const auto image = test::snapshot(v);
     EXPECT_TRUE(test::hasColour(image, v.velocityCaptionArea, 0xFFA2A1B0u, 24));
     EXPECT_TRUE(test::hasColour(image, v.laneCaptionArea, 0xFFA2A1B0u, 24));
@@ -304,10 +316,14 @@ TEST(PianoRollView, PaintsTheLaneCaptions)
     const char* captions[] = {"Pitch bend", "CC 1", "CC 11", "CC 74"};
     for (int kind = 0; kind < 4; ++kind) {
         v.laneKind = kind;
-        EXPECT_EQ(texts()[1], captions[kind]);
+        EXPECT_EQ(captionIn(v, v.laneCaptionArea), captions[kind]);
     }
     v.laneKind = 9;
-    EXPECT_EQ(texts()[1], "CC 74");
+    EXPECT_EQ(captionIn(v, v.laneCaptionArea), "CC 74");
+    // A caption that fits is set at 11 px.
+    v.laneKind = 1;
+    ASSERT_EQ(v.captionLines().size(), 2u);
+    EXPECT_EQ(v.captionLines()[1].font.getHeight(), 11.0f);
     uiTypefaces() = {};
 }
 
@@ -422,7 +438,7 @@ TEST(PianoRollView, ToolbarSettingsReachTheGridRulerAndLanes)
 
     v.laneBox.setSelectedId(4, juce::sendNotificationSync);
     EXPECT_EQ(v.laneKind, 3);
-    EXPECT_EQ(v.captionLines()[1].text, "CC 74");
+    EXPECT_EQ(captionIn(v, v.laneCaptionArea), "CC 74");
     EXPECT_TRUE(v.laneView.controllerMode);
     EXPECT_EQ(v.laneView.controller, 74);
     EXPECT_EQ(v.laneView.channel, 5);
