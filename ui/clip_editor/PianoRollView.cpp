@@ -7,7 +7,6 @@
 #include "ui/toolkit/Platform.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qv::ui {
 
