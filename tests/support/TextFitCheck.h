@@ -11,10 +11,12 @@
 //
 // The default probes know framework labels, buttons painted by the
 // look-and-feel's role text, knobs (caption and value), the strum direction
-// stack, the letter tile's cover and its canvas, the piano roll's lane captions. A widget that paints its own
-// text gets a probe here next to them (linesProbe of the member function that
-// hands out the lines its painter draws).
+// stack, the letter tile's cover and its canvas, the piano roll's lane
+// captions, the clip bar's lock button and its drag handle. A widget that
+// paints its own text gets a probe here next to them (linesProbe of the member
+// function that hands out the lines its painter draws).
 
+#include "ui/clip_editor/ClipBar.h"
 #include "ui/clip_editor/PianoRollView.h"
 #include "ui/layer_panels/MelodyShapeTile.h"
 #include "ui/toolkit/ButtonStyle.h"
@@ -118,7 +120,9 @@ inline std::vector<TextProbe> defaultTextProbes()
             linesProbe(&ui::StrumDirStack::labelLines),
             linesProbe(&ui::MelodyShapeBar::Tile::coverLines),
             linesProbe(&ui::MelodyShapeBar::Canvas::textLines),
-            linesProbe(&ui::PianoRollView::captionLines)};
+            linesProbe(&ui::PianoRollView::captionLines),
+            linesProbe(&ui::ClipBar::IconTextButton::textLines),
+            linesProbe(&ui::ClipDragHandle::textLines)};
 }
 
 // Every text line drawn under root (root included, shown or not: it stands

@@ -165,6 +165,10 @@ public:
     void saveProject();
     void openProject();
     void exportLoop();
+    // The drag-out file of the current layer: one track named after the layer,
+    // on its routing channel, at the effective tempo; empty when the layer has
+    // no clip or no notes.
+    ui::ClipDragHandle::Payload dragPayload() const;
     void askReset();
 
     // ---- Members, in construction order ---------------------------------------
