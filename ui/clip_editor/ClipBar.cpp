@@ -64,6 +64,7 @@ void ClipBar::IconTextButton::paintButton(juce::Graphics& g, bool highlighted, b
 ClipBar::ClipBar() : lockButton("Lock notes", icon::lockClosed)
 {
     lockButton.setClickingTogglesState(false);
+    lockButton.setWantsKeyboardFocus(false); // a click leaves the keyboard with the piano roll
     setFill(lockButton, kLockFill);
     lockButton.setTooltip("Freeze the notes so regeneration never replaces them (Ctrl+L)");
     lockButton.onClick = [this] {

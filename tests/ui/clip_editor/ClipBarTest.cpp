@@ -27,6 +27,7 @@ TEST(ClipBar, BuildsTheLockButtonAndTheHandle)
     EXPECT_EQ(getFill(bar.lockButton), 0xFF1A1A22u);
     EXPECT_EQ(bar.lockButton.getTooltip(), "Freeze the notes so regeneration never replaces them (Ctrl+L)");
     EXPECT_FALSE(bar.lockButton.getClickingTogglesState());
+    EXPECT_FALSE(bar.lockButton.getWantsKeyboardFocus());
     EXPECT_EQ(bar.dragHandle.getTooltip(), "Drag this clip into your DAW as a MIDI file");
     EXPECT_EQ(bar.dragHandle.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::DraggingHandCursor));
     for (juce::Component* child : {static_cast<juce::Component*>(&bar.lockButton),
