@@ -12,9 +12,10 @@
 // The default probes know framework labels, buttons painted by the
 // look-and-feel's role text, knobs (caption and value), the strum direction
 // stack, the letter tile's cover and its canvas, the piano roll's lane
-// captions, the clip bar's lock button and its drag handle. A widget that
-// paints its own text gets a probe here next to them (linesProbe of the member
-// function that hands out the lines its painter draws).
+// captions, the clip bar's lock button and its drag handle, and the value
+// button. A widget that paints its own text gets a probe here next to them
+// (linesProbe of the member function that hands out the lines its painter
+// draws).
 
 #include "ui/clip_editor/ClipBar.h"
 #include "ui/clip_editor/PianoRollView.h"
@@ -22,6 +23,7 @@
 #include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Knob.h"
+#include "ui/toolkit/LedValueButton.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/SegmentedControl.h"
 #include "ui/toolkit/TextFit.h"
@@ -122,7 +124,8 @@ inline std::vector<TextProbe> defaultTextProbes()
             linesProbe(&ui::MelodyShapeBar::Canvas::textLines),
             linesProbe(&ui::PianoRollView::captionLines),
             linesProbe(&ui::ClipBar::IconTextButton::textLines),
-            linesProbe(&ui::ClipDragHandle::textLines)};
+            linesProbe(&ui::ClipDragHandle::textLines),
+            linesProbe(&ui::LedValueButton::textLines)};
 }
 
 // Every text line drawn under root (root included, shown or not: it stands

@@ -12,7 +12,19 @@ ControlBar::AmberButton::AmberButton() : juce::Button({}) {}
 
 void ControlBar::AmberButton::paintButton(juce::Graphics&, bool, bool) {}
 
-ControlBar::ControlBar() = default;
+void ControlBar::PillCell::setValueText(const juce::String& text)
+{
+    if (text == valueText)
+        return;
+    valueText = text;
+    repaint();
+}
+
+ControlBar::ControlBar()
+{
+    keyCell.valueText = "C";
+    scaleCell.valueText = "Major";
+}
 
 ControlBar::~ControlBar() = default;
 

@@ -33,6 +33,15 @@ public:
         void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
     };
 
+    // A value cell (key, scale).
+    class PillCell : public juce::Component, public juce::SettableTooltipClient {
+    public:
+        // Replaces the shown value and repaints, only when the text differs.
+        void setValueText(const juce::String& text);
+
+        juce::String valueText;
+    };
+
     ControlBar();
     ~ControlBar() override;
 
@@ -52,7 +61,11 @@ public:
     std::function<void()> onUndo;
     std::function<void()> onRedo;
 
+    PillCell keyCell;
+    PillCell scaleCell;
+    AmberButton syncButton;
     LedIconButton playButton;
+    LedIconButton keyLockButton;
     AmberButton undoButton;
     AmberButton redoButton;
 

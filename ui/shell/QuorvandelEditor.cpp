@@ -13,10 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kMinWidth = 1120;
-constexpr int kMinHeight = 760;
-constexpr int kMaxWidth = 2400;
-constexpr int kMaxHeight = 1400;
 constexpr int kStartWidth = 1280;
 constexpr int kStartHeight = 860;
 constexpr int kTimerMs = 33;
@@ -214,7 +210,11 @@ QuorvandelEditor::QuorvandelEditor(QuorvandelProcessor& owner)
     layerRail.onLock = [this](int layer, bool locked) { setLayerLock(layer, locked); };
     layerRail.onPower = [this](int layer, bool off) { setLayerEnabled(layerFromIndex(layer), off); };
     loopView.onTurnLayerOn = [this] { setLayerEnabled(layerFromIndex(currentLayer), false); };
+    wireBars();
     melodyParams.onChange = [this](const gen::MelodyGenParams& params) { melodyParamsChanged(params); };
+    // The panel reports the Spice choice in its post-processing record.
+    melodyParams.onPostChange = [this](const gen::MelodyPostParams& params) { melodyPostParamsChanged(params); };
+    plugRegenHooks();
 
     qvProcessor.addChangeListener(this);
     refreshAll();
@@ -534,18 +534,6 @@ void QuorvandelEditor::resetRhythmStates()
     rhythmStates = {};
     recentPicks = {};
     ideaPresses = 0;
-}
-
-void QuorvandelEditor::refreshUndoRedo()
-{
-    controlBar.undoButton.setEnabled(!undoStack.empty());
-    controlBar.redoButton.setEnabled(!redoStack.empty());
-}
-
-void QuorvandelEditor::endTweakGesture(LayerId)
-{
-    tweakGesture.active = false;
-    tweakGesture.lastResult.reset();
 }
 
 } // namespace qv

@@ -39,6 +39,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,12 @@ public:
         std::int32_t regeneration = 0;
     };
 
+    // Resize limits, in unscaled editor pixels.
+    static constexpr int kMinWidth = 1120;
+    static constexpr int kMinHeight = 760;
+    static constexpr int kMaxWidth = 2400;
+    static constexpr int kMaxHeight = 1400;
+
     explicit QuorvandelEditor(QuorvandelProcessor& owner);
     ~QuorvandelEditor() override;
 
@@ -118,12 +125,29 @@ public:
     void resetRhythmStates();
 
     // ---- Refresh (keeps the panels in step with the processor) ---------------
+    // Re-reads every control from the processor.
     void refreshAll();
+    // Makes a layer (clamped to 0..3) the current one and reopens its clip.
     void selectLayer(int layer);
+    // Opens the current layer in the clip editor with the processor's loop.
+    void syncClipEditor();
+    // The hidden Melody panel's copies and the melody quick bar's knobs.
+    void refreshParamsPanels();
+    // Applies an edit to the processor's layer parameters, stored silently:
+    // no publication, no undo step, no change message.
+    void editLayerParams(const std::function<void(builder::LayerParams&)>& edit);
+    // Off flags, stale marks, enabling and the off look of the current layer.
+    void refreshLayerRail();
     void refreshIdeaBar();
     void refreshFollowButton();
     void refreshUndoRedo();
     void refreshControlBar();
+    void refreshLayerBars();
+    // The processor's routing becomes the state and the loop is published.
+    void applyRouting(const ui::RoutingState& state);
+    // The melody form bar's relays and the clip editor's dice hooks.
+    void wireBars();
+    void plugRegenHooks();
 
     // ---- Operations behind the panels' callbacks ------------------------------
     void compose();
@@ -143,6 +167,7 @@ public:
     void chooseMelodyTriplets(int item);
     void chooseMelodySpice(int item);
     void melodyParamsChanged(const gen::MelodyGenParams& params);
+    void melodyPostParamsChanged(const gen::MelodyPostParams& params);
     void footerBarMoved(int bar, double value);
     void beginTweakGesture(LayerId layer);
     void tweakMoved(LayerId layer, ui::TweakKnob knob, double value);
@@ -159,9 +184,25 @@ public:
     void requestPartReroll();
     void applyRerollRequests(const std::vector<engine::RerollRequest>& requests);
     void openSettings();
+
+    // ---- Interface scale and settings file -------------------------------------
+    // The interface-size menu on the scale button, shown asynchronously; its
+    // items and the handling of its result.
     void showScaleMenu();
+    juce::PopupMenu buildScaleMenu() const;
+    void handleScaleMenuResult(int result);
+    // Snaps to the nearest step (ties to the smaller), stores it, shows it on
+    // the scale button and lays the window out anew at that scale.
     void setUiScale(int percent);
+    // The stored "uiScale" clamped to 75..200; 100 when the file cannot be read.
     int storedUiScale();
+    // The remembered export folder when it still exists, else empty.
+    juce::String exportFolder();
+    // The loop length in bars for export file names: the longest clip with
+    // notes in whole bars (at least 1); 4 when no clip has notes.
+    static int exportLoopBars(const std::array<OptionalClip, kNumLayers>& clips, double beatsPerBar);
+    // A new handle on the settings file, opened for one read or write.
+    static std::unique_ptr<juce::PropertiesFile> openSettingsFile();
     void saveProject();
     void openProject();
     void exportLoop();

@@ -3,25 +3,12 @@
 
 #include "ui/shell/QuorvandelEditor.h"
 
-#include <algorithm>
-
 namespace qv {
 
-void QuorvandelEditor::refreshAll()
-{
-    lastShownBpm = -1.0;
-    selectLayer(currentLayer);
-    updateRoleView();
-}
-
-void QuorvandelEditor::selectLayer(int layer)
-{
-    currentLayer = std::clamp(layer, 0, kNumLayers - 1);
-}
-
-void QuorvandelEditor::refreshIdeaBar() {}
-void QuorvandelEditor::refreshFollowButton() {}
-void QuorvandelEditor::refreshControlBar() {}
+void QuorvandelEditor::refreshLayerBars() {}
+void QuorvandelEditor::wireBars() {}
+// The clip editor's dice takes no acceptance test or score yet.
+void QuorvandelEditor::plugRegenHooks() {}
 
 void QuorvandelEditor::compose() {}
 void QuorvandelEditor::variation() {}
@@ -38,14 +25,8 @@ void QuorvandelEditor::regenerateLayer(LayerId) {}
 void QuorvandelEditor::macroMoved(LayerId, int, double) {}
 void QuorvandelEditor::applyKnobs(LayerId, bool) {}
 void QuorvandelEditor::setLayerEnabled(LayerId, bool) {}
-void QuorvandelEditor::setLayerMute(int, bool) {}
-void QuorvandelEditor::setLayerSolo(int, bool) {}
-void QuorvandelEditor::setLayerLock(int, bool) {}
 void QuorvandelEditor::rhythmIdea(int) {}
 void QuorvandelEditor::pinRhythm(bool) {}
-void QuorvandelEditor::chooseMelodyTriplets(int) {}
-void QuorvandelEditor::chooseMelodySpice(int) {}
-void QuorvandelEditor::melodyParamsChanged(const gen::MelodyGenParams&) {}
 void QuorvandelEditor::footerBarMoved(int, double) {}
 void QuorvandelEditor::beginTweakGesture(LayerId) {}
 void QuorvandelEditor::tweakMoved(LayerId, ui::TweakKnob, double) {}
@@ -61,13 +42,6 @@ void QuorvandelEditor::storePartSettings(const PartSettings&) {}
 void QuorvandelEditor::requestPartReroll() {}
 void QuorvandelEditor::applyRerollRequests(const std::vector<engine::RerollRequest>&) {}
 void QuorvandelEditor::openSettings() {}
-void QuorvandelEditor::showScaleMenu() {}
-void QuorvandelEditor::setUiScale(int) {}
-
-int QuorvandelEditor::storedUiScale()
-{
-    return 100;
-}
 
 void QuorvandelEditor::saveProject() {}
 void QuorvandelEditor::openProject() {}

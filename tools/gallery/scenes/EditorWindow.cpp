@@ -1,20 +1,47 @@
 // The editor window on a fresh processor, as a host opens it: the empty Hub
-// window at the start size and at the smallest size (the panels of the top
-// bar, the compose dock and the Part view in their first forms), and the
+// window at the start size, at the smallest size and at an interface scale of
+// 125 % (the panels of the top bar, the compose dock and the Part view in
+// their first forms), the window with its interface-size menu open, and the
 // window of a Bass Part.
 
 #include "tools/gallery/Gallery.h"
 #include "plugin/processor/QuorvandelProcessor.h"
 #include "ui/shell/QuorvandelEditor.h"
+#include "ui/toolkit/Platform.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// A processor and the editor it makes, the editor filling the scene.
-class EditorScene final : public juce::Component {
+// Keeps the editor's settings file in a folder of the scene's own (removed
+// with it) that holds the interface scale the scene shows, so that the
+// gallery neither reads nor writes the user's settings.
+class SceneSettings final : public qv::ui::Platform {
 public:
-    explicit EditorScene(qv::PluginRole role)
+    explicit SceneSettings(int uiScale)
+    {
+        folder.createDirectory();
+        qv::QuorvandelEditor::openSettingsFile()->setValue("uiScale", uiScale);
+    }
+    ~SceneSettings() override { folder.deleteRecursively(); }
+    SceneSettings(const SceneSettings&) = delete;
+    SceneSettings& operator=(const SceneSettings&) = delete;
+
+    juce::File settingsFile() override { return folder.getChildFile("Quorvandel.settings"); }
+
+private:
+    const juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getNonexistentChildFile("qv_gallery_settings", "", false)};
+    qv::ui::ScopedPlatform scope{*this}; // in place once the folder is named
+};
+
+// A processor and the editor it makes, the editor filling the scene at its
+// interface scale (a scene of 1600 x 1075 holds a 1280 x 860 window at 125 %).
+class EditorScene : public juce::Component {
+public:
+    explicit EditorScene(qv::PluginRole role, int uiScale = 100) : settings(uiScale)
     {
         if (role != qv::PluginRole::Hub)
             editor->setRoleAndGroup(role, "Composer 1");
@@ -22,11 +49,78 @@ public:
         addAndMakeVisible(*editor);
     }
 
-    void resized() override { editor->setBounds(getLocalBounds()); }
+    void resized() override
+    {
+        editor->setBounds(
+            getLocalBounds().toFloat().transformedBy(editor->getTransform().inverted()).toNearestInt());
+    }
 
-private:
+protected:
+    SceneSettings settings;
     qv::QuorvandelProcessor processor;
     std::unique_ptr<qv::QuorvandelEditor> editor{dynamic_cast<qv::QuorvandelEditor*>(processor.createEditor())};
+};
+
+// The interface-size menu as its window lays it out, by the editor's
+// look-and-feel, with its bottom right corner at the top right of the scale
+// button (the button sits at the bottom of the screen).
+class ScaleMenuOverlay final : public juce::Component {
+public:
+    ScaleMenuOverlay(qv::QuorvandelEditor& e) : editor(e) { setInterceptsMouseClicks(false, false); }
+
+    void paint(juce::Graphics& g) override
+    {
+        auto& lf = editor.getLookAndFeel();
+        struct Item {
+            juce::String text;
+            bool ticked;
+            int height;
+        };
+        std::vector<Item> items;
+        int width = 0, height = 0;
+        const juce::PopupMenu menu = editor.buildScaleMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+            const auto& item = it.getItem();
+            int w = 0, h = 0;
+            lf.getIdealPopupMenuItemSize(item.text, item.isSeparator, -1, w, h);
+            items.push_back({item.text, item.isTicked, h});
+            width = std::max(width, w);
+            height += h;
+        }
+        const int border = lf.getPopupMenuBorderSize();
+        width = std::max(width + 2 * border, editor.uiScaleButton.getWidth());
+        height += 2 * border;
+        const auto button = getLocalArea(&editor.uiScaleButton, editor.uiScaleButton.getLocalBounds());
+        juce::Graphics::ScopedSaveState state(g);
+        g.setOrigin(button.getRight() - width, button.getY() - height);
+        lf.drawPopupMenuBackground(g, width, height);
+        int y = border;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const juce::Rectangle<int> area(border, y, width - 2 * border, items[i].height);
+            // The pointer rests on the item under the ticked one.
+            const bool highlighted = i > 0 && items[i - 1].ticked;
+            lf.drawPopupMenuItem(g, area, false, true, highlighted, items[i].ticked, false, items[i].text, {},
+                                 nullptr, nullptr);
+            y += items[i].height;
+        }
+    }
+
+private:
+    qv::QuorvandelEditor& editor;
+};
+
+class ScaleMenuScene final : public EditorScene {
+public:
+    ScaleMenuScene() : EditorScene(qv::PluginRole::Hub, 100), overlay(*editor) { addAndMakeVisible(overlay); }
+
+    void resized() override
+    {
+        EditorScene::resized();
+        overlay.setBounds(getLocalBounds());
+    }
+
+private:
+    ScaleMenuOverlay overlay;
 };
 
 } // namespace
@@ -38,6 +132,14 @@ QV_GALLERY_SCENE(editorHub1280, "editor_hub_1280", 1280, 860)
 QV_GALLERY_SCENE(editorHub1120, "editor_hub_1120", 1120, 760)
 {
     return std::make_unique<EditorScene>(qv::PluginRole::Hub);
+}
+QV_GALLERY_SCENE(editorHub125, "editor_hub_125_percent", 1600, 1075)
+{
+    return std::make_unique<EditorScene>(qv::PluginRole::Hub, 125);
+}
+QV_GALLERY_SCENE(editorScaleMenu, "editor_scale_menu", 1280, 860)
+{
+    return std::make_unique<ScaleMenuScene>();
 }
 QV_GALLERY_SCENE(editorPartBass, "editor_part_bass", 1280, 860)
 {

@@ -110,6 +110,21 @@ QV_GALLERY_SCENE(valueButtons, "value_buttons", 620, 150)
     });
 }
 
+// The footer's interface-size button (56 x 30) as real buttons, one per
+// scale step, and the same texts at 64 x 22.
+QV_GALLERY_SCENE(footerValueButtons, "value_buttons_footer", 500, 100)
+{
+    auto board = std::make_unique<Board>();
+    const char* const texts[] = {"75%", "100%", "125%", "150%", "175%", "200%"};
+    board->caption("56 x 30", 10, 18, 60);
+    board->caption("64 x 22", 10, 66, 60);
+    for (int i = 0; i < 6; ++i) {
+        board->add(std::make_unique<LedValueButton>(texts[i]), {78 + i * 70, 12, 56, 30});
+        board->add(std::make_unique<LedValueButton>(texts[i]), {74 + i * 70, 62, 64, 22});
+    }
+    return board;
+}
+
 namespace {
 
 // A labelled bar painted as if it had keyboard focus and/or the mouse.
