@@ -10,10 +10,13 @@
 // times the first open of the process (the interface faces made, glyphs not
 // yet cached); the second times the opens that follow. Both wait for the
 // background parse of the pattern pool, which a processor starts, to end
-// first, so that it does not compete for the machine.
+// first, so that it does not compete for the machine. The editor reads and
+// writes its settings file as in a host, in a temporary folder rather than
+// the user's own.
 
 #include "plugin/processor/QuorvandelProcessor.h"
 #include "theory/pool/PoolLoader.h"
+#include "ui/toolkit/Platform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,8 +54,26 @@ const FrameworkSetup& startFramework()
     return setup;
 }
 
+// The framework's platform with the settings file in a temporary folder,
+// removed at the end.
+class TemporarySettings final : public qv::ui::Platform {
+public:
+    TemporarySettings() { folder.createDirectory(); }
+    ~TemporarySettings() override { folder.deleteRecursively(); }
+    TemporarySettings(const TemporarySettings&) = delete;
+    TemporarySettings& operator=(const TemporarySettings&) = delete;
+
+    juce::File settingsFile() override { return folder.getChildFile("Quorvandel.settings"); }
+
+private:
+    const juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getNonexistentChildFile("qv_bench_settings", "", false)};
+    qv::ui::ScopedPlatform scope{*this};
+};
+
 void openAndPaint(benchmark::State& state)
 {
+    TemporarySettings settings;
     qv::QuorvandelProcessor processor;
     auto& pool = qv::engine::PoolLoader::instance();
     while (pool.state() == qv::engine::PoolLoader::State::Loading) {

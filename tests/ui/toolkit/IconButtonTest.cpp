@@ -262,6 +262,51 @@ TEST_F(LedValueButtonTest, TextBoxKeepsClearOfTheEndsAndDropsWhenPressed)
     EXPECT_TRUE(test::isBlank(paintLed(2, 2, "100%")));
 }
 
+TEST_F(LedValueButtonTest, TheFooterButtonShowsEveryScaleWhole)
+{
+    // 56 x 30, the window's interface-size button: the Part's box (28.8 px
+    // wide) holds none of these at 18.48 px, so each reaches into the ends and
+    // steps down until it fits, drawn whole inside the pill.
+    for (const char* text : {"75%", "100%", "125%", "150%", "175%", "200%"}) {
+        SCOPED_TRACE(text);
+        const TextLine line = ledTextLine(text, 56, 30, false);
+        EXPECT_TRUE(fitsAcross(line));
+        EXPECT_LE(line.font.getHeight(), 0.66f * 28.0f + 1e-4f);
+        EXPECT_GE(line.font.getHeight(), smallestTextHeight);
+        EXPECT_GT(line.box.getX(), 1.0f);
+        EXPECT_LT(line.box.getRight(), 55.0f);
+        EXPECT_EQ(line.box.getCentreX(), 28.0f);
+        EXPECT_EQ(line.box.getY(), 1.0f);
+        EXPECT_EQ(ledTextLine(text, 56, 30, true).box, line.box + juce::Point<float>(0.0f, 1.0f));
+        // Every glyph is drawn: the ink is as wide as the text.
+        const auto ink = textInk(paintLed(56, 30, text));
+        EXPECT_GE(static_cast<float>(ink.getWidth()), textWidth(line.font, text) - 3.0f);
+        EXPECT_GE(ink.getX(), 2);
+        EXPECT_LE(ink.getRight(), 54);
+    }
+    // A text that fits the Part's box keeps it and its size.
+    const TextLine roomy = ledTextLine("100%", 60, 20, false);
+    EXPECT_FLOAT_EQ(roomy.box.getX(), 9.1f);
+    EXPECT_FLOAT_EQ(roomy.box.getWidth(), 41.8f);
+    EXPECT_EQ(roomy.box.getHeight(), 18.0f);
+    EXPECT_FLOAT_EQ(roomy.font.getHeight(), 11.88f);
+    // A button too small even at 8 px keeps the Part's box too.
+    EXPECT_EQ(ledTextLine("100%", 17, 20, false).box.getWidth(), 0.0f);
+}
+
+TEST_F(LedValueButtonTest, TheButtonHandsOutTheLineItPaints)
+{
+    LedValueButton button("125%");
+    button.setSize(56, 30);
+    const auto lines = button.textLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "125%");
+    EXPECT_EQ(lines[0].box, ledTextLine("125%", 56, 30, false).box);
+    EXPECT_EQ(lines[0].font, ledTextLine("125%", 56, 30, false).font);
+    button.setButtonText("");
+    EXPECT_TRUE(button.textLines().empty());
+}
+
 TEST_F(LedValueButtonTest, PlateOutlineAndTextColoursFollowTheState)
 {
     // 120 x 42: the text is 26 px high, so its strokes have solid pixels; the
