@@ -12,11 +12,11 @@
 // background parse of the pattern pool, which a processor starts, to end
 // first, so that it does not compete for the machine. The editor reads and
 // writes its settings file as in a host, in a temporary folder rather than
-// the user's own.
+// the user's own (the test platform, whose clock stands still meanwhile).
 
 #include "plugin/processor/QuorvandelProcessor.h"
 #include "theory/pool/PoolLoader.h"
-#include "ui/toolkit/Platform.h"
+#include "tests/support/TestPlatform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,26 +54,9 @@ const FrameworkSetup& startFramework()
     return setup;
 }
 
-// The framework's platform with the settings file in a temporary folder,
-// removed at the end.
-class TemporarySettings final : public qv::ui::Platform {
-public:
-    TemporarySettings() { folder.createDirectory(); }
-    ~TemporarySettings() override { folder.deleteRecursively(); }
-    TemporarySettings(const TemporarySettings&) = delete;
-    TemporarySettings& operator=(const TemporarySettings&) = delete;
-
-    juce::File settingsFile() override { return folder.getChildFile("Quorvandel.settings"); }
-
-private:
-    const juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("qv_bench_settings", "", false)};
-    qv::ui::ScopedPlatform scope{*this};
-};
-
 void openAndPaint(benchmark::State& state)
 {
-    TemporarySettings settings;
+    const qv::test::TestPlatform platform; // the settings file in a temporary folder
     qv::QuorvandelProcessor processor;
     auto& pool = qv::engine::PoolLoader::instance();
     while (pool.state() == qv::engine::PoolLoader::State::Loading) {
