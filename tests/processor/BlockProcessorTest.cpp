@@ -2,6 +2,7 @@
 // receives in its MIDI buffer, sample by sample.
 
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "tests/support/FakePlayHead.h"
 #include "tests/support/NoteFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +14,7 @@
 namespace qv {
 namespace {
 
-// The host's transport as the processor reads it; no position at all when
-// `present` is off.
-struct FakePlayHead : juce::AudioPlayHead {
-    bool present = true;
-    bool playing = false;
-    double ppq = 0.0;
-    double bpm = 120.0;
-    bool looping = false;
-    double loopStart = 0.0;
-    double loopEnd = 0.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (!present)
-            return {};
-        PositionInfo info;
-        info.setIsPlaying(playing);
-        info.setPpqPosition(ppq);
-        info.setBpm(bpm);
-        info.setIsLooping(looping);
-        info.setLoopPoints(LoopPoints{loopStart, loopEnd});
-        return info;
-    }
-};
+using test::FakePlayHead;
 
 using Lines = std::vector<std::string>;
 

@@ -38,6 +38,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,6 +149,32 @@ public:
     // The melody form bar's relays and the clip editor's dice hooks.
     void wireBars();
     void plugRegenHooks();
+
+    // ---- The frame of a loop operation and the loop undo ---------------------
+    // The loop undo and redo lists keep this many projects.
+    static constexpr std::size_t kMaxLoopUndo = 8;
+    // Marks Bass, Arp and Melody stale while the processor's song settings
+    // have them switched off; Chords is never marked.
+    void markStaleOffLayers();
+    // Appends a copy of `before` to the undo list (its oldest dropped beyond
+    // kMaxLoopUndo) and empties the redo list; first marks the off layers
+    // stale when `markOff`.
+    void pushUndoSnapshot(const Project& before, bool markOff);
+    // Hands a copy to the processor (published, change message) and updates
+    // the undo and redo buttons.
+    void commitProject(const Project& project);
+    // The clip stored for a layer after an engine made it: the layer's tweak
+    // of `project` applied on top of the clip's un-humanized notes.
+    static Clip finishLayerClip(const Project& project, LayerId layer, const Clip& clip);
+    // The dice's test: the loop with the layer's notes replaced fails no more
+    // critic checks than the processor's loop.
+    bool acceptCandidate(LayerId layer, const std::vector<NoteEvent>& notes) const;
+    // The total score (0..100) of the processor's loop with the layer's notes
+    // replaced; an absent clip counts as an empty 4-beat clip.
+    double scoreCandidate(LayerId layer, const std::vector<NoteEvent>& notes) const;
+    // "Composed: score " and the score rounded (halves to even), with a note
+    // when the loop is very close to an earlier one.
+    static juce::String composedStatus(double score, bool novel);
 
     // ---- Operations behind the panels' callbacks ------------------------------
     void compose();

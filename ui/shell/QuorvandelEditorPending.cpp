@@ -7,10 +7,10 @@ namespace qv {
 
 void QuorvandelEditor::refreshLayerBars() {}
 void QuorvandelEditor::wireBars() {}
-// The clip editor's dice takes no acceptance test or score yet.
+// The clip editor host has no dice hooks yet to take acceptCandidate and
+// scoreCandidate.
 void QuorvandelEditor::plugRegenHooks() {}
 
-void QuorvandelEditor::compose() {}
 void QuorvandelEditor::variation() {}
 
 void QuorvandelEditor::follow()
@@ -19,8 +19,6 @@ void QuorvandelEditor::follow()
     followTarget.pending = false;
 }
 
-void QuorvandelEditor::undoLoop() {}
-void QuorvandelEditor::redoLoop() {}
 void QuorvandelEditor::regenerateLayer(LayerId) {}
 void QuorvandelEditor::macroMoved(LayerId, int, double) {}
 void QuorvandelEditor::applyKnobs(LayerId, bool) {}

@@ -99,15 +99,19 @@ std::string shortValueText(std::string_view text)
     return t;
 }
 
+long long roundedWhole(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    double rounded = std::round(value); // halves away from zero
+    if (std::abs(value - std::trunc(value)) == 0.5 && std::fmod(rounded, 2.0) != 0.0)
+        rounded -= std::copysign(1.0, value);
+    return static_cast<long long>(std::clamp(rounded, -1.0e15, 1.0e15));
+}
+
 long long roundedPercent(double fraction)
 {
-    const double scaled = fraction * 100.0;
-    if (!std::isfinite(scaled))
-        return 0;
-    double rounded = std::round(scaled); // halves away from zero
-    if (std::abs(scaled - std::trunc(scaled)) == 0.5 && std::fmod(rounded, 2.0) != 0.0)
-        rounded -= std::copysign(1.0, scaled);
-    return static_cast<long long>(std::clamp(rounded, -1.0e15, 1.0e15));
+    return roundedWhole(fraction * 100.0);
 }
 
 std::string percentText(double fraction)

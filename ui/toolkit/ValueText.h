@@ -27,6 +27,10 @@ std::string percentText(double fraction);
 // integer, ties to the even one, held to +-1e15; 0 when not finite.
 long long roundedPercent(double fraction);
 
+// A value rounded to the nearest integer, ties to the even one, held to
+// +-1e15; 0 when not finite. Scores and percentages in status texts use it.
+long long roundedWhole(double value);
+
 // The text with every occurrence of `find` replaced, searching on after each
 // inserted replacement (so a replacement that contains `find` is not replaced
 // again). An empty `find` leaves the text unchanged.

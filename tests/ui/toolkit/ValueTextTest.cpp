@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace qv::ui {
@@ -67,6 +68,19 @@ TEST(ValueText, ShortAutoTextKeepsEverythingElse)
     EXPECT_EQ(shortAutoText("Auto"), "Auto");
     EXPECT_EQ(shortAutoText("Autobahn (x)"), "Autobahn (x)");
     EXPECT_EQ(shortAutoText("auto (x)"), "auto (x)");
+}
+
+TEST(ValueText, RoundedWholeTakesHalvesToTheEvenNeighbour)
+{
+    const struct {
+        double value;
+        long long rounded;
+    } cases[] = {{86.5, 86}, {87.5, 88}, {86.49, 86}, {86.51, 87}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {100.0, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(roundedWhole(c.value), c.rounded) << c.value;
+    EXPECT_EQ(roundedWhole(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(roundedWhole(std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(roundedWhole(1.0e20), 1000000000000000LL) << "held, never undefined";
 }
 
 TEST(ValueText, ReplaceAll)
