@@ -14,6 +14,8 @@
 #include "plugin/LayerId.h"
 #include "theory/Scales.h"
 #include "ui/clip_editor/ChordGesture.h"
+#include "ui/clip_editor/NoteGestures.h"
+#include "ui/clip_editor/NoteIntervalIndex.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,21 +53,77 @@ struct NoteToolState {
     uint16_t scaleMask = 0; // 12 bits, bit n = pitch class n
 };
 
+// How a note is drawn: in place (Normal, Selected), dimmed at the old place
+// of a note whose moved copy is being dragged (Source), or where a gesture
+// would put it (Preview).
+enum class NoteDrawState : uint8_t { Normal = 0, Source = 1, Selected = 2, Preview = 3 };
+
 class NoteGridView : public juce::Component, public juce::SettableTooltipClient {
 public:
+    // The pointer tool's gesture in progress, as far as the paint shows it.
+    struct PointerGesture {
+        static constexpr uint8_t kNone = 0;
+        static constexpr uint8_t kMove = 1;
+        static constexpr uint8_t kResize = 2;
+        static constexpr uint8_t kMarquee = 3;
+
+        uint8_t kind = kNone;
+        bool started = false;     // moved at least the drag threshold since the press
+        uint32_t anchorId = 0;    // the pressed note
+        double beatDelta = 0.0;   // Move: beats added to every start
+        int32_t pitchDelta = 0;   // Move: semitones added to every pitch
+        bool copy = false;        // Move: the release duplicates instead of moving
+        double resizeDelta = 0.0; // Resize: beats moved by the dragged edge
+        bool leftEdge = false;    // Resize: the left edge is dragged
+        bool proportional = false; // Resize: every length scales by the anchor's ratio
+        std::array<double, 2> marqueeBeats{};   // Marquee: low and high beat
+        std::array<int32_t, 2> marqueePitches{}; // Marquee: low and high pitch
+        SnapResult snap;          // last snap of a move or resize, for the magnet line
+    };
+
     // The tool gesture in progress.
     struct ToolGesture {
+        static constexpr uint8_t kNone = 0;
+        static constexpr uint8_t kDraw = 1;
+        static constexpr uint8_t kBrush = 2; // Erase, Glue, Mute
+        static constexpr uint8_t kKnife = 3; // Slice
+
         GridTool tool = GridTool::Draw;      // the selected tool
         GridTool startTool = GridTool::Draw; // the tool the gesture began with
-        uint8_t kind = 0;                    // 0 none
+        GridTool action = GridTool::Draw;    // what the release does
+        uint8_t kind = kNone;
+        bool rightErase = false;             // a right-button erase with the Draw tool
+        std::vector<NoteEvent> previewNotes; // Draw: the notes the release creates
+        std::vector<uint32_t> touchedIds;    // Brush: the notes swept so far, ascending
+        std::vector<GlueRun> glueRuns;       // Glue: the runs the release joins
+        std::vector<KnifeCut> cuts;          // Slice: the cuts the release makes
+        juce::Point<double> knifeStart;      // Slice: the knife line in pixels
+        juce::Point<double> knifeEnd;
     };
 
     NoteGridView();
     ~NoteGridView() override;
 
+    // Background, rows, grid lines, the other layers' notes as ghosts, the
+    // shade past the clip end, the notes in their states with their marks,
+    // alignment links, gesture previews, playhead and chord-drop highlight.
     void paint(juce::Graphics& g) override;
     // Takes the new size into the view transform and reports it.
     void resized() override;
+
+    // Rebuilds the index when the model changed since it was built.
+    void refreshIndex();
+    // The note under a point (component pixels) and the zone of the press.
+    NoteHit hitTestNote(double x, double y) const;
+    // Ids of the visible notes of the index overlapping the beat range with a
+    // pitch in the pitch range (bounds in either order), ascending.
+    std::vector<uint32_t> notesInRange(double a, double b, int32_t p, int32_t q) const;
+    // True when scale shading is on with a scale and the pitch's class is not in it.
+    bool isOutOfScale(int32_t pitch) const;
+    // One note of the open layer, moved by the shifts (beats, semitones,
+    // beats of length); nothing when its pitch has no row or it lies off the grid.
+    void drawNote(juce::Graphics& g, const NoteEvent& note, NoteDrawState state, double startShift = 0.0,
+                  int32_t pitchShift = 0, double lengthShift = 0.0) const;
 
     // Drops the gesture in progress without executing anything.
     void cancelGesture();
@@ -74,7 +132,7 @@ public:
     // The mouse cursor of the selected tool: normal outside tool mode,
     // crosshair for Draw and Slice, pointing hand for Erase, Glue and Mute.
     void updateToolCursor();
-    // Makes the next paint rebuild what it keeps of the model.
+    // Makes the next paint, mouse move or press rebuild the index; repaints.
     void invalidateIndex();
 
     std::function<void(const editor::ViewTransform&)> onViewChanged; // after the grid changed `view`
@@ -92,14 +150,32 @@ public:
     editor::ViewTransform view;
     editor::PitchRows rows;
     NoteToolState tools;
+    NoteIntervalIndex index;
     double playhead = -1.0; // negative: none
     bool chordDropsEnabled = false;
     std::optional<chordgesture::BeatRange> dropRange;
     bool toolMode = false; // a note tool (not the pointer) is selected
+    PointerGesture pointerGesture;
     ToolGesture toolGesture;
-    bool indexStale = true; // the notes are read again at the next paint
 
 private:
+    // The row of a pitch in `rows` (highest pitch first), -1 when it has none.
+    int rowOfPitch(int32_t pitch) const;
+    // x of a beat in component pixels.
+    double beatX(double beat) const;
+
+    void paintRows(juce::Graphics& g) const;
+    void paintGridLines(juce::Graphics& g) const;
+    void paintGhostNotes(juce::Graphics& g) const;
+    void paintPastEnd(juce::Graphics& g) const;
+    void paintNotes(juce::Graphics& g) const;
+    void paintEditedMarkers(juce::Graphics& g) const;
+    void paintAlignmentLinks(juce::Graphics& g) const;
+    void paintPointerPreviews(juce::Graphics& g) const;
+    void paintToolPreviews(juce::Graphics& g) const;
+    void paintPlayhead(juce::Graphics& g) const;
+    void paintDropHighlight(juce::Graphics& g) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(NoteGridView)
 };
 

@@ -702,7 +702,7 @@ TEST(PianoRollView, SubViewEventsReachTheOwner)
     r.view.grid.onEdited();
     EXPECT_EQ(r.view.rows, (editor::PitchRows{70, 60}));
     EXPECT_EQ(r.view.grid.rows, r.view.rows);
-    EXPECT_TRUE(r.view.grid.indexStale);
+    EXPECT_EQ(r.view.grid.index.builtFrom, NoteIntervalIndex::kStale);
     r.view.velocityLane.onEdited();
     r.view.laneView.onChange();
     EXPECT_EQ(log, juce::StringArray({"edited", "edited", "edited"}));
@@ -769,7 +769,7 @@ TEST(PianoRollView, ChordNamingAndPatternGuidesGoToRulerAndOverlay)
 
     v.setPatternGuides({{0.0, 4.0, {60, 64, 67}, 0x091}, {4.0, 8.0, {62}, 0x004}});
     ASSERT_EQ(v.overlay.guides.size(), 2u);
-    EXPECT_EQ(v.overlay.guides[0].mask, 0x091);
+    EXPECT_EQ(v.overlay.guides[0].pitchClassMask, 0x091);
     EXPECT_EQ(v.overlay.guides[1].startBeat, 4.0);
 }
 
