@@ -1,0 +1,205 @@
+// The note grid at the piano roll's size on a six-beat Melody clip in C major:
+// ghosts of the Bass and Chords layers, velocity shades, a muted, a hidden and
+// an out-of-scale note, locked notes with and without padlock, an edited
+// note with its marker and alignment links, the shade past the clip end, the
+// playhead and a chord-drop span. Then the previews of the gestures on small
+// grids: a move onto a magnet target (with a drop insertion bar), a marquee,
+// a glue sweep and a knife line.
+
+#include "editing/EditModel.h"
+#include "editing/NoteSelection.h"
+#include "editing/UndoHistory.h"
+#include "theory/Scales.h"
+#include "tools/gallery/Gallery.h"
+#include "ui/clip_editor/NoteGridView.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace qv::ui;
+using qv::LayerId;
+using qv::NoteEvent;
+
+NoteEvent gridNote(double start, double length, int pitch, int velocity = 100)
+{
+    NoteEvent n;
+    n.start = start;
+    n.length = length;
+    n.pitch = pitch;
+    n.velocity = velocity;
+    return n;
+}
+
+NoteEvent withFlags(NoteEvent n, bool edited, bool locked, bool muted = false, bool hidden = false)
+{
+    n.edited = edited;
+    n.locked = locked;
+    n.muted = muted;
+    n.ghost = hidden;
+    return n;
+}
+
+qv::Clip clipOf(std::vector<NoteEvent> notes, double length)
+{
+    qv::ClipData data;
+    data.length = length;
+    data.notes = std::move(notes);
+    return qv::makeClip(std::move(data));
+}
+
+// A grid on an edit state of its own, set up as the host and the piano roll
+// set it up, with the Bass and Chords clips behind it as ghosts.
+class GridScene final : public juce::Component {
+public:
+    GridScene(std::vector<NoteEvent> notes, double clipLength, double visibleBeats, int topPitch)
+        : bass(clipOf({gridNote(0, 0.75, 48), gridNote(1, 0.5, 48), gridNote(2.0 + 100.0 / 960.0, 1.5, 52),
+                       gridNote(4, 0.75, 53), gridNote(5, 0.5, 55)},
+                      6.0)),
+          chords(clipOf({gridNote(0, 2, 60), gridNote(0, 2, 64), gridNote(0, 2, 67), gridNote(2.0 + 60.0 / 960.0, 2, 65),
+                         gridNote(2.0 + 60.0 / 960.0, 2, 69), gridNote(2.0 + 60.0 / 960.0, 2, 72), gridNote(4, 2, 67),
+                         gridNote(4, 2, 71), gridNote(4, 2, 74)},
+                        6.0)),
+          visibleBeats_(visibleBeats), topPitch_(topPitch)
+    {
+        qv::ClipData data;
+        data.length = clipLength;
+        data.notes = std::move(notes);
+        model.setData(qv::editor::modelDataFromClip(qv::makeClip(std::move(data))));
+        grid.model = &model;
+        grid.history = &history;
+        grid.selection = &selection;
+        grid.rows = qv::editor::buildPitchRows(qv::editor::FoldMode::Off, 0, {});
+        grid.tools.openLayer = LayerId::Melody;
+        grid.tools.scaleMask = qv::theory::scaleMask(0, qv::theory::kScaleIonian);
+        grid.view.contentBeats = 8.0;
+        grid.layerClips = [this] { return qv::LayerClipRefs{&bass, &chords, nullptr, nullptr}; };
+        addAndMakeVisible(grid);
+    }
+
+    void resized() override
+    {
+        grid.setBounds(getLocalBounds());
+        grid.view.pixelsPerBeat = getWidth() / visibleBeats_;
+        grid.view.scrollRow = 127.0 - topPitch_;
+        grid.view.clamp();
+    }
+
+    // The id of the note at a start and pitch.
+    uint32_t idAt(double start, int pitch) const
+    {
+        for (const auto& e : model.data()->notes)
+            if (e.note.start == start && e.note.pitch == pitch)
+                return e.id;
+        return 0;
+    }
+
+    qv::Clip bass;
+    qv::Clip chords;
+    qv::editor::EditModel model;
+    qv::editor::UndoHistory history;
+    qv::editor::NoteSelection selection;
+    NoteGridView grid;
+
+private:
+    double visibleBeats_;
+    int topPitch_;
+};
+
+// The melody of the first scene, in C major except one F#.
+std::vector<NoteEvent> sceneNotes()
+{
+    return {
+        // Velocity shades from 127 down to 10.
+        gridNote(0.0, 0.5, 72, 127), gridNote(0.5, 0.5, 71, 96), gridNote(1.0, 0.5, 69, 64), gridNote(1.5, 0.5, 67, 32),
+        gridNote(1.5, 0.25, 74, 10),
+        // The edited note the links start from, and an out-of-scale note.
+        withFlags(gridNote(2.0, 1.0, 64, 110), true, false), gridNote(3.0, 0.5, 66, 100),
+        // Locked: with room for the padlock, and too short for it.
+        withFlags(gridNote(3.5, 1.0, 67, 100), false, true), withFlags(gridNote(4.5, 0.125, 69, 100), false, true),
+        // Muted and hidden.
+        withFlags(gridNote(4.75, 0.5, 72, 100), false, false, true), withFlags(gridNote(5.25, 0.75, 71, 100), false, false,
+                                                                               false, true),
+        gridNote(5.25, 0.5, 62, 90), gridNote(4.0, 0.25, 57, 80),
+    };
+}
+
+std::unique_ptr<GridScene> fullScene()
+{
+    auto scene = std::make_unique<GridScene>(sceneNotes(), 6.0, 8.0, 76);
+    scene->selection.selectOnly(scene->idAt(2.0, 64));
+    scene->grid.playhead = 3.3;
+    scene->grid.dropRange = chordgesture::BeatRange{4.0, 5.0};
+    return scene;
+}
+
+// The previews: small grids over the first four beats.
+std::unique_ptr<GridScene> smallScene()
+{
+    return std::make_unique<GridScene>(
+        std::vector<NoteEvent>{gridNote(0.0, 1.0, 67), gridNote(0.5, 0.5, 69), gridNote(1.0, 0.25, 72),
+                               gridNote(1.25, 0.25, 72), gridNote(1.5, 0.5, 72), withFlags(gridNote(2.0, 1.0, 64), false, true),
+                               gridNote(3.0, 1.0, 65)},
+        4.0, 4.0, 74);
+}
+
+} // namespace
+
+QV_GALLERY_SCENE(noteGrid, "note_grid", 1220, 454)
+{
+    return fullScene();
+}
+
+QV_GALLERY_SCENE(noteGridPreviews, "note_grid_previews", 1260, 500)
+{
+    auto board = std::make_unique<qv::gallery::Board>();
+    const int w = 600, h = 200;
+
+    board->caption("move two notes onto a magnet target (sources dimmed); a chord insertion bar at beat 3.5", 20, 4,
+                   600);
+    auto move = smallScene();
+    move->selection.set({move->idAt(0.0, 67), move->idAt(0.5, 69)});
+    auto& p = move->grid.pointerGesture;
+    p.kind = NoteGridView::PointerGesture::kMove;
+    p.started = true;
+    p.beatDelta = 2.0 + 100.0 / 960.0;
+    p.pitchDelta = -2;
+    p.snap = {2.0 + 100.0 / 960.0, SnapResult::kMagnet, 2.0 + 100.0 / 960.0};
+    move->grid.dropRange = chordgesture::BeatRange{3.5, 3.5};
+    board->add(std::move(move), {20, 24, w, h});
+
+    board->caption("a marquee over three notes", 640, 4, 600);
+    auto marquee = smallScene();
+    marquee->selection.set({marquee->idAt(1.0, 72), marquee->idAt(1.25, 72), marquee->idAt(1.5, 72)});
+    auto& m = marquee->grid.pointerGesture;
+    m.kind = NoteGridView::PointerGesture::kMarquee;
+    m.started = true;
+    m.marqueeBeats = {0.9, 2.1};
+    m.marqueePitches = {71, 73};
+    board->add(std::move(marquee), {640, 24, w, h});
+
+    board->caption("glue: the sweep's notes outlined, the run they join", 20, 264, 600);
+    auto glue = smallScene();
+    glue->grid.toolMode = true;
+    auto& t = glue->grid.toolGesture;
+    t.tool = GridTool::Glue;
+    t.action = GridTool::Glue;
+    t.kind = NoteGridView::ToolGesture::kBrush;
+    t.touchedIds = {glue->idAt(1.0, 72), glue->idAt(1.25, 72), glue->idAt(1.5, 72)};
+    t.glueRuns = {{t.touchedIds.front(), 1.0, 2.0, 72, 1, 3, t.touchedIds}};
+    board->add(std::move(glue), {20, 284, w, h});
+
+    board->caption("slice: a knife line across two notes and its cuts", 640, 264, 600);
+    auto knife = smallScene();
+    knife->grid.toolMode = true;
+    auto& k = knife->grid.toolGesture;
+    k.tool = GridTool::Slice;
+    k.action = GridTool::Slice;
+    k.kind = NoteGridView::ToolGesture::kKnife;
+    k.knifeStart = {108.0, 70.0};
+    k.knifeEnd = {118.0, 140.0};
+    k.cuts = {{knife->idAt(0.5, 69), 0.75}, {knife->idAt(0.0, 67), 0.75}};
+    board->add(std::move(knife), {640, 284, w, h});
+    return board;
+}
