@@ -88,6 +88,168 @@ int32_t clampVelocity(int32_t v)
     return std::clamp(v, 1, 127);
 }
 
+// The row of a pitch in the rows (highest pitch first), -1 when it has none.
+int rowIndex(const editor::PitchRows& rows, int32_t pitch)
+{
+    // The rows descend, so the halving search runs with the order reversed.
+    const auto it = std::lower_bound(rows.begin(), rows.end(), pitch, std::greater<>());
+    return it != rows.end() && *it == pitch ? static_cast<int>(it - rows.begin()) : -1;
+}
+
+// Shapes filled with one path fill at most. The renderer's cost is mostly per
+// fill, and grows with the edges a scan line crosses, so shapes of one colour
+// go into paths of a few dozen.
+constexpr int shapesPerPath = 24;
+
+// Rounded rectangles of one colour gathered into paths of shapesPerPath.
+class ShapeRun {
+public:
+    ShapeRun(juce::Graphics& g, std::uint32_t argb) : g_(g), argb_(argb) {}
+    ~ShapeRun() { fill(); }
+
+    std::uint32_t colour() const { return argb_; }
+
+    void add(juce::Rectangle<float> r, float corner)
+    {
+        path_.addRoundedRectangle(r, corner);
+        if (++count_ == shapesPerPath)
+            fill();
+    }
+
+    void fill()
+    {
+        if (count_ == 0)
+            return;
+        g_.setColour(juce::Colour(argb_));
+        g_.fillPath(path_);
+        path_.clear();
+        count_ = 0;
+    }
+
+private:
+    juce::Graphics& g_;
+    std::uint32_t argb_;
+    juce::Path path_;
+    int count_ = 0;
+};
+
+} // namespace
+
+// How one note is drawn (see NoteGridView::drawNote).
+struct NoteLook {
+    juce::Rectangle<float> box; // the note's rectangle
+    float corner = 0.0f;
+    std::uint32_t ring = 0; // the rounded shape: the fill under the outline
+    std::uint32_t fill = 0; // within the outline's inner edge
+    float line = 1.0f;      // the outline's width
+    int row = 0;
+    float velocityBar = -1.0f; // the bar's width; negative: no bar
+    bool locked = false;       // hatch and lock bar
+    bool padlock = false;
+};
+
+namespace {
+
+// The inside of a note over its rounded shape: the fill within the outline,
+// the velocity bar and the marks of a locked note.
+void drawInside(juce::Graphics& g, const NoteLook& n)
+{
+    const juce::Rectangle<float> box = n.box;
+    const float x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
+    if (w > 2.0f * n.line && h > 2.0f * n.line) {
+        g.setColour(juce::Colour(n.fill));
+        g.fillRect(box.reduced(n.line));
+    }
+    if (n.velocityBar >= 0.0f) {
+        g.setColour(juce::Colour(velocityBar));
+        g.fillRect(x + 1.0f, y + h - 3.0f, n.velocityBar, 2.0f);
+    }
+    if (!n.locked)
+        return;
+    {
+        // 1 px lines rising at 45 degrees every 5 px, as slanted strips in one path.
+        juce::Graphics::ScopedSaveState saved(g);
+        g.reduceClipRegion(box.getSmallestIntegerContainer());
+        const float half = juce::MathConstants<float>::sqrt2 / 2.0f;
+        juce::Path hatch;
+        for (float xx = x - h; xx < x + w; xx += 5.0f) {
+            hatch.startNewSubPath(xx - half, y + h);
+            hatch.lineTo(xx + half, y + h);
+            hatch.lineTo(xx + h + half, y);
+            hatch.lineTo(xx + h - half, y);
+            hatch.closeSubPath();
+        }
+        g.setColour(juce::Colour(lockHatch));
+        g.fillPath(hatch);
+    }
+    g.setColour(juce::Colour(lockBar));
+    g.fillRect(x, y, std::min(3.0f, w), h);
+    if (n.padlock)
+        drawIcon(g, icon::lockClosed, {x + 6.0f, y + h / 2.0f - 5.0f, padlockSide, padlockSide}, padlock);
+}
+
+// Draws notes with few path fills. The rounded shapes of a run of notes that
+// do not overlap one another are gathered by colour, and the insides follow
+// when the run ends; a note that would overlap a note of the run in its row
+// ends the run first, so every note still covers the notes drawn before it.
+class NoteBatch {
+public:
+    NoteBatch(juce::Graphics& g, size_t rowCount) : g_(g), spans_(rowCount) {}
+    ~NoteBatch() { flush(); }
+
+    void add(const NoteLook& n)
+    {
+        if (n.row < 0 || static_cast<size_t>(n.row) >= spans_.size())
+            return;
+        Span& span = spans_[static_cast<size_t>(n.row)];
+        if (span.used && n.box.getX() < span.right && n.box.getRight() > span.left) {
+            flush();
+        }
+        if (!span.used) {
+            span = {true, n.box.getX(), n.box.getRight()};
+            usedRows_.push_back(n.row);
+        } else {
+            span.left = std::min(span.left, n.box.getX());
+            span.right = std::max(span.right, n.box.getRight());
+        }
+        runFor(n.ring).add(n.box, n.corner);
+        notes_.push_back(n);
+    }
+
+    void flush()
+    {
+        runs_.clear(); // fills what each run still holds
+        for (const NoteLook& n : notes_)
+            drawInside(g_, n);
+        notes_.clear();
+        for (const int row : usedRows_)
+            spans_[static_cast<size_t>(row)].used = false;
+        usedRows_.clear();
+    }
+
+private:
+    struct Span {
+        bool used = false;
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    ShapeRun& runFor(std::uint32_t argb)
+    {
+        for (auto& run : runs_)
+            if (run->colour() == argb)
+                return *run;
+        runs_.push_back(std::make_unique<ShapeRun>(g_, argb));
+        return *runs_.back();
+    }
+
+    juce::Graphics& g_;
+    std::vector<Span> spans_;
+    std::vector<int> usedRows_;
+    std::vector<std::unique_ptr<ShapeRun>> runs_;
+    std::vector<NoteLook> notes_;
+};
+
 } // namespace
 
 NoteGridView::NoteGridView()
@@ -160,69 +322,61 @@ bool NoteGridView::isOutOfScale(int32_t pitch) const
     return tools.scaleShading && tools.scaleMask != 0 && ((tools.scaleMask >> pitchClass) & 1u) == 0;
 }
 
-int NoteGridView::rowOfPitch(int32_t pitch) const
-{
-    // The rows descend, so the halving search runs with the order reversed.
-    const auto it = std::lower_bound(rows.begin(), rows.end(), pitch, std::greater<>());
-    return it != rows.end() && *it == pitch ? static_cast<int>(it - rows.begin()) : -1;
-}
-
 double NoteGridView::beatX(double beat) const
 {
     return (beat - view.scrollBeat) * view.pixelsPerBeat;
 }
 
-void NoteGridView::drawNote(juce::Graphics& g, const NoteEvent& note, NoteDrawState state, double startShift,
-                            int32_t pitchShift, double lengthShift) const
+std::optional<NoteLook> NoteGridView::noteLook(const NoteEvent& note, NoteDrawState state, double startShift,
+                                               int32_t pitchShift, double lengthShift) const
 {
-    const int row = rowOfPitch(note.pitch + pitchShift);
+    const int row = rowIndex(rows, note.pitch + pitchShift);
     if (row < 0)
-        return;
+        return std::nullopt;
     const double w = std::max(1.0, std::max(kMinNoteBeats, note.length + lengthShift) * view.pixelsPerBeat);
     const double x = beatX(note.start + startShift);
     const double h = view.rowHeight;
     const double y = (row - view.scrollRow) * h;
     if (x + w < 0.0 || x > view.width || y + h < 0.0 || y > view.height)
-        return;
+        return std::nullopt;
 
     const std::uint32_t base = layerColour(layerIndex(tools.openLayer));
     const int32_t v = clampVelocity(note.velocity);
     const bool dim = note.muted || note.ghost || state == NoteDrawState::Source;
     const std::uint32_t fill = dim ? blendColour(base, background, dimBlend)
                                    : blendColour(base, 0xFF000000u, (1.0f - f(v) / 127.0f) * velocityDarkening);
-    const float corner = f(std::min(3.0, h / 2.0));
-    g.setColour(colour(fill));
-    g.fillRoundedRectangle(f(x), f(y), f(w), f(h), corner);
-
+    // The outline lies inside the note, centred on its rectangle inset by
+    // half the line. Over the opaque fill it gives an opaque colour, so the
+    // note is drawn as its rounded shape in that colour with the inside
+    // (within the line's inner edge) filled again in the note colour: the
+    // outline's pixels at a fraction of the cost of stroking it.
     const bool highlighted = state == NoteDrawState::Selected || state == NoteDrawState::Preview;
-    if (highlighted || isOutOfScale(note.pitch + pitchShift)) {
-        g.setColour(colour(highlighted ? selectedOutline : outOfScaleOutline));
-        g.drawRoundedRectangle(f(x + 0.75), f(y + 0.75), f(std::max(0.0, w - 1.5)), f(std::max(0.0, h - 1.5)), corner,
-                               1.5f);
-    } else {
-        g.setColour(colour(plainOutline));
-        g.drawRoundedRectangle(f(x + 0.5), f(y + 0.5), f(std::max(0.0, w - 1.0)), f(std::max(0.0, h - 1.0)), corner,
-                               1.0f);
-    }
+    const bool outOfScale = !highlighted && isOutOfScale(note.pitch + pitchShift);
+    const std::uint32_t outline = highlighted ? selectedOutline : outOfScale ? outOfScaleOutline : plainOutline;
 
-    if (state == NoteDrawState::Preview)
-        return;
-    if (h >= 10.0 && w >= 6.0) {
-        g.setColour(colour(velocityBar));
-        g.fillRect(f(x + 1.0), f(y + h - 3.0), f(v * (w - 2.0) / 127.0), 2.0f);
+    NoteLook look;
+    look.box = juce::Rectangle<double>(x, y, w, h).toFloat();
+    look.corner = f(std::min(3.0, h / 2.0));
+    look.ring = colour(fill).overlaidWith(colour(outline)).getARGB();
+    look.fill = fill;
+    look.line = highlighted || outOfScale ? 1.5f : 1.0f;
+    look.row = row;
+    if (state != NoteDrawState::Preview) {
+        if (h >= 10.0 && w >= 6.0)
+            look.velocityBar = f(v * (w - 2.0) / 127.0);
+        look.locked = note.locked && w >= 3.0 && h >= 3.0;
+        look.padlock = look.locked && h >= padlockMinHeight && w >= padlockMinWidth;
     }
-    if (note.locked && w >= 3.0 && h >= 3.0) {
-        {
-            juce::Graphics::ScopedSaveState saved(g);
-            g.reduceClipRegion(juce::Rectangle<double>(x, y, w, h).toFloat().getSmallestIntegerContainer());
-            g.setColour(colour(lockHatch));
-            for (double xx = x - h; xx < x + w; xx += 5.0)
-                g.drawLine(f(xx), f(y + h), f(xx + h), f(y), 1.0f);
-        }
-        g.setColour(colour(lockBar));
-        g.fillRect(f(x), f(y), f(std::min(3.0, w)), f(h));
-        if (h >= padlockMinHeight && w >= padlockMinWidth)
-            drawIcon(g, icon::lockClosed, {f(x + 6.0), f(y + h / 2.0 - 5.0), padlockSide, padlockSide}, padlock);
+    return look;
+}
+
+void NoteGridView::drawNote(juce::Graphics& g, const NoteEvent& note, NoteDrawState state, double startShift,
+                            int32_t pitchShift, double lengthShift) const
+{
+    if (const auto look = noteLook(note, state, startShift, pitchShift, lengthShift)) {
+        g.setColour(colour(look->ring));
+        g.fillRoundedRectangle(look->box, look->corner);
+        drawInside(g, *look);
     }
 }
 
@@ -292,10 +446,9 @@ void NoteGridView::paintGhostNotes(juce::Graphics& g) const
         const Clip* clip = clips[static_cast<size_t>(layer)];
         if (layer == layerIndex(tools.openLayer) || clip == nullptr)
             continue;
-        g.setColour(colour(layer == layerIndex(LayerId::Bass) ? bassGhost
-                                                               : withAlpha(layerColour(layer), ghostAlpha)));
+        ShapeRun ghosts(g, layer == layerIndex(LayerId::Bass) ? bassGhost : withAlpha(layerColour(layer), ghostAlpha));
         for (const NoteEvent& n : (*clip)->notes) {
-            const int row = rowOfPitch(n.pitch);
+            const int row = rowIndex(rows, n.pitch);
             if (row < 0)
                 continue;
             const double w = std::max(1.0, std::max(kMinNoteBeats, n.length) * view.pixelsPerBeat);
@@ -303,7 +456,7 @@ void NoteGridView::paintGhostNotes(juce::Graphics& g) const
             const double y = (row - view.scrollRow) * h;
             if (x + w < 0.0 || x > view.width || y + h < 0.0 || y > view.height)
                 continue;
-            g.fillRoundedRectangle(f(x), f(y), f(w), f(h), corner);
+            ghosts.add(juce::Rectangle<double>(x, y, w, h).toFloat(), corner);
         }
     }
 }
@@ -326,23 +479,26 @@ void NoteGridView::paintNotes(juce::Graphics& g) const
                                  pointerGesture.started && !pointerGesture.copy;
     const bool brushing = toolGesture.kind == ToolGesture::kBrush;
     const auto& touched = toolGesture.touchedIds;
-    const double h = view.rowHeight;
+    NoteBatch batch(g, rows.size());
     for (const editor::NoteEntry& e : model->data()->notes) {
         NoteDrawState state = NoteDrawState::Normal;
         if (selection != nullptr && selection->contains(e.id))
             state = movingSelection ? NoteDrawState::Source : NoteDrawState::Selected;
-        drawNote(g, e.note, state);
+        const auto look = noteLook(e.note, state);
+        if (!look)
+            continue;
+        batch.add(*look);
 
         if (!brushing || !std::binary_search(touched.begin(), touched.end(), e.id))
             continue;
-        const int row = rowOfPitch(e.note.pitch);
-        if (row < 0)
-            continue;
-        const double w = std::max(1.0, std::max(kMinNoteBeats, e.note.length) * view.pixelsPerBeat);
-        const double x = beatX(e.note.start);
-        const double y = (row - view.scrollRow) * h;
+        // The outline of a note the brush touched, drawn over the note (and
+        // under the notes that follow it).
+        batch.flush();
+        const juce::Rectangle<float> box = look->box;
+        const float w = f(std::max(1.0, std::max(kMinNoteBeats, e.note.length) * view.pixelsPerBeat));
         g.setColour(colour(toolGesture.tool == GridTool::Erase ? eraseOutline : brushOutline));
-        g.drawRect(juce::Rectangle<double>(x - 1.0, y - 1.0, std::max(0.0, w + 2.0), std::max(0.0, h + 2.0)).toFloat(),
+        g.drawRect(juce::Rectangle<float>(box.getX() - 1.0f, box.getY() - 1.0f, std::max(0.0f, w + 2.0f),
+                                          std::max(0.0f, box.getHeight() + 2.0f)),
                    2.0f);
     }
 }
@@ -355,7 +511,7 @@ void NoteGridView::paintEditedMarkers(juce::Graphics& g) const
         const NoteEvent& n = e.note;
         if (!n.edited || n.locked || n.ghost || n.muted)
             continue;
-        const int row = rowOfPitch(n.pitch);
+        const int row = rowIndex(rows, n.pitch);
         if (row < 0)
             continue;
         const double w = std::max(1.0, std::max(kMinNoteBeats, n.length) * view.pixelsPerBeat);
@@ -390,7 +546,7 @@ void NoteGridView::paintAlignmentLinks(juce::Graphics& g) const
     g.reduceClipRegion(getLocalBounds());
     const juce::Point<float> from(f(rect->x), f(rect->y + rect->height / 2.0));
     for (const AlignmentTarget& t : targets) {
-        const int row = rowOfPitch(t.pitch);
+        const int row = rowIndex(rows, t.pitch);
         if (row < 0)
             continue;
         const juce::Point<float> to(f(beatX(t.start)), f((row - view.scrollRow) * view.rowHeight + view.rowHeight / 2.0));
@@ -459,7 +615,7 @@ void NoteGridView::paintToolPreviews(juce::Graphics& g) const
     const double h = view.rowHeight;
     g.setColour(colour(glueOutline));
     for (const GlueRun& run : t.glueRuns) {
-        const int row = rowOfPitch(run.pitch);
+        const int row = rowIndex(rows, run.pitch);
         if (row < 0)
             continue;
         const double w = std::max(1.0, (run.end - run.start) * view.pixelsPerBeat);
@@ -472,7 +628,7 @@ void NoteGridView::paintToolPreviews(juce::Graphics& g) const
         g.setColour(colour(knifeCut));
         for (const KnifeCut& cut : t.cuts) {
             const editor::NoteEntry* e = model->findNote(cut.id);
-            const int row = e != nullptr ? rowOfPitch(e->note.pitch) : -1;
+            const int row = e != nullptr ? rowIndex(rows, e->note.pitch) : -1;
             if (row >= 0)
                 g.fillRect(f(beatX(cut.beat)), f((row - view.scrollRow) * h), 2.0f, f(h));
         }

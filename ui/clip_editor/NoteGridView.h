@@ -53,6 +53,8 @@ struct NoteToolState {
     uint16_t scaleMask = 0; // 12 bits, bit n = pitch class n
 };
 
+struct NoteLook;
+
 // How a note is drawn: in place (Normal, Selected), dimmed at the old place
 // of a note whose moved copy is being dragged (Source), or where a gesture
 // would put it (Preview).
@@ -159,8 +161,10 @@ public:
     ToolGesture toolGesture;
 
 private:
-    // The row of a pitch in `rows` (highest pitch first), -1 when it has none.
-    int rowOfPitch(int32_t pitch) const;
+    // The rectangle, colours and marks of a note as drawNote draws it; none
+    // when its pitch has no row or it lies off the grid.
+    std::optional<NoteLook> noteLook(const NoteEvent& note, NoteDrawState state, double startShift = 0.0,
+                                            int32_t pitchShift = 0, double lengthShift = 0.0) const;
     // x of a beat in component pixels.
     double beatX(double beat) const;
 
