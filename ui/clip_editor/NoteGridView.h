@@ -53,7 +53,7 @@ struct NoteToolState {
     uint16_t scaleMask = 0; // 12 bits, bit n = pitch class n
 };
 
-struct NoteLook;
+struct NoteLook; // how one note is drawn, for the paint's batches
 
 // How a note is drawn: in place (Normal, Selected), dimmed at the old place
 // of a note whose moved copy is being dragged (Source), or where a gesture
@@ -70,17 +70,17 @@ public:
         static constexpr uint8_t kMarquee = 3;
 
         uint8_t kind = kNone;
-        bool started = false;     // moved at least the drag threshold since the press
-        uint32_t anchorId = 0;    // the pressed note
-        double beatDelta = 0.0;   // Move: beats added to every start
-        int32_t pitchDelta = 0;   // Move: semitones added to every pitch
-        bool copy = false;        // Move: the release duplicates instead of moving
-        double resizeDelta = 0.0; // Resize: beats moved by the dragged edge
-        bool leftEdge = false;    // Resize: the left edge is dragged
-        bool proportional = false; // Resize: every length scales by the anchor's ratio
-        std::array<double, 2> marqueeBeats{};   // Marquee: low and high beat
+        bool started = false;                    // moved at least the drag threshold since the press
+        uint32_t anchorId = 0;                   // the pressed note
+        double beatDelta = 0.0;                  // Move: beats added to every start
+        int32_t pitchDelta = 0;                  // Move: semitones added to every pitch
+        bool copy = false;                       // Move: the release duplicates instead of moving
+        double resizeDelta = 0.0;                // Resize: beats moved by the dragged edge
+        bool leftEdge = false;                   // Resize: the left edge is dragged
+        bool proportional = false;               // Resize: every length scales by the anchor's ratio
+        std::array<double, 2> marqueeBeats{};    // Marquee: low and high beat
         std::array<int32_t, 2> marqueePitches{}; // Marquee: low and high pitch
-        SnapResult snap;          // last snap of a move or resize, for the magnet line
+        SnapResult snap;                         // last snap of a move or resize, for the magnet line
     };
 
     // The tool gesture in progress.
@@ -164,7 +164,7 @@ private:
     // The rectangle, colours and marks of a note as drawNote draws it; none
     // when its pitch has no row or it lies off the grid.
     std::optional<NoteLook> noteLook(const NoteEvent& note, NoteDrawState state, double startShift = 0.0,
-                                            int32_t pitchShift = 0, double lengthShift = 0.0) const;
+                                     int32_t pitchShift = 0, double lengthShift = 0.0) const;
     // x of a beat in component pixels.
     double beatX(double beat) const;
 
