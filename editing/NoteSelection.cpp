@@ -26,6 +26,11 @@ void NoteSelection::selectOnly(uint32_t id)
     set({id});
 }
 
+void NoteSelection::clear()
+{
+    set({});
+}
+
 bool NoteSelection::prune(const EditModel& model)
 {
     std::vector<uint32_t> kept;

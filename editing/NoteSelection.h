@@ -25,6 +25,8 @@ public:
     void set(std::vector<uint32_t> ids);
     // Exactly this note; 0 empties the selection.
     void selectOnly(uint32_t id);
+    // No ids; the version rises only when there were some.
+    void clear();
     // Drops ids the model no longer holds; true when any was dropped.
     bool prune(const EditModel& model);
 

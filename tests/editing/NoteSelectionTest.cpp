@@ -38,6 +38,12 @@ TEST(NoteSelection, SetSortsDropsDuplicatesAndZeroAndCountsOnlyChanges)
     s.selectOnly(4);
     EXPECT_EQ(s.ids(), (std::vector<uint32_t>{4}));
     EXPECT_EQ(s.version(), 3u);
+
+    s.clear();
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(s.version(), 4u);
+    s.clear();
+    EXPECT_EQ(s.version(), 4u);
 }
 
 TEST(NoteSelection, IdsAboveTwoToTheThirtyOneSortUnsigned)

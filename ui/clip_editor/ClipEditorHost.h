@@ -1,21 +1,28 @@
 #pragma once
 
-// The component that holds the clip editor of the open layer. It owns three
-// panels that the editor window shows in its own layout: the melody form bar
-// and the chord palette (in the loop view) and the clip bar (at the right end
-// of the idea bar).
+// The component that holds the clip editor of the open layer. It owns the
+// edit state of the open clip (edit model, note-edit history, selection) and
+// the piano roll that edits it, and three panels that the editor window shows
+// in its own layout: the melody form bar and the chord palette (in the loop
+// view) and the clip bar (at the right end of the idea bar).
 //
-// First form: the host keeps what the editor window tells it (the clip it
-// opens, the channel of drawn notes, the layer lock, the off state and the
-// melody form state) and shows the form state in the form bar; the piano roll
-// and its edit model come later.
+// The host is the only place where the edit model changes: every edit runs as
+// a command on the host's history, after which the host refreshes the view and
+// hands the new clip to the editor through `onClipChanged`. It never talks to
+// the processor; what it needs from outside arrives through the callbacks the
+// editor installs. Message thread only.
 
+#include "editing/EditModel.h"
+#include "editing/NoteSelection.h"
+#include "editing/UndoHistory.h"
 #include "plugin/ClipModel.h"
 #include "plugin/LayerId.h"
 #include "plugin/MidiSetup.h"
 #include "plugin/SongSettings.h"
 #include "theory/Scales.h"
 #include "ui/clip_editor/ClipBar.h"
+#include "ui/clip_editor/ClipDragHandle.h"
+#include "ui/clip_editor/PianoRollView.h"
 #include "ui/layer_panels/ChordPalette.h"
 #include "ui/layer_panels/MelodyShapeBar.h"
 
@@ -23,6 +30,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace qv::ui {
 
@@ -32,14 +42,23 @@ public:
     ~ClipEditorHost() override;
 
     void paint(juce::Graphics& g) override;
+    // The piano roll over the whole host.
+    void resized() override;
 
     // Opens a layer's clip: the loop's four clips, the song settings (key,
-    // scale, time signature, the layer's lock), the effective tempo, the
-    // layer's MIDI channel and the bend settings.
+    // scale, time signature, the layer's lock and the off flags), the
+    // effective tempo, the layer's MIDI channel and the bend settings. Starts
+    // a fresh model (ids 1..N in clip order), history and selection.
     void openClip(LayerId layer, const std::array<OptionalClip, kNumLayers>& clips, const SongSettings& settings,
                   double effectiveTempo, int channel, const engine::BendSettings& bend);
 
-    // The transport position in beats of the clip, -1 when hidden.
+    // After an executed, undone or redone command: refreshes the view and the
+    // padlock and, with a clip open, hands the model's snapshot to
+    // `onClipChanged`.
+    void commitEdit();
+
+    // The transport position in beats of the clip (negative: none). Each lane
+    // repaints only when its own value changes.
     void setPlayhead(double beat);
 
     // The MIDI channel drawn notes get, clamped to 1..16.
@@ -49,26 +68,63 @@ public:
     // is open and neither the clip nor its layer is locked.
     void setMelodyShape(const MelodyShapeState& state);
 
-    MelodyShapeBar shapeBar; // the melody form bar
-    ChordPalettePanel palette;
-    ClipBar clipBar;
-    double playhead = -1.0;
+    // The chord-tone segments of the Chords clip over the open clip, for a
+    // Bass, Arp or Melody clip; none otherwise.
+    void updatePatternGuides();
 
+    // The clip bar's padlock on when the clip is locked, or has notes and
+    // every one is locked; set without notification.
+    void refreshStatus();
+
+    // Locks or unlocks the selected notes, or every note of the clip, as one
+    // undoable command, and says what happened in the status.
+    void lockNotes(bool lock, bool wholeClip);
+
+    // Stores the text and passes it through the clip bar to the status line.
+    void setStatus(const juce::String& text);
+    void clearStatus();
+
+    // ---- Callbacks the editor installs ------------------------------------
+    std::function<void(LayerId, const Clip&)> onClipChanged;            // after every committed edit
+    std::function<void(int pitch, int velocity, bool noteOn)> onAuditionNote;
+    std::function<LayerClipRefs()> loopClipsProvider;                   // the loop's clips, null where none
+    std::function<ClipDragHandle::Payload()> getDragPayload;            // the drag-out file of the open layer
+    // Relays of the melody form bar's five change callbacks.
+    std::function<void(int letter, const std::optional<gen::LetterShape>&)> onLetterShape;
+    std::function<void(gen::PlayStyle)> onPlayStyle;
+    std::function<void(int letter, bool locked)> onLetterCurveLock;
+    std::function<void(gen::FormPreset)> onFormPreset;
+    std::function<void(const std::string&)> onFormText;
+
+    // ---- Edit state and panels, in construction order ---------------------
+    editor::EditModel model;
+    editor::UndoHistory history;
+    editor::NoteSelection selection;
+    MelodyShapeBar shapeBar;     // the melody form bar, shown in the loop view
+    Clip chordsClip;             // the Chords clip as it was when the clip was opened
+    ChordPalettePanel palette;   // shown in the loop view
+    PianoRollView view;
+    ClipBar clipBar;             // shown at the right end of the idea bar
+
+    std::int32_t loopBars = 4;
     bool clipOpen = false;            // a clip was opened; stays true once it was
     LayerId openLayer = LayerId::Chords;
-    OptionalClip clip;                // the open layer's clip as it was opened
     std::int32_t key = 0;             // 0..11
     theory::ScaleId scale = 0;
-    double beatsPerBar = 4.0;
-    std::int32_t loopBars = 4;
     bool layerLocked = false;         // the open layer is locked in the song settings
-    bool layerOff = false;            // the open layer is switched off
-    double tempo = 120.0;
+    double tempo = 120.0;             // effective tempo
     double bendRange = 2.0;           // semitones of the open layer's channel
-    std::int32_t defaultChannel = 1;  // of drawn notes
-    MelodyShapeState shapeState;      // the form state last given
+    juce::String status;              // the last status text
+    double beatsPerBar = 4.0;
+    LayerClips loopClips = makeEmptyLayerClips(); // as opened; switched-off layers other than Chords empty
+
+    bool layerOff = false;        // the open layer is switched off (the editor notes it)
+    MelodyShapeState shapeState;  // the form state last given
 
 private:
+    // Whether the clip is locked in the model.
+    bool modelLocked() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClipEditorHost)
 };
 
