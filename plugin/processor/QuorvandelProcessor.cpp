@@ -118,6 +118,12 @@ void QuorvandelProcessor::setProject(Project&& newProject)
     sendChangeMessage();
 }
 
+void QuorvandelProcessor::setLayerClip(LayerId layer, Clip clip)
+{
+    project.clips[static_cast<size_t>(layerIndex(layer))] = std::move(clip);
+    publishLoop();
+}
+
 void QuorvandelProcessor::publishLoop()
 {
     engine::publishLoop(project, {routing, bend, hubOutputAll, partSettings},

@@ -80,6 +80,11 @@ public:
     // Takes over the whole document and tells the listeners.
     void setProject(Project&& newProject);
 
+    // Stores one layer's clip (a note edit of the clip editor) and publishes
+    // the loop. Sends no change message: the editor that made the edit keeps
+    // its panels as they are.
+    void setLayerClip(LayerId layer, Clip clip);
+
     // Stores the sync flag, then the own tempo clamped to 20..300 (NaN or
     // infinite gives 120). Republishes nothing.
     void setTempoSync(bool sync, double bpm);

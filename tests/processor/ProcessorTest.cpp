@@ -148,6 +148,42 @@ TEST(Processor, SetProjectTakesTheDocumentAndNotifiesListeners)
     p.removeChangeListener(&listener);
 }
 
+TEST(Processor, SetLayerClipPublishesWithoutNotifying)
+{
+    struct Counter : juce::ChangeListener {
+        int calls = 0;
+        void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
+    } listener;
+
+    QuorvandelProcessor p;
+    p.addChangeListener(&listener);
+    const auto* before = p.currentPlaybackLoop();
+
+    ClipData arp;
+    NoteEvent n;
+    n.pitch = 67;
+    arp.notes.push_back(n);
+    const Clip clip = makeClip(std::move(arp));
+    p.setLayerClip(LayerId::Arp, clip);
+    p.dispatchPendingMessages();
+
+    EXPECT_EQ(listener.calls, 0);
+    ASSERT_TRUE(p.project.clips[kArp].has_value());
+    EXPECT_TRUE(p.project.clips[kArp]->sharesDataWith(clip));
+    EXPECT_FALSE(p.project.clips[kBass].has_value());
+    // Published: a new playback loop with the note on the Arp channel (2),
+    // and the group's snapshot.
+    const auto* after = p.currentPlaybackLoop();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(after->clip->notes.size(), 1u);
+    EXPECT_EQ(after->clip->notes[0].pitch, 67);
+    EXPECT_EQ(after->clip->notes[0].channel, 2);
+    const auto snapshot = p.group()->loadSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_TRUE(snapshot->layers.clips[kArp].sharesDataWith(clip));
+    p.removeChangeListener(&listener);
+}
+
 TEST(Processor, StandaloneApplicationDoesNotFollowAHostTempo)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);

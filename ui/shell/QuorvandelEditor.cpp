@@ -210,10 +210,16 @@ QuorvandelEditor::QuorvandelEditor(QuorvandelProcessor& owner)
     layerRail.onLock = [this](int layer, bool locked) { setLayerLock(layer, locked); };
     layerRail.onPower = [this](int layer, bool off) { setLayerEnabled(layerFromIndex(layer), off); };
     loopView.onTurnLayerOn = [this] { setLayerEnabled(layerFromIndex(currentLayer), false); };
+    clipEditorHost.onClipChanged = [this](LayerId layer, const Clip& clip) { clipEdited(layer, clip); };
     wireBars();
     melodyParams.onChange = [this](const gen::MelodyGenParams& params) { melodyParamsChanged(params); };
     // The panel reports the Spice choice in its post-processing record.
     melodyParams.onPostChange = [this](const gen::MelodyPostParams& params) { melodyPostParamsChanged(params); };
+    clipEditorHost.loopClipsProvider = [this] { return loopClipRefs(); };
+    clipEditorHost.onAuditionNote = [this](int pitch, int velocity, bool noteOn) {
+        auditionNote(pitch, velocity, noteOn);
+    };
+    clipEditorHost.getDragPayload = [this] { return dragPayload(); };
     plugRegenHooks();
 
     qvProcessor.addChangeListener(this);

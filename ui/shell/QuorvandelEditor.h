@@ -237,6 +237,17 @@ public:
     // on its routing channel, at the effective tempo; empty when the layer has
     // no clip or no notes.
     ui::ClipDragHandle::Payload dragPayload() const;
+
+    // ---- The clip editor's side -------------------------------------------------
+    // A committed note edit: stored in the processor and published without a
+    // change message; off layers marked stale; Follow offered; loop undo ended.
+    void clipEdited(LayerId layer, const Clip& clip);
+    // One audition note on the current layer's channel, only with "Audition to
+    // MIDI" on; no automatic note-off.
+    void auditionNote(int pitch, int velocity, bool noteOn);
+    // The project's clips in layer order; null where a layer has none, and for
+    // Bass, Arp and Melody while switched off.
+    LayerClipRefs loopClipRefs() const;
     void askReset();
 
     // ---- Members, in construction order ---------------------------------------

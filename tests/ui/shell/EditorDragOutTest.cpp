@@ -100,9 +100,7 @@ TEST_F(EditorTest, DragPayloadIsEmptyWithoutNotes)
 TEST_F(EditorTest, DraggingFromTheClipBarWritesThePayloadAndReportsIntoTheStatusLine)
 {
     auto& bar = editor->clipEditorHost.clipBar;
-    auto& handle = bar.dragHandle;
-    handle.getPayload = [this] { return editor->dragPayload(); };
-    handle.onStatus = [&bar](const juce::String& text) { bar.setStatusText(text); };
+    auto& handle = bar.dragHandle; // wired by the clip editor host to the editor's payload
     const auto dragOnce = [&] {
         const juce::Point<float> down{20.0f, 15.0f};
         const auto left = juce::ModifierKeys::leftButtonModifier;

@@ -99,20 +99,20 @@ TEST_F(EditorTest, ThePlayheadWrapsAtTheCurrentLayersClip)
         processor->hostPlaying = c.hostPlaying;
         processor->playWhenStopped = c.ownClock;
         editor->timerCallback();
-        EXPECT_DOUBLE_EQ(editor->clipEditorHost.playhead, c.playhead) << c.hostPlaying << c.ownClock;
+        EXPECT_DOUBLE_EQ(editor->clipEditorHost.view.playhead, c.playhead) << c.hostPlaying << c.ownClock;
         EXPECT_EQ(editor->controlBar.playButton.getToggleState(), c.ownClock);
     }
 
     processor->hostPlaying = true;
     processor->beatPosition = -3.0; // before the loop's start
     editor->timerCallback();
-    EXPECT_DOUBLE_EQ(editor->clipEditorHost.playhead, 0.0);
+    EXPECT_DOUBLE_EQ(editor->clipEditorHost.view.playhead, 0.0);
 
     // No clip hides it.
     processor->beatPosition = 13.5;
     processor->project.clips[kChords].reset();
     editor->timerCallback();
-    EXPECT_DOUBLE_EQ(editor->clipEditorHost.playhead, -1.0);
+    EXPECT_DOUBLE_EQ(editor->clipEditorHost.view.playhead, -1.0);
 }
 
 TEST_F(EditorTest, AutomaticFollowWaitsForTheMouseAndThenRunsOnce)

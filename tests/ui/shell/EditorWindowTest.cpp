@@ -283,10 +283,10 @@ TEST_F(EditorTest, APartRoleShowsOnlyThePartView)
 
     // The timer does nothing in a Part role.
     processor->project = Project();
-    editor->clipEditorHost.playhead = 7.0;
+    editor->clipEditorHost.view.playhead = 7.0;
     editor->timerCallback();
     EXPECT_EQ(editor->statusLabel.getText(), hubText);
-    EXPECT_EQ(editor->clipEditorHost.playhead, 7.0);
+    EXPECT_EQ(editor->clipEditorHost.view.playhead, 7.0);
 
     editor->setRoleAndGroup(PluginRole::Hub, "Composer 1");
     EXPECT_FALSE(editor->partView.isVisible());

@@ -64,9 +64,9 @@ TEST_F(EditorTest, RoutingGivesTheClipEditorTheCurrentLayersChannel)
     routing.channel = {5, 17, 9, 0};
     editor->applyRouting(routing);
     EXPECT_EQ(processor->routing, routing);
-    EXPECT_EQ(editor->clipEditorHost.defaultChannel, 16); // Chords, clamped
+    EXPECT_EQ(editor->clipEditorHost.view.defaultChannel, 16); // Chords, clamped
     editor->selectLayer(3);
-    EXPECT_EQ(editor->clipEditorHost.defaultChannel, 1);
+    EXPECT_EQ(editor->clipEditorHost.view.defaultChannel, 1);
 }
 
 // ---------------------------------------------------------------- layers
@@ -104,7 +104,7 @@ TEST_F(EditorTest, SelectingALayerOpensItsClipWithTheLoopsSettings)
         EXPECT_EQ(editor->ideaBar.layer, static_cast<LayerId>(c.layer));
         EXPECT_TRUE(host.clipOpen);
         EXPECT_EQ(host.openLayer, static_cast<LayerId>(c.layer));
-        EXPECT_EQ(host.clip.has_value(), c.layer >= 2);
+        EXPECT_EQ(host.model.data()->notes.size(), c.layer >= 2 ? 1u : 0u);
         EXPECT_EQ(host.key, 2);
         EXPECT_EQ(host.scale, 5);
         EXPECT_EQ(host.beatsPerBar, 3.0);
@@ -112,7 +112,7 @@ TEST_F(EditorTest, SelectingALayerOpensItsClipWithTheLoopsSettings)
         EXPECT_EQ(host.layerLocked, c.locked);
         EXPECT_EQ(host.tempo, 97.0);
         EXPECT_EQ(host.bendRange, c.bendRange);
-        EXPECT_EQ(host.defaultChannel, c.channel);
+        EXPECT_EQ(host.view.defaultChannel, c.channel);
     }
 }
 
