@@ -1,49 +1,64 @@
 // The loop view as the editor window shows it, at the start size 1280 x 860
 // and at the smallest size 1120 x 760: each layer current, and a switched-off
-// Arp. The melody shape bar and the chord palette are the real ones in their
-// compact forms; the clip editor host is a stand-in.
+// Arp. The clip editor host is the real one, opened on the current layer of a
+// four-bar loop in A minor; its melody shape bar and chord palette show in
+// the loop view in their compact forms, as the editor window places them.
 
 #include "tools/gallery/Gallery.h"
+#include "plugin/ClipModel.h"
+#include "plugin/SongSettings.h"
 #include "theory/Scales.h"
-#include "ui/layer_panels/ChordPalette.h"
+#include "ui/clip_editor/ClipEditorHost.h"
 #include "ui/layer_panels/IdeaBar.h"
 #include "ui/layer_panels/LayerOff.h"
 #include "ui/layer_panels/LayerRail.h"
 #include "ui/layer_panels/LoopView.h"
-#include "ui/layer_panels/MelodyShapeBar.h"
-#include "ui/toolkit/Fonts.h"
-#include "ui/toolkit/Palette.h"
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
 using namespace qv::ui;
 using qv::LayerId;
 
-// A grey box with a name, standing in for a component built elsewhere.
-class StandIn final : public juce::Component {
-public:
-    explicit StandIn(juce::String name, std::uint32_t fill, float corner) : name_(std::move(name)), fill_(fill), corner_(corner)
-    {
-    }
-    void paint(juce::Graphics& g) override
-    {
-        const auto r = getLocalBounds().toFloat().reduced(1.0f);
-        g.setColour(juce::Colour(fill_));
-        g.fillRoundedRectangle(r, corner_);
-        g.setColour(juce::Colour(palette::divider));
-        g.drawRoundedRectangle(r, corner_, 1.0f);
-        g.setColour(juce::Colour(palette::dimText));
-        g.setFont(uiFont(12.0f, false));
-        g.drawText(name_, getLocalBounds(), juce::Justification::centred);
-    }
+qv::NoteEvent loopNote(double start, double length, int pitch, int velocity, int channel)
+{
+    qv::NoteEvent n;
+    n.start = start;
+    n.length = length;
+    n.pitch = pitch;
+    n.velocity = velocity;
+    n.channel = channel;
+    return n;
+}
 
-private:
-    juce::String name_;
-    std::uint32_t fill_;
-    float corner_;
-};
+// Am - F - C - G over four bars of 4/4: block chords, a bass on the roots, a
+// rising arp and a melody.
+std::array<qv::OptionalClip, qv::kNumLayers> fourBarLoop()
+{
+    const int roots[4] = {45, 41, 48, 43};
+    const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
+    qv::ClipData bass, chord, arp, melody;
+    for (auto* clip : {&bass, &chord, &arp, &melody})
+        clip->length = 16.0;
+    for (int bar = 0; bar < 4; ++bar) {
+        const double at = bar * 4.0;
+        bass.notes.push_back(loopNote(at, 1.5, roots[bar], 108, 3));
+        bass.notes.push_back(loopNote(at + 1.5, 0.5, roots[bar], 84, 3));
+        bass.notes.push_back(loopNote(at + 2.5, 1.0, roots[bar] + 7, 96, 3));
+        for (const int pitch : chords[bar])
+            chord.notes.push_back(loopNote(at, 3.75, pitch, 92, 1));
+        for (int step = 0; step < 8; ++step)
+            arp.notes.push_back(loopNote(at + step * 0.5, 0.45, chords[bar][step % 3] + 12 * (step / 3 % 2), 70 + step * 4, 2));
+    }
+    const int tune[] = {76, 74, 72, 69, 72, 74, 76, 77, 76, 72, 71, 67, 69, 71, 72, 74};
+    for (int i = 0; i < 16; ++i)
+        melody.notes.push_back(loopNote(i * 1.0, i % 4 == 3 ? 1.0 : 0.75, tune[i], 90 + (i % 4) * 6, 4));
+    return {qv::makeClip(std::move(bass)), qv::makeClip(std::move(chord)), qv::makeClip(std::move(arp)),
+            qv::makeClip(std::move(melody))};
+}
 
 // The loop view with what the editor window does on a refresh: the current
 // layer's visible macro knobs, tweak row, quick bar, apply bar state, the
@@ -76,7 +91,6 @@ public:
         shape.letterShape[0]->preset = qv::gen::ShapePreset::Arch;
         shape.letterShape[0]->dir = qv::gen::ShapeDir::Up;
         shape.letterShape[0]->strength = 0.8;
-        shapeBar.setState(shape);
         chordPalette.setKey(9, qv::theory::kScaleAeolian);
 
         view.quickBar.setChoices({"Off", "Mix (25 %)", "Fill (50 %)", "Whole (100 %)"},
@@ -115,6 +129,19 @@ public:
                                    static_cast<juce::Component*>(&view.quickBar), static_cast<juce::Component*>(&shapeBar),
                                    static_cast<juce::Component*>(&chordPalette)})
             layeroff::setOffLook(*c, off);
+        // The clip editor opened on the current layer, as the editor window
+        // does on every refresh.
+        qv::SongSettings settings;
+        settings.key = 9;
+        settings.scale = qv::theory::kScaleAeolian;
+        settings.loopBars = 4;
+        settings.off[qv::kArp] = off;
+        const int channels[qv::kNumLayers] = {3, 1, 2, 4};
+        host.openClip(current, fourBarLoop(), settings, 124.0, channels[layer], {});
+        host.setMelodyShape(shape);
+        host.layerOff = off;
+        layeroff::setOffLook(host, off);
+
         view.placeholder.layerName = layerDisplayName(current);
         view.placeholder.setVisible(off);
         if (off)
@@ -125,9 +152,9 @@ public:
 
 private:
     LayerRail rail;
-    StandIn host{"clip editor host (stand-in)", palette::window, 0.0f};
-    MelodyShapeBar shapeBar;
-    ChordPalettePanel chordPalette;
+    ClipEditorHost host;
+    MelodyShapeBar& shapeBar = host.shapeBar;
+    ChordPalettePanel& chordPalette = host.palette;
     LoopView view{rail, host};
 };
 
