@@ -3,11 +3,11 @@
 
 #include "plugin/processor/QuorvandelProcessor.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/MidiLines.h"
 #include "tests/support/NoteFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,20 +18,9 @@ using test::FakePlayHead;
 
 using Lines = std::vector<std::string>;
 
-// "<sample> <hex bytes>" for every event of the buffer, in buffer order.
 Lines linesOf(const juce::MidiBuffer& midi)
 {
-    Lines lines;
-    for (const auto meta : midi) {
-        std::string s = std::to_string(meta.samplePosition);
-        for (int i = 0; i < meta.numBytes; ++i) {
-            char b[4];
-            std::snprintf(b, sizeof b, " %02X", meta.data[i]);
-            s += b;
-        }
-        lines.push_back(s);
-    }
-    return lines;
+    return test::midiLines(midi);
 }
 
 // The default setup messages, interleaved with what else plays at their samples.

@@ -24,6 +24,12 @@ private:
 [[maybe_unused]] const auto* const juceEnvironment =
     ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
 
+// Counts the change messages a broadcaster delivers.
+struct ChangeCounter : juce::ChangeListener {
+    int calls = 0;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
+};
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -120,10 +126,7 @@ TEST(Processor, ConstructionStartsTheOneProcessWidePoolParse)
 
 TEST(Processor, SetProjectTakesTheDocumentAndNotifiesListeners)
 {
-    struct Counter : juce::ChangeListener {
-        int calls = 0;
-        void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
-    } listener;
+    ChangeCounter listener;
 
     QuorvandelProcessor p;
     p.addChangeListener(&listener);
@@ -150,10 +153,7 @@ TEST(Processor, SetProjectTakesTheDocumentAndNotifiesListeners)
 
 TEST(Processor, SetLayerClipPublishesWithoutNotifying)
 {
-    struct Counter : juce::ChangeListener {
-        int calls = 0;
-        void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
-    } listener;
+    ChangeCounter listener;
 
     QuorvandelProcessor p;
     p.addChangeListener(&listener);

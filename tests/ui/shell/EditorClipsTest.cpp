@@ -5,33 +5,23 @@
 #include "tests/ui/shell/EditorFixture.h"
 
 #include "editing/NoteEditCommands.h"
+#include "tests/support/MidiLines.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace qv::test {
 namespace {
 
-// "<sample> <hex bytes>" for every event of one processed block.
+// The events of one processed block, as text.
 std::vector<std::string> nextBlock(QuorvandelProcessor& processor)
 {
     juce::AudioBuffer<float> audio(2, 480);
     juce::MidiBuffer midi;
     processor.processBlock(audio, midi);
-    std::vector<std::string> lines;
-    for (const auto meta : midi) {
-        std::string s = std::to_string(meta.samplePosition);
-        for (int i = 0; i < meta.numBytes; ++i) {
-            char b[4];
-            std::snprintf(b, sizeof b, " %02X", meta.data[i]);
-            s += b;
-        }
-        lines.push_back(s);
-    }
-    return lines;
+    return midiLines(midi);
 }
 
 TEST_F(EditorTest, ACommittedNoteEditIsStoredAndPublishedWithoutAChangeMessage)
