@@ -17,10 +17,7 @@ void QuorvandelEditor::clipEdited(LayerId layer, const Clip& clip)
     qvProcessor.setLayerClip(layer, clip);
 
     // A switched-off layer no longer fits the loop it was made for.
-    const SongSettings& settings = qvProcessor.project.settings;
-    for (std::size_t i = 0; i < kNumLayers; ++i)
-        if (i != kChords && settings.off[i])
-            wasOff[i] = 1;
+    markStaleOffLayers();
 
     // The edit offers Follow; the offer before it is kept for a chord edit to put back.
     savedFollowTarget = followTarget;
