@@ -2,6 +2,7 @@
 
 #include "compose/AnchorSnapshot.h"
 #include "compose/CandidateBuilder.h"
+#include "compose/ComposeWorkers.h"
 #include "compose/Novelty.h"
 #include "compose/StyleParams.h"
 #include "generators/GrooveGrid.h"
@@ -126,13 +127,14 @@ ComposeResult searchCandidates(const SongSettings& settings, const ComposeReques
     std::vector<pool::BankCombo> ideas;
     pool::queryBankForLoop(s, result.plan, grid, r, count, ideas);
 
-    std::vector<Candidate> candidates;
-    candidates.reserve(static_cast<size_t>(count));
-    for (int32_t c = 0; c < count; ++c) {
-        Candidate candidate = buildCandidate(s, result.plan, grid, phrase, r, c);
+    // Every candidate is a pure function of its index: built side by side,
+    // each into its own slot, the pick is the serial one.
+    std::vector<Candidate> candidates(static_cast<size_t>(count));
+    runComposeItems(count, composeThreads(r.threads), [&](int32_t c) {
+        Candidate& candidate = candidates[static_cast<size_t>(c)];
+        candidate = buildCandidate(s, result.plan, grid, phrase, r, c);
         judgeNovelty(candidate, memory);
-        candidates.push_back(std::move(candidate));
-    }
+    });
 
     const int32_t chosen = pickBestCandidate(candidates, r.noveltyThreshold);
     Candidate& pick = candidates[static_cast<size_t>(chosen)];

@@ -3,6 +3,7 @@
 #include "compose/AnchorSnapshot.h"
 #include "compose/CandidateBuilder.h"
 #include "compose/CandidateSearch.h"
+#include "compose/ComposeWorkers.h"
 #include "compose/GrooveFit.h"
 #include "compose/Novelty.h"
 #include "compose/ProgressionFit.h"
@@ -155,10 +156,16 @@ void composeAroundAnchors(const SongSettings& s, const ComposeRequest& request, 
     std::vector<GrooveFitScore> fits;
     candidates.reserve(static_cast<size_t>(kMaxFitRounds * perRound));
     fits.reserve(candidates.capacity());
+    const int32_t threads = composeThreads(r.threads);
     for (int32_t round = 0; round < kMaxFitRounds; ++round) {
-        for (int32_t k = 0; k < perRound; ++k) {
+        // The round's candidates side by side, each into its own slot.
+        const size_t first = candidates.size();
+        candidates.resize(first + static_cast<size_t>(perRound));
+        fits.resize(candidates.size());
+        runComposeItems(perRound, threads, [&](int32_t k) {
             const int32_t index = round * perRound + k;
-            Candidate candidate = buildCandidate(s, plan, grid, phrase, r, index);
+            Candidate& candidate = candidates[first + static_cast<size_t>(k)];
+            candidate = buildCandidate(s, plan, grid, phrase, r, index);
             // Every new layer fitted around the anchors, its own locked notes put back.
             for (size_t l = 0; l < kNumLayers; ++l) {
                 if (r.keep[l])
@@ -173,9 +180,8 @@ void composeAroundAnchors(const SongSettings& s, const ComposeRequest& request, 
             candidate.score = scoreLoop(candidate.layers.clips, plan, grid, phrase, songTime);
             candidate.fingerprint = fingerprintWithAnchors(candidate.layers, plan, snapshot, r.keep);
             judgeNovelty(candidate, memory);
-            fits.push_back(scoreGrooveFit(candidate.layers.clips, plan, snapshot, groove, feel));
-            candidates.push_back(std::move(candidate));
-        }
+            fits[first + static_cast<size_t>(k)] = scoreGrooveFit(candidate.layers.clips, plan, snapshot, groove, feel);
+        });
         if (memory == nullptr)
             break;
         bool found = false;

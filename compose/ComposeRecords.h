@@ -41,6 +41,7 @@ struct ComposeRequest {
     int32_t bankParam = 12;
     const std::vector<pool::BankCombo>* bankIdeas = nullptr; // set by the rhythm-bank query
     std::array<const pool::PoolEntry*, kNumLayers> pinned{};  // a pinned pool rhythm per layer
+    int32_t threads = 0; // threads building a round's candidates: 0 up to four (one per core), 1 the caller's alone
 
     // `candidates` clamped to 1..kMaxCandidates.
     int32_t candidatesPerRound() const;
