@@ -4,58 +4,9 @@
 #include "theory/Scales.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-
-namespace qv::gen {
-
-namespace {
-
-constexpr double kStrongBeatTolerance = 1.0 / 64.0;
-
-bool near(double a, double b)
-{
-    return std::abs(a - b) <= kStrongBeatTolerance;
-}
-
-// fmod(time, bar), without the library call where a cheaper form is exact:
-// a time inside the first bar is its own remainder, and for a bar of a power
-// of two beats (4/4, 2/4) a time minus its whole bars is exact (dividing by a
-// power of two only moves the exponent, the whole bars are truncated exactly,
-// and the difference is a multiple of the time's last bit below the bar).
-double positionInBar(double time, double bar)
-{
-    if (time >= 0.0 && bar > 0.0) {
-        if (time < bar)
-            return time;
-        constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;
-        const double bars = time / bar;
-        if ((std::bit_cast<uint64_t>(bar) & kMantissa) == 0 && bars < 0x1p62)
-            return time - static_cast<double>(static_cast<int64_t>(bars)) * bar;
-    }
-    return std::fmod(time, bar);
-}
-
-} // namespace
-
-bool isStrongBeat(double time, int32_t numerator, int32_t denominator)
-{
-    const double bar = engine::barBeats({numerator, denominator});
-    double d = positionInBar(time, bar);
-    if (d < 0.0)
-        d += bar;
-    if (near(d, 0.0) || near(d, bar))
-        return true;
-    if (numerator == 4 && denominator == 4)
-        return near(d, 2.0);
-    if (numerator == 6 && denominator == 8)
-        return near(d, 1.5);
-    return false;
-}
-
-} // namespace qv::gen
 
 namespace qv::engine {
 
@@ -413,17 +364,6 @@ int32_t strayAndOverlapCount(const ClipData& c)
     return total;
 }
 
-CheckResult checkOverlaps(const LayerClips& clips)
-{
-    int32_t total = 0;
-    bool any = false;
-    for (const Clip& c : clips) {
-        any = any || !c->notes.empty();
-        total += strayAndOverlapCount(c.data());
-    }
-    return makeCheckResult(any, total == 0, total, 0.0, total);
-}
-
 } // namespace
 
 double barBeats(TimeSignature ts)
@@ -567,17 +507,45 @@ int32_t countNotesBelow(const Clip& clip, bool highFloor)
     return countBelow(clip.data(), highFloor);
 }
 
-CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings, const CriticOptions& options)
+CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& settings)
+{
+    const TimeSignature ts{settings.numerator, settings.denominator};
+    CriticBackdrop b;
+    b.bass = clips[size_t(layerIndex(LayerId::Bass))];
+    LayerClips others = clips;
+    others[size_t(layerIndex(LayerId::Melody))] = Clip{};
+    b.prominences = prominencesOf(others, ts, scratch().events);
+    b.chordFloor = checkChordFloor(clips[size_t(layerIndex(LayerId::Chords))].data(), b.bass.data());
+    for (size_t l = 0; l < kNumLayers; ++l) {
+        if (l == size_t(layerIndex(LayerId::Melody)))
+            continue;
+        b.anyNotes = b.anyNotes || !clips[l]->notes.empty();
+        b.overlaps += strayAndOverlapCount(clips[l].data());
+    }
+    return b;
+}
+
+CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melodyClip, const SongSettings& settings,
+                                const CriticOptions& options)
 {
     const TimeSignature ts{settings.numerator, settings.denominator};
     const theory::ScaleId scale = scaleOf(settings);
-    const ClipData& bass = clips[size_t(layerIndex(LayerId::Bass))].data();
-    const ClipData& chords = clips[size_t(layerIndex(LayerId::Chords))].data();
-    const ClipData& melody = clips[size_t(layerIndex(LayerId::Melody))].data();
+    const ClipData& bass = backdrop.bass.data();
+    const ClipData& melody = melodyClip.data();
 
     Scratch& s = scratch();
     topLineInto(melody.notes, s.line);
     const Line& line = s.line;
+
+    // The melody's prominence beside the others'; each layer's depends on its own clip alone.
+    LayerProminences prominences = backdrop.prominences;
+    if (!melody.notes.empty()) {
+        LayerProminence& m = prominences[size_t(layerIndex(LayerId::Melody))];
+        m.hasNotes = true;
+        m.prominence = melodyProminence(melody, ts);
+    }
+    const int32_t overlaps = backdrop.overlaps + strayAndOverlapCount(melody);
+    const bool anyNotes = backdrop.anyNotes || !melody.notes.empty();
 
     CriticChecks c{};
     c[kRuleScale] = checkScale(line, settings.key, scale);
@@ -586,11 +554,17 @@ CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings,
     c[kRuleLeaps] = checkLeaps(line, settings.key, scale, options.leapResolvedMin);
     c[kRuleRange] = checkRange(line, options);
     c[kRuleRests] = checkRests(melody, !line.empty(), options.restShareMin);
-    c[kRuleDominant] = checkDominant(prominencesOf(clips, ts, s.events), settings, options.dominantLimit);
-    c[kRuleChordFloor] = checkChordFloor(chords, bass);
+    c[kRuleDominant] = checkDominant(prominences, settings, options.dominantLimit);
+    c[kRuleChordFloor] = backdrop.chordFloor;
     c[kRuleClash] = checkClash(melody, bass, ts, options.exemptNotes);
-    c[kRuleOverlaps] = checkOverlaps(clips);
+    c[kRuleOverlaps] = makeCheckResult(anyNotes, overlaps == 0, overlaps, 0.0, overlaps);
     return makeCriticReport(c);
+}
+
+CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings, const CriticOptions& options)
+{
+    return critiqueMelodyOver(makeCriticBackdrop(clips, settings), clips[size_t(layerIndex(LayerId::Melody))],
+                              settings, options);
 }
 
 gen::MelodyConstraints energyProfile(double energy, double syncopationScale)

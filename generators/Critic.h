@@ -16,6 +16,8 @@
 #include "plugin/SongSettings.h"
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -23,10 +25,55 @@
 
 namespace qv::gen {
 
+namespace detail {
+
+// fmod(time, bar), without the library call where a cheaper form is exact:
+// a time inside the first bar is its own remainder, and for a bar of a power
+// of two beats (4/4, 2/4) a time minus its whole bars is exact (dividing by a
+// power of two only moves the exponent, the whole bars are truncated exactly,
+// and the difference is a multiple of the time's last bit below the bar).
+inline double positionInBar(double time, double bar)
+{
+    if (time >= 0.0 && bar > 0.0) {
+        if (time < bar)
+            return time;
+        constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;
+        const double bars = time / bar;
+        if ((std::bit_cast<uint64_t>(bar) & kMantissa) == 0 && bars < 0x1p62)
+            return time - static_cast<double>(static_cast<int64_t>(bars)) * bar;
+    }
+    return std::fmod(time, bar);
+}
+
+inline bool nearStrongBeat(double a, double b)
+{
+    return std::abs(a - b) <= 1.0 / 64.0;
+}
+
+} // namespace detail
+
 // True at a bar start and at the mid-bar accent (beat 2 in 4/4, beat 1.5 in
 // 6/8; other metres have none), within 1/64 beat. Bars are 4 x numerator /
-// denominator beats, 4 when that is not positive.
-bool isStrongBeat(double time, int32_t numerator, int32_t denominator);
+// denominator beats, 4 when that is not positive. Inline: every melody note
+// asks it several times.
+inline bool isStrongBeat(double time, int32_t numerator, int32_t denominator)
+{
+    double bar = 4.0; // n x 4.0 / n is exactly 4
+    if (numerator != denominator || numerator <= 0) {
+        const double b = denominator != 0 ? numerator * 4.0 / denominator : 4.0;
+        bar = b > 0.0 && std::isfinite(b) ? b : 4.0;
+    }
+    double d = detail::positionInBar(time, bar);
+    if (d < 0.0)
+        d += bar;
+    if (detail::nearStrongBeat(d, 0.0) || detail::nearStrongBeat(d, bar))
+        return true;
+    if (numerator == 4 && denominator == 4)
+        return detail::nearStrongBeat(d, 2.0);
+    if (numerator == 6 && denominator == 8)
+        return detail::nearStrongBeat(d, 1.5);
+    return false;
+}
 
 inline bool isStrongBeat(double time, TimeSignature ts)
 {
@@ -136,6 +183,25 @@ struct MelodyBassClash {
 // Runs the ten rules on the four clips (LayerId order). The settings supply
 // key, scale, time signature, progression and the per-layer locks.
 CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings, const CriticOptions& options);
+
+// What the rules find in the Bass, Chords and Arp clips alone (prominences,
+// the chord floor, stray and overlapping notes): worked out once for a search
+// that tries many melodies over the same layers.
+struct CriticBackdrop {
+    Clip bass;
+    LayerProminences prominences{}; // the Melody entry without notes
+    CheckResult chordFloor;
+    int32_t overlaps = 0;  // stray and overlapping notes of the three layers
+    bool anyNotes = false; // one of the three layers has notes
+};
+
+// The backdrop of the clips (the Melody clip is ignored) under the settings' time signature.
+CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& settings);
+
+// critiqueLoop of the backdrop's layers with this melody: the very same report.
+// The settings' time signature must be the backdrop's.
+CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melody, const SongSettings& settings,
+                                const CriticOptions& options);
 
 CheckResult makeCheckResult(bool applicable, bool passed, double value, double target, int32_t count);
 

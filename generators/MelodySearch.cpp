@@ -145,10 +145,10 @@ double density(const MelodyResult& r, const MelodyConstraints& budget, double ba
     return clamp01(0.5 * c + 0.5 * restPart);
 }
 
-// The share of melody onsets that land on the layer's onsets.
-double sharedOnsetShare(const ClipData& melody, const ClipData& layer, std::vector<int64_t>& onsets)
+// The share of melody onsets that land on the layer's onsets (the layer's
+// onset steps under the melody's length, as onsetStepsInto gives them).
+double sharedOnsetShare(const ClipData& melody, const ClipData& layer, const std::vector<int64_t>& onsets)
 {
-    onsetStepsInto(layer, melody.length, onsets);
     int32_t hits = 0;
     for (const NoteEvent& n : melody.notes)
         hits += std::binary_search(onsets.begin(), onsets.end(), stepOf(foldInto(n.start, layer.length))) ? 1 : 0;
@@ -160,6 +160,75 @@ double independenceOfShare(double t)
 {
     return t <= kIndependentShare ? 1.0 : clamp01(1.0 - (t - kIndependentShare) / 0.65);
 }
+
+// What a search's scorer reads of the other layers, worked out once for all
+// its takes: the critic's backdrop, the Arp and Bass onset steps and the Arp
+// and Chords median pitches.
+struct TakeJudge {
+    const LayerClips& clips;
+    engine::CriticBackdrop backdrop;
+    bool onsetsReady = false;
+    double onsetLength = 0.0; // the melody length the onsets were folded under
+    std::vector<int64_t> arpOnsets;
+    std::vector<int64_t> bassOnsets;
+    double arpMedian = -1.0;
+    double chordsMedian = -1.0;
+
+    TakeJudge(const LayerClips& layers, const SongSettings& settings)
+        : clips(layers), backdrop(engine::makeCriticBackdrop(layers, settings))
+    {
+        arpMedian = medianPitch(clips[kArp]);
+        chordsMedian = medianPitch(clips[kChords]);
+    }
+
+    // The onset steps for a melody of this length (a layer without a length
+    // of its own is folded under the melody's).
+    void prepareOnsets(double melodyLength)
+    {
+        if (onsetsReady && melodyLength == onsetLength)
+            return;
+        onsetsReady = true;
+        onsetLength = melodyLength;
+        onsetStepsInto(clips[kArp].data(), melodyLength, arpOnsets);
+        onsetStepsInto(clips[kBass].data(), melodyLength, bassOnsets);
+    }
+};
+
+double independenceOf(const ClipData& m, TakeJudge& judge)
+{
+    if (m.notes.empty())
+        return 1.0;
+    judge.prepareOnsets(m.length);
+    double sum = 0.0;
+    double weights = 0.0;
+    const ClipData& arp = judge.clips[kArp].data();
+    if (!arp.notes.empty()) {
+        const double t = sharedOnsetShare(m, arp, judge.arpOnsets);
+        sum += kArpWeight * clamp01(independenceOfShare(t) + 0.1 * (1.0 - t));
+        weights += kArpWeight;
+    }
+    const ClipData& bass = judge.clips[kBass].data();
+    if (!bass.notes.empty()) {
+        sum += kBassWeight * independenceOfShare(sharedOnsetShare(m, bass, judge.bassOnsets));
+        weights += kBassWeight;
+    }
+    return weights > 0.0 ? clamp01(sum / weights) : 1.0;
+}
+
+// addRegisterGap with the layer's median known.
+void addRegisterGapOf(double melodyMedian, bool layerHasNotes, double layerMedian, double weight, double& sum,
+                      double& weights)
+{
+    if (!layerHasNotes)
+        return;
+    const double d = melodyMedian - layerMedian;
+    const double term = d >= 2.0 ? 1.0 : clamp01((d + 6.0) * 0.125);
+    sum += weight * term;
+    weights += weight;
+}
+
+MelodyScore scoreTake(const MelodyResult& result, const SongSettings& settings, TakeJudge& judge,
+                      const MelodyConstraints& budget, const MelodyScoreWeights& weights);
 
 } // namespace
 
@@ -253,12 +322,14 @@ double rhythmIndependence(const MelodyResult& result, const LayerClips& clips)
     double weights = 0.0;
     const ClipData& arp = clips[kArp].data();
     if (!arp.notes.empty()) {
+        onsetStepsInto(arp, m.length, onsets);
         const double t = sharedOnsetShare(m, arp, onsets);
         sum += kArpWeight * clamp01(independenceOfShare(t) + 0.1 * (1.0 - t));
         weights += kArpWeight;
     }
     const ClipData& bass = clips[kBass].data();
     if (!bass.notes.empty()) {
+        onsetStepsInto(bass, m.length, onsets);
         sum += kBassWeight * independenceOfShare(sharedOnsetShare(m, bass, onsets));
         weights += kBassWeight;
     }
@@ -278,6 +349,15 @@ void addRegisterGap(double melodyMedian, const Clip& layer, double weight, doubl
 MelodyScore scoreMelodyCandidate(const MelodyResult& result, const SongSettings& settings, const LayerClips& clips,
                                  const MelodyConstraints& budget, const MelodyScoreWeights& weights)
 {
+    TakeJudge judge(clips, settings);
+    return scoreTake(result, settings, judge, budget, weights);
+}
+
+namespace {
+
+MelodyScore scoreTake(const MelodyResult& result, const SongSettings& settings, TakeJudge& judge,
+                      const MelodyConstraints& budget, const MelodyScoreWeights& weights)
+{
     const ClipData& m = result.clip.data();
     const double barBeats = barBeatsOf(settings);
     MelodyScore score;
@@ -293,22 +373,21 @@ MelodyScore scoreMelodyCandidate(const MelodyResult& result, const SongSettings&
     o.rangeLow = result.rangeLow;
     o.rangeHigh = result.rangeHigh;
     o.exemptNotes.assign(result.tensionNotes.begin(), result.tensionNotes.end());
-    LayerClips loop = clips;
-    loop[kMelody] = result.clip;
-    const engine::CriticReport report = engine::critiqueLoop(loop, settings, o);
+    const engine::CriticReport report = engine::critiqueMelodyOver(judge.backdrop, result.clip, settings, o);
     score.critic = clamp01(report.score - kFailedCheckPenalty * report.failed);
     score.failedChecks = report.failed;
 
     score.repetition = barRhythmRepeatShare(result, barBeats);
     score.rangeAndLeaps = rangeAndLeaps(m.notes);
     score.ending = ending(m, settings, barBeats);
-    score.independence = rhythmIndependence(result, clips);
+    score.independence = independenceOf(m, judge);
     if (!m.notes.empty()) {
         const double median = medianPitch(result.clip);
         double sum = 0.0;
         double w = 0.0;
-        addRegisterGap(median, clips[kArp], kArpRegisterWeight, sum, w);
-        addRegisterGap(median, clips[kChords], kChordsRegisterWeight, sum, w);
+        addRegisterGapOf(median, judge.clips[kArp].noteCount() > 0, judge.arpMedian, kArpRegisterWeight, sum, w);
+        addRegisterGapOf(median, judge.clips[kChords].noteCount() > 0, judge.chordsMedian, kChordsRegisterWeight,
+                         sum, w);
         score.registerGap = w > 0.0 ? clamp01(sum / w) : 1.0;
     }
     score.density = density(result, budget, barBeats);
@@ -329,6 +408,8 @@ MelodyScore scoreMelodyCandidate(const MelodyResult& result, const SongSettings&
     return score;
 }
 
+} // namespace
+
 namespace {
 
 // Steps 3-5 of the search: every take generated from the given settings with
@@ -345,12 +426,13 @@ std::vector<MelodyCandidate> scoredTakes(const SongSettings& settings, const Son
     takes.reserve(static_cast<size_t>(n));
     SongSettings run = settings; // only the Melody counter changes between takes
     const uint32_t counter = settings.variation[kMelody];
+    TakeJudge judge(clips, S); // the other layers stay the same for every take
     for (int32_t i = 0; i < n; ++i) {
         if (i > 0)
             run.variation[kMelody] = detail::melodyTakeCounter(settings.seed, counter, i);
         MelodyCandidate& c = takes.emplace_back();
         c.result = generateMelody(run, params);
-        c.breakdown = scoreMelodyCandidate(c.result, S, clips, budget, options.weights);
+        c.breakdown = scoreTake(c.result, S, judge, budget, options.weights);
         c.score = c.breakdown.total;
         c.index = i;
     }
