@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv::pool {
 
@@ -177,11 +178,72 @@ public:
         for (size_t j = 0; j < kMelody; ++j)
             if (layers[j].present)
                 outer_[outerCount_++] = j;
-        if (melody_)
+        if (melody_) {
             tabulateMelodyPairs();
+            tabulateBounds();
+        }
     }
 
     size_t rowSize() const { return rowSize_; }
+
+    // A score no combination of the row of the outer choice reaches: each
+    // term of the score taken at its best over the Melody candidates (the
+    // outer layers' own part exact), plus a margin far above any rounding.
+    // Every term of the score only grows with its inputs, so the bound
+    // holds. Without a searched Melody: infinity.
+    double upperBound(const std::array<size_t, kNumLayers>& choice) const
+    {
+        if (!melody_ || bars_ <= 0)
+            return std::numeric_limits<double>::infinity();
+        std::array<const uint16_t*, kNumLayers> m{};
+        std::array<const uint8_t*, kNumLayers> cnt{};
+        int32_t hit = 0, all = 0;
+        double roomUpper = 0.0;
+        for (size_t p = 0; p < outerCount_; ++p) {
+            const size_t j = outer_[p];
+            m[j] = layers_[j].masksOf(choice[j]);
+            cnt[j] = layers_[j].countsOf(choice[j]);
+            hit += layers_[j].hits[choice[j]];
+            all += layers_[j].onsets[choice[j]];
+            roomUpper += maxMelodyRoom_[pairBase_[p] / rowSize_ / static_cast<size_t>(bars_) + choice[j]];
+        }
+        double cover = 0.0, fit = 0.0, clash = 0.0, room = 0.0;
+        for (int32_t i = 0; i < bars_; ++i) {
+            const auto bar = static_cast<size_t>(i);
+            int fo = 0;
+            uint16_t uo = 0;
+            for (size_t p = 0; p < outerCount_; ++p) {
+                const size_t j = outer_[p];
+                fo += cnt[j][bar];
+                uo = static_cast<uint16_t>(uo | m[j][bar]);
+                for (size_t q = p + 1; q < outerCount_; ++q) {
+                    const size_t k = outer_[q];
+                    const double w = pairWeight(j, k);
+                    clash += w * countBits16(static_cast<uint16_t>(m[j][bar] & m[k][bar]));
+                    room += w * std::min(cnt[j][bar], cnt[k][bar]);
+                }
+            }
+            cover += tables_.cover(countBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])));
+            fit += maxFit_[bar][static_cast<size_t>(fo)];
+        }
+        // Melody pairs add to both sums; a clash needs room, so room > 0 wherever clash > 0.
+        roomUpper += room;
+        const double clashTerm = clash > 0.0 ? 1.0 - clash / roomUpper : 1.0;
+        const LayerCandidates& mel = layers_[kMelody];
+        double hitTerm = 0.0;
+        for (size_t d = 0; d < rowSize_; ++d) {
+            const int32_t h = hit + mel.hits[d];
+            const int32_t a = all + mel.onsets[d];
+            hitTerm = std::max(hitTerm, a > 0 ? static_cast<double>(h) / a : 0.0);
+        }
+        const double preTerm = preAll_ > 0 ? 1.0 - static_cast<double>(leastBeforeHits_) / preAll_ : 1.0;
+        const double downbeat = downbeatTerm(m[kBass], bars_);
+        const double distinct = distinctTerm(m[kBass], m[kArp], bars_);
+        return 100.0
+                   * (cover / bars_ * 0.15 + clashTerm * 0.3 + fit / bars_ * 0.2 + hitTerm * 0.2 + preTerm * 0.05
+                      + downbeat * 0.05 + distinct * 0.05)
+            + kBoundMargin;
+    }
 
     // Scores the row of the outer choice (one candidate per Bass, Chords
     // and Arp; ignored for absent layers) into combos[0 .. rowSize).
@@ -225,7 +287,7 @@ public:
                     pairRoom[p][q] = w * std::min(cnt[j][bar], cnt[k][bar]);
                 }
             }
-            std::array<const MelodyPair*, kNumLayers> pairs{};
+            std::array<size_t, kNumLayers> pairs{};
             if (melody_)
                 for (size_t p = 0; p < outerCount_; ++p)
                     pairs[p] = melodyPairRow(p, choice[outer_[p]], bar);
@@ -252,51 +314,89 @@ public:
     }
 
 private:
-    // One outer candidate's pair terms with one Melody candidate in one bar:
-    // the shared onsets and the weighted clash and room terms, the very
-    // products the sums add.
-    struct MelodyPair {
-        double clash = 0.0;
-        double room = 0.0;
-        int32_t shared = 0;
-    };
-
     // The Melody pair terms depend on one outer layer's choice only, so they
-    // are worked out once per query instead of once per combination.
+    // are worked out once per query instead of once per combination: per
+    // outer layer, its candidate and bar, a run over the Melody candidates
+    // of the shared onsets and the weighted clash and room terms, the very
+    // products the sums add. Runs of plain numbers let the sums of all
+    // Melody candidates advance side by side.
     void tabulateMelodyPairs()
     {
         const LayerCandidates& mel = layers_[kMelody];
         size_t total = 0;
         for (size_t p = 0; p < outerCount_; ++p)
             total += layers_[outer_[p]].count() * static_cast<size_t>(bars_) * rowSize_;
-        melodyPairs_.reserve(total);
+        pairClashRuns_.resize(total);
+        pairRoomRuns_.resize(total);
+        pairSharedRuns_.resize(total);
+        size_t at = 0;
         for (size_t p = 0; p < outerCount_; ++p) {
             const size_t j = outer_[p];
             const LayerCandidates& layer = layers_[j];
             const double w = pairWeight(j, kMelody);
-            pairBase_[p] = melodyPairs_.size();
+            pairBase_[p] = at;
             for (size_t c = 0; c < layer.count(); ++c) {
                 for (int32_t i = 0; i < bars_; ++i) {
                     const auto bar = static_cast<size_t>(i);
                     const uint16_t mj = layer.masksOf(c)[bar];
                     const int cj = layer.countsOf(c)[bar];
-                    for (size_t d = 0; d < rowSize_; ++d) {
+                    for (size_t d = 0; d < rowSize_; ++d, ++at) {
                         const int s = countBits16(static_cast<uint16_t>(mj & mel.masksOf(d)[bar]));
-                        MelodyPair pair;
-                        pair.shared = s;
-                        pair.clash = w * s;
-                        pair.room = w * std::min(cj, static_cast<int>(mel.countsOf(d)[bar]));
-                        melodyPairs_.push_back(pair);
+                        pairSharedRuns_[at] = s;
+                        pairClashRuns_[at] = w * s;
+                        pairRoomRuns_[at] = w * std::min(cj, static_cast<int>(mel.countsOf(d)[bar]));
                     }
                 }
             }
         }
+        // The Melody candidates' masks and counts by bar.
+        for (int32_t i = 0; i < bars_; ++i) {
+            const auto bar = static_cast<size_t>(i);
+            for (size_t d = 0; d < rowSize_; ++d) {
+                melodyMasks_[bar][d] = mel.masksOf(d)[bar];
+                melodyCounts_[bar][d] = mel.countsOf(d)[bar];
+            }
+        }
     }
 
-    // The pair terms of outer layer p's candidate with every Melody candidate in one bar.
-    const MelodyPair* melodyPairRow(size_t p, size_t choice, size_t bar) const
+    // What the bound reads: the best fit term of each bar and outer onset
+    // count over the Melody candidates, the union of their onsets per bar,
+    // the most room each outer candidate's pairs with a Melody candidate
+    // add up to over the bars, the fewest Melody onsets before chord changes.
+    void tabulateBounds()
     {
-        return melodyPairs_.data() + pairBase_[p] + (choice * static_cast<size_t>(bars_) + bar) * rowSize_;
+        const LayerCandidates& mel = layers_[kMelody];
+        for (int32_t i = 0; i < bars_; ++i) {
+            const auto bar = static_cast<size_t>(i);
+            for (int f = 0; f + 16 <= TargetTables::kMaxOnsets; ++f) {
+                double best = 0.0;
+                for (size_t d = 0; d < rowSize_; ++d)
+                    best = std::max(best, tables_.fit(bar, f + melodyCounts_[bar][d]));
+                maxFit_[bar][static_cast<size_t>(f)] = best;
+            }
+            for (size_t d = 0; d < rowSize_; ++d)
+                melodyUnion_[bar] = static_cast<uint16_t>(melodyUnion_[bar] | melodyMasks_[bar][d]);
+        }
+        for (size_t p = 0; p < outerCount_; ++p) {
+            const LayerCandidates& layer = layers_[outer_[p]];
+            for (size_t c = 0; c < layer.count(); ++c) {
+                double best = 0.0;
+                for (size_t d = 0; d < rowSize_; ++d) {
+                    double sum = 0.0;
+                    for (int32_t i = 0; i < bars_; ++i)
+                        sum += pairRoomRuns_[melodyPairRow(p, c, static_cast<size_t>(i)) + d];
+                    best = std::max(best, sum);
+                }
+                maxMelodyRoom_.push_back(best);
+            }
+        }
+        leastBeforeHits_ = *std::min_element(mel.beforeHits.begin(), mel.beforeHits.end());
+    }
+
+    // Where the pair run of outer layer p's candidate in one bar starts.
+    size_t melodyPairRow(size_t p, size_t choice, size_t bar) const
+    {
+        return pairBase_[p] + (choice * static_cast<size_t>(bars_) + bar) * rowSize_;
     }
 
     // What one bar of the outer choice adds to every Melody candidate's sums.
@@ -306,37 +406,51 @@ private:
         uint16_t uo; // their union
         const std::array<std::array<double, kNumLayers>, kNumLayers>& pairClash;
         const std::array<std::array<double, kNumLayers>, kNumLayers>& pairRoom;
-        const std::array<const MelodyPair*, kNumLayers>& pairs;
+        const std::array<size_t, kNumLayers>& pairs;
     };
 
     // The sums of one bar for N outer layers, in pair order: each outer
     // layer's pairs with the later outer layers, then its pair with the
-    // Melody. N is a constant so that the pair loops unroll.
+    // Melody. Every Melody candidate's sums take the very same additions in
+    // the very same order; N is a constant so that the pair loops unroll.
     template <size_t N, bool Melody>
     void addBar(const BarTerms& t)
     {
-        const LayerCandidates& mel = layers_[kMelody];
+        std::array<const double*, kNumLayers> mc{};
+        std::array<const double*, kNumLayers> mr{};
+        std::array<const int32_t*, kNumLayers> ms{};
+        if constexpr (Melody) {
+            for (size_t p = 0; p < N; ++p) {
+                mc[p] = pairClashRuns_.data() + t.pairs[p];
+                mr[p] = pairRoomRuns_.data() + t.pairs[p];
+                ms[p] = pairSharedRuns_.data() + t.pairs[p];
+            }
+        }
+        double* __restrict clashSums = clash_.data();
+        double* __restrict roomSums = room_.data();
+        int32_t* __restrict sharedSums = shared_.data();
         for (size_t d = 0; d < rowSize_; ++d) {
-            const uint16_t md = Melody ? mel.masksOf(d)[t.bar] : uint16_t{0};
-            const int cd = Melody ? mel.countsOf(d)[t.bar] : 0;
-            double clash = clash_[d];
-            double room = room_[d];
+            double clash = clashSums[d];
+            double room = roomSums[d];
             for (size_t p = 0; p < N; ++p) {
                 for (size_t q = p + 1; q < N; ++q) {
                     clash += t.pairClash[p][q];
                     room += t.pairRoom[p][q];
                 }
                 if constexpr (Melody) {
-                    const MelodyPair& pair = t.pairs[p][d];
-                    shared_[d] += pair.shared;
-                    clash += pair.clash;
-                    room += pair.room;
+                    sharedSums[d] += ms[p][d];
+                    clash += mc[p][d];
+                    room += mr[p][d];
                 }
             }
-            clash_[d] = clash;
-            room_[d] = room;
-            fit_[d] += tables_.fit(t.bar, t.fo + cd);
-            cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(t.uo | md)));
+            clashSums[d] = clash;
+            roomSums[d] = room;
+        }
+        const uint16_t* md = melodyMasks_[t.bar].data();
+        const int32_t* cd = melodyCounts_[t.bar].data();
+        for (size_t d = 0; d < rowSize_; ++d) {
+            fit_[d] += tables_.fit(t.bar, t.fo + (Melody ? cd[d] : 0));
+            cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(t.uo | (Melody ? md[d] : uint16_t{0}))));
         }
     }
 
@@ -350,8 +464,19 @@ private:
     size_t outerCount_ = 0;
     std::array<double, kMaxRow> clash_{}, room_{}, fit_{}, cover_{};
     std::array<int32_t, kMaxRow> shared_{};
-    std::vector<MelodyPair> melodyPairs_; // by outer layer, its candidate, bar, Melody candidate
+    // By outer layer, its candidate, bar, Melody candidate.
+    std::vector<double> pairClashRuns_;
+    std::vector<double> pairRoomRuns_;
+    std::vector<int32_t> pairSharedRuns_;
     std::array<size_t, kNumLayers> pairBase_{};
+    std::array<std::array<uint16_t, kMaxRow>, kMaxBankBars> melodyMasks_{};
+    std::array<std::array<int32_t, kMaxRow>, kMaxBankBars> melodyCounts_{};
+    // The bound's tables (tabulateBounds).
+    static constexpr double kBoundMargin = 1e-6;
+    std::array<std::array<double, TargetTables::kMaxOnsets + 1>, kMaxBankBars> maxFit_{};
+    std::array<uint16_t, kMaxBankBars> melodyUnion_{};
+    std::vector<double> maxMelodyRoom_; // by outer layer, then its candidate
+    int32_t leastBeforeHits_ = 0;
 };
 
 // The default density byte wanted of a layer at mean loop energy w.
@@ -591,24 +716,39 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     for (size_t j = 0; j < kNumLayers; ++j)
         counts[j] = layers[j].present ? layers[j].count() : 1;
     RowScorer scorer(target, layers);
+    // The rows best bound first: once the kept list is full, a row whose
+    // bound is below its worst cannot add a combination, nor can any row
+    // after it. The kept set is the best r under a strict order, so the
+    // order rows are scored in does not change it.
+    struct Row {
+        double bound;
+        std::array<size_t, kNumLayers> choice;
+    };
+    std::vector<Row> rows;
+    rows.reserve(counts[kBass] * counts[kChords] * counts[kArp]);
+    for (size_t a = 0; a < counts[kBass]; ++a)
+        for (size_t b = 0; b < counts[kChords]; ++b)
+            for (size_t c = 0; c < counts[kArp]; ++c) {
+                const std::array<size_t, kNumLayers> choice{a, b, c, 0};
+                rows.push_back({scorer.upperBound(choice), choice});
+            }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.bound > y.bound; });
     std::array<BankCombo, RowScorer::kMaxRow> row{};
     std::vector<BankCombo> kept;
     kept.reserve(r);
-    for (size_t a = 0; a < counts[kBass]; ++a) {
-        for (size_t b = 0; b < counts[kChords]; ++b) {
-            for (size_t c = 0; c < counts[kArp]; ++c) {
-                scorer.score({a, b, c, 0}, row.data());
-                for (size_t d = 0; d < scorer.rowSize(); ++d) {
-                    const BankCombo& combo = row[d];
-                    if (kept.size() < r) {
-                        kept.push_back(combo);
-                        std::push_heap(kept.begin(), kept.end(), comboBefore);
-                    } else if (comboBefore(combo, kept.front())) {
-                        std::pop_heap(kept.begin(), kept.end(), comboBefore);
-                        kept.back() = combo;
-                        std::push_heap(kept.begin(), kept.end(), comboBefore);
-                    }
-                }
+    for (const Row& next : rows) {
+        if (kept.size() == r && next.bound < kept.front().score)
+            break;
+        scorer.score(next.choice, row.data());
+        for (size_t d = 0; d < scorer.rowSize(); ++d) {
+            const BankCombo& combo = row[d];
+            if (kept.size() < r) {
+                kept.push_back(combo);
+                std::push_heap(kept.begin(), kept.end(), comboBefore);
+            } else if (comboBefore(combo, kept.front())) {
+                std::pop_heap(kept.begin(), kept.end(), comboBefore);
+                kept.back() = combo;
+                std::push_heap(kept.begin(), kept.end(), comboBefore);
             }
         }
     }
