@@ -6,6 +6,7 @@
 #include "plugin/Rng.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -212,7 +213,9 @@ std::vector<int32_t> voiceLeadingPath(const std::vector<std::vector<Voicing>>& c
     return path;
 }
 
-std::vector<Voicing> chooseVoicings(const std::vector<theory::ChordSpec>& chords, theory::VoicingId voicing,
+namespace {
+
+std::vector<Voicing> searchVoicings(const std::vector<theory::ChordSpec>& chords, theory::VoicingId voicing,
                                     const VoiceLeadingSettings& vl)
 {
     std::vector<std::vector<Voicing>> candidates;
@@ -225,6 +228,49 @@ std::vector<Voicing> chooseVoicings(const std::vector<theory::ChordSpec>& chords
         if (!candidates[i].empty())
             out[i] = std::move(candidates[i][static_cast<size_t>(path[i])]);
     return out;
+}
+
+bool sameVoiceLeading(const VoiceLeadingSettings& a, const VoiceLeadingSettings& b)
+{
+    return a.mode == b.mode && a.low == b.low && a.high == b.high && a.centre == b.centre
+        && a.maxTopLeap == b.maxTopLeap && a.parallelPenalty == b.parallelPenalty
+        && a.crossingPenalty == b.crossingPenalty && a.topLeapPenalty == b.topLeapPenalty
+        && a.rangePenalty == b.rangePenalty && a.commonTonePenalty == b.commonTonePenalty
+        && a.voiceCountPenalty == b.voiceCountPenalty;
+}
+
+// The last few searches of this thread: the candidates of one Compose run
+// voice the same progression with the same settings.
+struct VoicingMemo {
+    static constexpr size_t kSize = 4;
+    struct Entry {
+        bool used = false;
+        std::vector<theory::ChordSpec> chords;
+        theory::VoicingId voicing = 0;
+        VoiceLeadingSettings vl;
+        std::vector<Voicing> voicings;
+    };
+    std::array<Entry, kSize> entries;
+    size_t next = 0;
+};
+
+} // namespace
+
+std::vector<Voicing> chooseVoicings(const std::vector<theory::ChordSpec>& chords, theory::VoicingId voicing,
+                                    const VoiceLeadingSettings& vl)
+{
+    thread_local VoicingMemo memo;
+    for (const VoicingMemo::Entry& e : memo.entries)
+        if (e.used && e.voicing == voicing && e.chords == chords && sameVoiceLeading(e.vl, vl))
+            return e.voicings;
+    VoicingMemo::Entry& e = memo.entries[memo.next];
+    memo.next = (memo.next + 1) % VoicingMemo::kSize;
+    e.used = true;
+    e.chords = chords;
+    e.voicing = voicing;
+    e.vl = vl;
+    e.voicings = searchVoicings(chords, voicing, vl);
+    return e.voicings;
 }
 
 void addSlashBass(Voicing& voicing, int32_t bassClass, int32_t low)

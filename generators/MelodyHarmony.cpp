@@ -179,6 +179,31 @@ const std::array<ResolutionRow, kScaleCount>& resolutionTable()
     return table;
 }
 
+// chordScalesFor(chord, key, scale, next).front() for chords without a slash
+// bass, kept per thread by its inputs: every melody take of every candidate
+// asks for the same few chords.
+ChordScale firstChordScale(int32_t root, uint8_t type, int32_t nextRoot, uint8_t nextType, int32_t keyRoot,
+                           ScaleId scale)
+{
+    struct Slot {
+        bool used = false;
+        int32_t root, nextRoot, keyRoot;
+        uint8_t type, nextType, scale;
+        ChordScale value;
+    };
+    thread_local std::array<Slot, 64> slots{};
+    const auto h = static_cast<uint32_t>(root * 31 + nextRoot * 7 + type * 131 + nextType * 17 + keyRoot * 3
+                                         + scale * 59);
+    Slot& slot = slots[h % slots.size()];
+    if (slot.used && slot.root == root && slot.type == type && slot.nextRoot == nextRoot
+        && slot.nextType == nextType && slot.keyRoot == keyRoot && slot.scale == scale)
+        return slot.value;
+    const ChordSpec chord{root, type, -1};
+    const ChordSpec next{nextRoot, nextType, -1};
+    slot = {true, root, nextRoot, keyRoot, type, nextType, scale, chordScalesFor(chord, keyRoot, scale, next).front()};
+    return slot.value;
+}
+
 } // namespace
 
 std::vector<ScaleId> chordTypeScales(ChordType type)
@@ -359,9 +384,8 @@ void MelCtx::setupHarmony(const SongSettings& settings, const MelodyHarmony& har
             span.allowed = found->allowed;
             continue;
         }
-        const ChordSpec chord{span.rootPc, span.chordType, -1};
-        const ChordSpec next{nextSpan.rootPc, nextSpan.chordType, -1};
-        const ChordScale cs = chordScalesFor(chord, keyRoot, scale, next).front();
+        const ChordScale cs = firstChordScale(span.rootPc, span.chordType, nextSpan.rootPc, nextSpan.chordType,
+                                              keyRoot, scale);
         span.avoid = cs.chordInKey ? rotateUp(kChordTypes[span.chordType].avoidMask, span.rootPc) : cs.avoidMask;
         uint16_t allowed = (cs.chordInKey ? keySet : cs.scaleMask) | cs.chordMask;
         if (harmony.toneSet == ToneSet::Pentatonic)
