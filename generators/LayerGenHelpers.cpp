@@ -8,7 +8,9 @@
 #include "theory/pool/PoolFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace qv::gen {
@@ -112,6 +114,23 @@ int32_t poolOnsetDistance(std::span<const PoolBarMasks> masks, int64_t bar, int3
     const int64_t wrap = std::max(clipBars, 1);
     const int64_t limit = wrap * 16;
     const int64_t from = bar * 16 + step;
+    if (from + 1 >= 0 && from < std::numeric_limits<int64_t>::max() - limit) {
+        // Bar by bar from the step after: the first onset at or after a step is
+        // the lowest set bit of the bar's onsets shifted down to it.
+        int64_t sBar = ((from + 1) / 16) % wrap;
+        int32_t sStep = static_cast<int32_t>((from + 1) % 16);
+        for (int64_t d = 1; d < limit;) {
+            const uint32_t rest = static_cast<uint32_t>(poolMasksAt(masks, sBar).onsets) >> sStep;
+            if (rest != 0) {
+                const int64_t at = d + std::countr_zero(rest);
+                return static_cast<int32_t>(at < limit ? at : limit);
+            }
+            d += 16 - sStep;
+            sStep = 0;
+            sBar = sBar + 1 == wrap ? 0 : sBar + 1;
+        }
+        return static_cast<int32_t>(limit);
+    }
     for (int64_t d = 1; d < limit; ++d) {
         const int64_t s = from + d;
         const int64_t sBar = ((s / 16) % wrap + wrap) % wrap;

@@ -1,6 +1,7 @@
 #include "generators/LoopScore.h"
 
 #include "generators/Critic.h"
+#include "generators/FastRounding.h"
 #include "theory/ChordTypes.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ struct Frame {
     // lround(start x 4) clamped to the loop's steps.
     int32_t stepOf(double start) const
     {
-        const double x = std::round(start * 4.0);
+        const double x = gen::roundFast(start * 4.0);
         if (!(x > 0.0))
             return 0;
         return x >= double(total - 1) ? total - 1 : int32_t(x);
@@ -60,7 +61,7 @@ struct Frame {
     // floor(start / bar length) clamped to the loop's bars.
     int32_t barOf(double start) const
     {
-        const double b = std::floor(start / barBeats);
+        const double b = gen::floorFast(start / barBeats);
         if (!(b > 0.0))
             return 0;
         return b >= double(bars - 1) ? bars - 1 : int32_t(b);
@@ -178,7 +179,7 @@ bool barsRepeatBarZero(const std::vector<NoteEvent>& m, const Frame& f, Scratch&
     s.barFirst.assign(size_t(f.bars), 0);
     s.barCount.assign(size_t(f.bars), 0);
     for (size_t i = 0; i < m.size(); ++i) {
-        const double b = std::floor(m[i].start / f.barBeats);
+        const double b = gen::floorFast(m[i].start / f.barBeats);
         if (!(b >= 0.0 && b < double(f.bars)))
             continue;
         const auto bar = size_t(b);

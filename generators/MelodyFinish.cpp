@@ -1,5 +1,6 @@
 #include "generators/MelodyFinish.h"
 
+#include "generators/FastRounding.h"
 #include "generators/MelodyHarmony.h"
 #include "plugin/MusicalTime.h"
 
@@ -74,16 +75,11 @@ bool nearNeighbours(const std::vector<MelNote>& notes, size_t i, int32_t x, int3
 
 } // namespace
 
-int32_t noteBar(const MelNote& note, double beatsPerBar)
-{
-    return static_cast<int32_t>(std::floor(note.start / beatsPerBar + 1e-6));
-}
-
 int32_t noteImportance(const MelCtx& ctx, const MelNote& note)
 {
     if (ctx.isStrong(note.start))
         return 3;
-    return std::abs(note.start - std::round(note.start)) < kEps ? 2 : 1;
+    return std::abs(note.start - roundFast(note.start)) < kEps ? 2 : 1;
 }
 
 int32_t leastImportantNote(const MelCtx& ctx, const std::vector<MelNote>& notes, double beatsPerBar, int32_t bar)
@@ -357,7 +353,7 @@ void enforceRests(const MelCtx& ctx, std::vector<MelNote>& notes, double restTar
         }
         if (longest >= 0) {
             MelNote& n = notes[size_t(longest)];
-            n.length = std::max(spec.step, std::floor(n.length * 0.5 / spec.step) * spec.step);
+            n.length = std::max(spec.step, floorFast(n.length * 0.5 / spec.step) * spec.step);
             continue;
         }
         const int32_t r = leastImportantNote(ctx, notes, spec.beatsPerBar, -1);

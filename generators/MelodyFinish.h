@@ -8,6 +8,7 @@
 // The chord-change, cadence and repeat passes are MelCtx members (declared in
 // MelodyContext.h); finishMelody runs every pass in its order.
 
+#include "generators/FastRounding.h"
 #include "generators/MelodyContext.h"
 #include "generators/MelodyResult.h"
 #include "plugin/MelodyParams.h"
@@ -29,7 +30,10 @@ struct FinishSpec {
 };
 
 // floor(start / beatsPerBar + 1e-6).
-int32_t noteBar(const MelNote& note, double beatsPerBar);
+inline int32_t noteBar(const MelNote& note, double beatsPerBar)
+{
+    return static_cast<int32_t>(floorFast(note.start / beatsPerBar + 1e-6));
+}
 // 3 on a strong beat, 2 on another whole beat, 1 elsewhere.
 int32_t noteImportance(const MelCtx& ctx, const MelNote& note);
 

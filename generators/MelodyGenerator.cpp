@@ -1,6 +1,7 @@
 #include "generators/MelodyGenerator.h"
 
 #include "generators/Critic.h"
+#include "generators/FastRounding.h"
 #include "generators/Flavour.h"
 #include "generators/LayerGenHelpers.h"
 #include "generators/MelodyContext.h"
@@ -101,13 +102,13 @@ void placeHookWindow(MelCtx& ctx, MelodyResult& result, const SongSettings& s, i
     const int64_t span = std::max(high - low, kMinWindow);
     int64_t w = 0;
     if (!leapProb) {
-        const int64_t r = std::lround(ctx.budget.rangeSemitones);
+        const int64_t r = lroundFast(ctx.budget.rangeSemitones);
         w = std::min<int64_t>(span, std::max<int64_t>(kMinWindow, std::min<int64_t>(r, ctx.style->rangeSemitones)));
     } else {
-        w = std::min<int64_t>(span, std::max<int64_t>(kMinWindow, std::lround(lerp(kMinWindow, span, *leapProb))));
+        w = std::min<int64_t>(span, std::max<int64_t>(kMinWindow, lroundFast(lerp(kMinWindow, span, *leapProb))));
     }
     const int64_t offset =
-        std::lround(static_cast<double>(std::max<int64_t>(0, high - w - low)) * sectionHeight(s.section));
+        lroundFast(static_cast<double>(std::max<int64_t>(0, high - w - low)) * sectionHeight(s.section));
     result.windowLow = static_cast<int32_t>(low + offset);
     result.windowHigh = static_cast<int32_t>(std::min<int64_t>(low + offset + w, high));
 
@@ -126,7 +127,7 @@ void placeHookWindow(MelCtx& ctx, MelodyResult& result, const SongSettings& s, i
 void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const MelodyGenParams& params, double energy,
                 double beatsPerBar, Rng& main, ClipData& data, std::vector<size_t>& tensionNotes)
 {
-    const int64_t base = int64_t(params.velocity) + std::lround(energyVelocityShift(energy));
+    const int64_t base = int64_t(params.velocity) + lroundFast(energyVelocityShift(energy));
     const int64_t jitter = params.velocityJitter;
     const int32_t channel = kChannelRange.clamp(params.channel);
     data.notes.reserve(notes.size() + 8);
@@ -134,7 +135,7 @@ void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const Melo
         int64_t v = base;
         if (jitter > 0)
             v += int64_t(main.below(static_cast<uint32_t>(2 * jitter + 1))) - jitter;
-        v += std::fmod(m.start, beatsPerBar) < kEps ? kBarLineLift : m.strong != 0 ? kStrongLift : kWeakDip;
+        v += fmodFast(m.start, beatsPerBar) < kEps ? kBarLineLift : m.strong != 0 ? kStrongLift : kWeakDip;
         if (m.accent != 0)
             v += kAccentLift;
         if (m.ghost != 0)
@@ -221,7 +222,7 @@ std::optional<double> setLeaps(MelCtx& ctx, const MelodyStylePreset& style, doub
     }
     const double p = clampUnit(leapProb);
     ctx.leapProb = p;
-    ctx.maxLeap = static_cast<int32_t>(std::lround(6.0 * p)) + 1;
+    ctx.maxLeap = static_cast<int32_t>(lroundFast(6.0 * p)) + 1;
     ctx.stepWeight = lerp(0.9, 0.25, p);
     ctx.leapWeight = lerp(0.05, 1.0, p);
     return p;
@@ -430,7 +431,7 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
             shapeSum += c;
             int32_t motifTarget = -1;
             if (hasMotif) {
-                const int64_t shift = shape ? std::lround((wh - wl) * (c - meanShape[L])) : 0;
+                const int64_t shift = shape ? lroundFast((wh - wl) * (c - meanShape[L])) : 0;
                 const int64_t target = motif[std::min(j, motif.size() - 1)] + shift;
                 motifTarget = static_cast<int32_t>(std::clamp<int64_t>(target, 0, n - 1));
             }
@@ -441,7 +442,7 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
             note.poolIndex = ctx.pickPitch(pick, t, cell.length, motifTarget, weight, contourTarget);
             note.strong = isStrongBeat(t, meter) ? 1 : 0;
             if (masks != nullptr) {
-                const int64_t q = std::llround(cell.start * 4.0);
+                const int64_t q = llroundFast(cell.start * 4.0);
                 if (q >= 0 && q < 16) {
                     note.ghost = bitAt(masks->ghosts, q);
                     note.accent = bitAt(masks->accents, q) && note.ghost == 0;

@@ -320,12 +320,21 @@ namespace detail {
 
 uint16_t chordTonesMask(int32_t root, uint8_t chordType, int32_t n)
 {
-    const ChordTypeInfo& info = kChordTypes[chordType];
-    const int32_t count = std::min(n, info.count);
-    uint16_t mask = 0;
-    for (int32_t i = 0; i < count; ++i)
-        mask |= bit(root + info.intervals[i]);
-    return mask;
+    // The classes of a type's first k tones above a root of class 0, for
+    // every k; placing them on the root turns the 12-bit set round.
+    static const auto kRelative = [] {
+        std::array<std::array<uint16_t, 9>, kChordTypeCount> t{};
+        for (size_t type = 0; type < kChordTypeCount; ++type)
+            for (int32_t k = 1; k <= 8; ++k)
+                t[type][size_t(k)] = static_cast<uint16_t>(
+                    t[type][size_t(k - 1)]
+                    | (k <= kChordTypes[type].count ? bit(kChordTypes[type].intervals[k - 1]) : 0));
+        return t;
+    }();
+    const int32_t count = std::clamp(std::min(n, kChordTypes[chordType].count), 0, 8);
+    const uint32_t relative = kRelative[chordType][size_t(count)];
+    const int32_t r = pitchClass(root);
+    return static_cast<uint16_t>(((relative << r) | (relative >> (12 - r))) & kAll);
 }
 
 const ScaleResolution* resolutionFor(ScaleId scale, int32_t degree)

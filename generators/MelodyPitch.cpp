@@ -3,6 +3,7 @@
 // candidates on the stack and looks up the bass clashes once per call.
 
 #include "generators/MelodyContext.h"
+#include "generators/FastRounding.h"
 #include "generators/MelodyHarmony.h"
 #include "plugin/MusicalTime.h"
 
@@ -24,6 +25,19 @@ constexpr double kRuledOut = 100.0;     // a penalty that practically rules a pi
 constexpr double kToleratedShare = 0.12; // chance of letting a strong beat off its chord tone
 constexpr double kKeepWithin = 3.5;     // kept candidates score at most this below the best
 constexpr double kWeightFloor = 0.25;   // the weight of the last kept candidate
+
+// The pitch class of every MIDI note, looked up in the candidate loop.
+constexpr std::array<uint8_t, 128> kPitchClassOf = [] {
+    std::array<uint8_t, 128> t{};
+    for (size_t p = 0; p < t.size(); ++p)
+        t[p] = static_cast<uint8_t>(p % 12);
+    return t;
+}();
+
+int32_t pitchClassOf(int32_t p)
+{
+    return p >= 0 && p < 128 ? kPitchClassOf[size_t(p)] : pitchClass(p);
+}
 
 int32_t sign(int64_t x)
 {
@@ -107,14 +121,14 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
     const auto count = static_cast<size_t>(hi - lo + 1);
-    const long keep = std::lround(2.0 * clampUnit(tension)) + 2;
+    const long keep = lroundFast(2.0 * clampUnit(tension)) + 2;
     const size_t k = static_cast<size_t>(std::clamp(keep, 2L, 4L));
     BestFew cands(k);
 
     for (size_t c = 0; c < count; ++c) {
         const auto i = static_cast<int32_t>(lo + int64_t(c));
         const int32_t p = pitches[size_t(i)];
-        const int32_t pc = pitchClass(p);
+        const int32_t pc = pitchClassOf(p);
         const bool chord = ((tones >> pc) & 1u) != 0;
         const bool avoidTone = !chord && ((avoid >> pc) & 1u) != 0;
         double s = 0.0;

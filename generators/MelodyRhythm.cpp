@@ -1,6 +1,7 @@
 #include "generators/MelodyRhythm.h"
 
 #include "generators/Critic.h"
+#include "generators/FastRounding.h"
 #include "generators/LayerGenHelpers.h"
 #include "generators/MelodyForm.h"
 #include "plugin/MusicalTime.h"
@@ -86,9 +87,9 @@ double BeatWeight::operator()(double t) const
 {
     if (isStrongBeat(t, meter))
         return t < kEps ? 4.0 : 2.5;
-    if (std::abs(t - std::round(t)) < kEps)
+    if (std::abs(t - roundFast(t)) < kEps)
         return 1.5;
-    if (std::abs(2.0 * t - std::round(2.0 * t)) < kEps)
+    if (std::abs(2.0 * t - roundFast(2.0 * t)) < kEps)
         return 2.0 * syncopation + 0.5;
     return syncopation + 0.25;
 }
@@ -104,7 +105,7 @@ TripletBeats pickTripletBeats(Rng& rng, int32_t beats, double share)
     const int32_t n = std::min(beats, kMaxRhythmBeats);
     if (n <= 0 || !(share > 0.0))
         return out;
-    const auto k = static_cast<int32_t>(std::min<long>(n, std::max(1L, std::lround(n * std::min(share, 1.0)))));
+    const auto k = static_cast<int32_t>(std::min<long>(n, std::max(1L, lroundFast(n * std::min(share, 1.0)))));
     const int32_t middle = n > 3 ? n / 2 - 1 : -1;
     auto weightOf = [&](int32_t b) {
         if (out.test(static_cast<size_t>(b)))
@@ -141,11 +142,11 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
     out.clear();
     const double length = clampOrLow(spec.length, kMinRhythmBeats, kMaxRhythmBeats);
     const double u = clampOrLow(spec.step, kMinStep, 1.0);
-    const auto beats = static_cast<int32_t>(std::floor(length + 1e-6));
+    const auto beats = static_cast<int32_t>(floorFast(length + 1e-6));
     const double rests = clampOrLow(spec.rests, 0.0, 1.0);
 
     const TripletBeats triplet = pickTripletBeats(rng, beats, spec.triplets);
-    const auto perBeat = static_cast<int32_t>(std::max(1L, std::lround(1.0 / u)));
+    const auto perBeat = static_cast<int32_t>(std::max(1L, lroundFast(1.0 / u)));
 
     size_t count = 0;
     for (int32_t b = 0; b < beats; ++b)
@@ -176,7 +177,7 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
     // the positive weights alone.
     for (Slot& s : slots) {
         s.weight = weight(s.time);
-        if (s.triplet && s.time - std::floor(s.time + kEps) > kEps)
+        if (s.triplet && s.time - floorFast(s.time + kEps) > kEps)
             s.weight = std::max(s.weight, kTripletFloor);
         s.share = s.weight > 0.0 ? s.weight : 0.0;
     }
@@ -185,7 +186,7 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
         s.share = 0.0;
     };
 
-    const auto wanted = std::max(1L, std::lround((1.0 - 0.6 * rests) * spec.notes));
+    const auto wanted = std::max(1L, lroundFast((1.0 - 0.6 * rests) * spec.notes));
     const size_t k = std::min(count, static_cast<size_t>(wanted));
 
     size_t chosen = 0;
@@ -249,7 +250,7 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
         const double t = slots[i].time;
         const double gap = (next < n ? slots[next].time : length) - t;
         const double unit = slots[i].triplet ? kTripletUnit : u;
-        const double gated = std::max(unit, unit * std::floor(gap * g / unit + 0.5));
+        const double gated = std::max(unit, unit * floorFast(gap * g / unit + 0.5));
         out.push_back({t, std::min({gated, gap, std::max(unit, d * spec.styleLongest)})});
     }
 }
@@ -295,7 +296,7 @@ void tileRhythm(std::span<const Cell> cells, double period, double phase, double
         return;
     const double end = phase + window - kEps;
     int32_t repeats = 0;
-    for (double r = std::floor(phase / period + kEps); r * period < end && repeats < kMaxTileRepeats;
+    for (double r = floorFast(phase / period + kEps); r * period < end && repeats < kMaxTileRepeats;
          r += 1.0, ++repeats) {
         for (const Cell& c : cells) {
             const double h = r * period + c.start;
@@ -326,7 +327,7 @@ void transformRhythm(std::span<const Cell> first, double barLength, double step,
     } else if (transform == static_cast<uint8_t>(LetterTransform::Diminish)) {
         const bool fits = std::all_of(first.begin(), first.end(), [&](const Cell& c) {
             const double x = c.start * 0.5 / step;
-            return std::abs(x - std::round(x)) < kOnsetTolerance && c.length * 0.5 >= step - kEps;
+            return std::abs(x - roundFast(x)) < kOnsetTolerance && c.length * 0.5 >= step - kEps;
         });
         if (fits) {
             for (const Cell& c : first)
@@ -377,8 +378,8 @@ RhythmGrid rhythmGrid(const MelCtx& ctx, const MelodyGenParams& params)
     grid.beatsPerBar = beatsPerBar(ctx.meter);
     const int32_t g = std::max(1, std::min({ctx.budget.shortestNote, styleOf(ctx).grid, 16}));
     grid.step = std::min(grid.beatsPerBar, 4.0 / g);
-    grid.stepsPerBar = countOf(std::floor(grid.beatsPerBar / grid.step + 1e-6));
-    grid.beatsInBar = countOf(std::floor(grid.beatsPerBar + 1e-6));
+    grid.stepsPerBar = countOf(floorFast(grid.beatsPerBar / grid.step + 1e-6));
+    grid.beatsInBar = countOf(floorFast(grid.beatsPerBar + 1e-6));
     grid.gate = gateFactor(params.noteLength);
     grid.usePinned = poolStepsUsable(params.poolRhythm, grid.beatsPerBar);
     return grid;
@@ -394,7 +395,7 @@ int32_t letterNoteCount(const MelCtx& ctx, const RhythmGrid& grid, const LetterR
         std::max(1, std::min(std::max(1, ctx.budget.maxNotesPerBar), std::max(grid.stepsPerBar, tripletSlots)));
     int64_t perBar = 0;
     if (rhythm.density >= 0.0) {
-        perBar = std::clamp<int64_t>(std::lround((cap - 1) * std::min(rhythm.density, 1.0)) + 1, 1, cap);
+        perBar = std::clamp<int64_t>(lroundFast((cap - 1) * std::min(rhythm.density, 1.0)) + 1, 1, cap);
     } else {
         int64_t hook = hookLength;
         if (hookLength <= 0) {
@@ -406,7 +407,7 @@ int32_t letterNoteCount(const MelCtx& ctx, const RhythmGrid& grid, const LetterR
         }
         perBar = std::clamp<int64_t>(hook + offset, 1, std::min(cap, grid.stepsPerBar));
     }
-    return countOf(std::round(static_cast<double>(perBar) * letterLength / grid.beatsPerBar));
+    return countOf(roundFast(static_cast<double>(perBar) * letterLength / grid.beatsPerBar));
 }
 
 void poolBarCells(std::span<const PoolBarMasks> masks, int32_t bar, int32_t bars, double step, double gate,

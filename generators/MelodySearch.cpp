@@ -1,6 +1,7 @@
 #include "generators/MelodySearch.h"
 
 #include "generators/Critic.h"
+#include "generators/FastRounding.h"
 #include "generators/MelodyGenerator.h"
 #include "plugin/LayerId.h"
 #include "plugin/Rng.h"
@@ -74,7 +75,7 @@ double foldInto(double x, double period)
 
 int64_t stepOf(double beats)
 {
-    return std::llround(beats * 4.0);
+    return llroundFast(beats * 4.0);
 }
 
 void onsetStepsInto(const ClipData& clip, double fallbackLength, std::vector<int64_t>& out)
@@ -275,7 +276,7 @@ double barRhythmRepeatShare(const MelodyResult& result, double barBeats)
     const ClipData& m = result.clip.data();
     if (m.notes.empty() || !(barBeats > 0.0))
         return 1.0;
-    const double bars = std::round(m.length / barBeats);
+    const double bars = roundFast(m.length / barBeats);
     if (!(bars > 1.0))
         return 1.0;
 
@@ -285,7 +286,7 @@ double barRhythmRepeatShare(const MelodyResult& result, double barBeats)
     s.bars.clear();
     double currentBar = -1.0;
     for (const NoteEvent& n : m.notes) {
-        const double b = std::clamp(std::floor(n.start / barBeats + kBarNudge), 0.0, bars - 1.0);
+        const double b = std::clamp(floorFast(n.start / barBeats + kBarNudge), 0.0, bars - 1.0);
         if (b != currentBar) {
             s.bars.push_back({s.steps.size(), 0});
             currentBar = b;
