@@ -199,13 +199,16 @@ public:
         std::array<const uint8_t*, kNumLayers> cnt{};
         int32_t hit = 0, all = 0;
         double roomUpper = 0.0;
+        double clashLower = 0.0;
         for (size_t p = 0; p < outerCount_; ++p) {
             const size_t j = outer_[p];
             m[j] = layers_[j].masksOf(choice[j]);
             cnt[j] = layers_[j].countsOf(choice[j]);
             hit += layers_[j].hits[choice[j]];
             all += layers_[j].onsets[choice[j]];
-            roomUpper += maxMelodyRoom_[pairBase_[p] / rowSize_ / static_cast<size_t>(bars_) + choice[j]];
+            const size_t at = pairBase_[p] / rowSize_ / static_cast<size_t>(bars_) + choice[j];
+            roomUpper += maxMelodyRoom_[at];
+            clashLower += minMelodyClash_[at];
         }
         double cover = 0.0, fit = 0.0, clash = 0.0, room = 0.0;
         for (int32_t i = 0; i < bars_; ++i) {
@@ -223,12 +226,16 @@ public:
                     room += w * std::min(cnt[j][bar], cnt[k][bar]);
                 }
             }
-            cover += tables_.cover(countBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])));
+            // Both the union of the Melody onsets and the most a Melody rhythm adds cap the cover.
+            const int covered = std::min(countBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])),
+                                         std::min(countBits16(uo) + mostMelodyOnsets_[bar], 16));
+            cover += tables_.cover(covered);
             fit += maxFit_[bar][static_cast<size_t>(fo)];
         }
         // Melody pairs add to both sums; a clash needs room, so room > 0 wherever clash > 0.
         roomUpper += room;
-        const double clashTerm = clash > 0.0 ? 1.0 - clash / roomUpper : 1.0;
+        clashLower += clash;
+        const double clashTerm = clashLower > 0.0 ? 1.0 - clashLower / roomUpper : 1.0;
         const LayerCandidates& mel = layers_[kMelody];
         double hitTerm = 0.0;
         for (size_t d = 0; d < rowSize_; ++d) {
@@ -360,9 +367,10 @@ private:
     }
 
     // What the bound reads: the best fit term of each bar and outer onset
-    // count over the Melody candidates, the union of their onsets per bar,
-    // the most room each outer candidate's pairs with a Melody candidate
-    // add up to over the bars, the fewest Melody onsets before chord changes.
+    // count over the Melody candidates, the union of their onsets and the
+    // most onsets of one per bar, the most room and the least clash each
+    // outer candidate's pairs with a Melody candidate add up to over the
+    // bars, the fewest Melody onsets before chord changes.
     void tabulateBounds()
     {
         const LayerCandidates& mel = layers_[kMelody];
@@ -374,20 +382,28 @@ private:
                     best = std::max(best, tables_.fit(bar, f + melodyCounts_[bar][d]));
                 maxFit_[bar][static_cast<size_t>(f)] = best;
             }
-            for (size_t d = 0; d < rowSize_; ++d)
+            for (size_t d = 0; d < rowSize_; ++d) {
                 melodyUnion_[bar] = static_cast<uint16_t>(melodyUnion_[bar] | melodyMasks_[bar][d]);
+                mostMelodyOnsets_[bar] = std::max(mostMelodyOnsets_[bar], melodyCounts_[bar][d]);
+            }
         }
         for (size_t p = 0; p < outerCount_; ++p) {
             const LayerCandidates& layer = layers_[outer_[p]];
             for (size_t c = 0; c < layer.count(); ++c) {
-                double best = 0.0;
+                double most = 0.0;
+                double least = std::numeric_limits<double>::infinity();
                 for (size_t d = 0; d < rowSize_; ++d) {
-                    double sum = 0.0;
-                    for (int32_t i = 0; i < bars_; ++i)
-                        sum += pairRoomRuns_[melodyPairRow(p, c, static_cast<size_t>(i)) + d];
-                    best = std::max(best, sum);
+                    double room = 0.0;
+                    double clash = 0.0;
+                    for (int32_t i = 0; i < bars_; ++i) {
+                        room += pairRoomRuns_[melodyPairRow(p, c, static_cast<size_t>(i)) + d];
+                        clash += pairClashRuns_[melodyPairRow(p, c, static_cast<size_t>(i)) + d];
+                    }
+                    most = std::max(most, room);
+                    least = std::min(least, clash);
                 }
-                maxMelodyRoom_.push_back(best);
+                maxMelodyRoom_.push_back(most);
+                minMelodyClash_.push_back(least);
             }
         }
         leastBeforeHits_ = *std::min_element(mel.beforeHits.begin(), mel.beforeHits.end());
@@ -475,7 +491,9 @@ private:
     static constexpr double kBoundMargin = 1e-6;
     std::array<std::array<double, TargetTables::kMaxOnsets + 1>, kMaxBankBars> maxFit_{};
     std::array<uint16_t, kMaxBankBars> melodyUnion_{};
-    std::vector<double> maxMelodyRoom_; // by outer layer, then its candidate
+    std::vector<double> maxMelodyRoom_;  // by outer layer, then its candidate
+    std::vector<double> minMelodyClash_; // likewise
+    std::array<int32_t, kMaxBankBars> mostMelodyOnsets_{};
     int32_t leastBeforeHits_ = 0;
 };
 
