@@ -103,16 +103,23 @@ int32_t leastImportantNote(const MelCtx& ctx, const std::vector<MelNote>& notes,
 void thinBars(const MelCtx& ctx, std::vector<MelNote>& notes, const FinishSpec& spec)
 {
     const auto most = static_cast<size_t>(std::max(1, ctx.budget.maxNotesPerBar));
+    if (spec.bars <= 0)
+        return;
+    // The notes of every bar counted once, and kept up as notes go.
+    thread_local std::vector<size_t> inBar;
+    inBar.assign(static_cast<size_t>(spec.bars), 0);
+    for (const MelNote& n : notes) {
+        const int32_t b = noteBar(n, spec.beatsPerBar);
+        if (b >= 0 && b < spec.bars)
+            ++inBar[static_cast<size_t>(b)];
+    }
     for (int32_t bar = 0; bar < spec.bars; ++bar) {
-        for (;;) {
-            const auto inBar = static_cast<size_t>(std::count_if(
-                notes.begin(), notes.end(), [&](const MelNote& n) { return noteBar(n, spec.beatsPerBar) == bar; }));
-            if (inBar <= most)
-                break;
+        while (inBar[static_cast<size_t>(bar)] > most) {
             const int32_t r = leastImportantNote(ctx, notes, spec.beatsPerBar, bar);
             if (r < 0)
                 break;
-            notes.erase(notes.begin() + r);
+            notes.erase(notes.begin() + r); // a note of this very bar
+            --inBar[static_cast<size_t>(bar)];
         }
     }
 }
@@ -338,19 +345,23 @@ void enforceRests(const MelCtx& ctx, std::vector<MelNote>& notes, double restTar
     if (!(spec.clipLength > 0.0))
         return;
     for (int32_t it = 0; it < kMaxRestIterations && !notes.empty(); ++it) {
+        // One pass: the sounding total (added in note order) and the longest
+        // note that may still be halved.
         double sounding = 0.0;
-        for (const MelNote& n : notes)
-            sounding += n.length;
-        if (!(restTarget - kEps > 1.0 - sounding / spec.clipLength))
-            break;
         int32_t longest = -1;
+        double longestLength = 0.0;
         for (size_t i = 0; i < notes.size(); ++i) {
             const MelNote& n = notes[i];
+            sounding += n.length;
             if ((spec.usePinned && n.hold != 0) || !(n.length > spec.step + kEps))
                 continue;
-            if (longest < 0 || n.length > notes[size_t(longest)].length + kEps)
+            if (longest < 0 || n.length > longestLength + kEps) {
                 longest = static_cast<int32_t>(i);
+                longestLength = n.length;
+            }
         }
+        if (!(restTarget - kEps > 1.0 - sounding / spec.clipLength))
+            break;
         if (longest >= 0) {
             MelNote& n = notes[size_t(longest)];
             n.length = std::max(spec.step, floorFast(n.length * 0.5 / spec.step) * spec.step);
