@@ -1,5 +1,6 @@
 #include "theory/pool/RhythmBank.h"
 
+#include "compose/ComposeWorkers.h"
 #include "plugin/BitCount.h"
 #include "plugin/ChordParams.h"
 #include "plugin/Rng.h"
@@ -507,7 +508,7 @@ int32_t defaultDensity(size_t layer, double w)
 
 // Draws up to k rhythms of one layer; the candidates stay empty when the
 // layer has nothing that qualifies.
-void drawLayer(const PoolIndex& pool, size_t layer, const PoolQuery& query, const RecentPicks* recent, int32_t k,
+void drawLayer(const PoolIndex& pool, size_t layer, const PreparedPick& pick, const RecentPicks* recent, int32_t k,
                int32_t bars, Rng& rng, LayerCandidates& out)
 {
     RecentPicks ring;
@@ -519,8 +520,6 @@ void drawLayer(const PoolIndex& pool, size_t layer, const PoolQuery& query, cons
     const bool redrawRepeats = layer == kMelody && bars >= 2;
     std::array<uint16_t, kMaxBankBars> masks{};
     int redraws = 0;
-    // Every pick of the layer uses the same query: its pass over the pool is made once.
-    const PreparedPick pick(pool, static_cast<int>(layer), query);
     while (static_cast<int32_t>(out.count()) < k) {
         int32_t idx = pick.draw(rng, &ring);
         if (idx < 0)
@@ -697,21 +696,40 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
         w += target.energy[static_cast<size_t>(i)];
     w /= bars;
 
+    // Every pick of a layer uses the same query: its pass over the pool is
+    // made once, for the searched layers side by side (the draws that follow
+    // share one generator and stay in layer order).
+    std::array<bool, kNumLayers> wanted{};
+    std::array<PoolQuery, kNumLayers> queries{};
+    std::array<size_t, kNumLayers> searchedLayers{};
+    int32_t searchedCount = 0;
+    for (size_t j = 0; j < kNumLayers; ++j) {
+        wanted[j] = grid.layerOn[j] != 0 || options.fixed[j] != nullptr;
+        if (!wanted[j] || !options.search[j])
+            continue;
+        PoolQuery& query = queries[j];
+        query.barsMask = barsMaskForLoop(bars);
+        query.targetDensity = options.targetDensity[j] >= 0 ? std::min(options.targetDensity[j], 255)
+                                                            : defaultDensity(j, w);
+        query.targetSyncopation = options.targetSyncopation[j] >= 0 ? std::min(options.targetSyncopation[j], 255)
+                                                                    : -1;
+        searchedLayers[static_cast<size_t>(searchedCount++)] = j;
+    }
+    std::array<std::optional<PreparedPick>, kNumLayers> picks;
+    engine::runComposeItems(searchedCount, options.threads, [&](int32_t i) {
+        const size_t j = searchedLayers[static_cast<size_t>(i)];
+        picks[j].emplace(pool, static_cast<int>(j), queries[j]);
+    });
+
     std::array<LayerCandidates, kNumLayers> layers;
     bool searched = false;
     for (size_t j = 0; j < kNumLayers; ++j) {
         const PoolEntry* fixed = options.fixed[j];
-        if (grid.layerOn[j] == 0 && fixed == nullptr)
+        if (!wanted[j])
             continue;
         LayerCandidates& layer = layers[j];
         if (options.search[j]) {
-            PoolQuery query;
-            query.barsMask = barsMaskForLoop(bars);
-            query.targetDensity = options.targetDensity[j] >= 0 ? std::min(options.targetDensity[j], 255)
-                                                                : defaultDensity(j, w);
-            query.targetSyncopation = options.targetSyncopation[j] >= 0 ? std::min(options.targetSyncopation[j], 255)
-                                                                        : -1;
-            drawLayer(pool, j, query, options.recent[j], k, bars, rng, layer);
+            drawLayer(pool, j, *picks[j], options.recent[j], k, bars, rng, layer);
             if (layer.count() == 0)
                 return {};
             layer.present = true;
@@ -727,9 +745,9 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     if (!searched)
         return {};
 
-    // Every combination, the Bass in the outer and the Melody in the inner
-    // loop; an absent layer is one choice without masks. The best r are
-    // kept in a heap whose top is the worst of them.
+    // Every combination, by rows of one Bass, Chords and Arp choice with
+    // every Melody choice; an absent layer is one choice without masks. The
+    // best r are kept in a heap whose top is the worst of them.
     std::array<size_t, kNumLayers> counts{};
     for (size_t j = 0; j < kNumLayers; ++j)
         counts[j] = layers[j].present ? layers[j].count() : 1;
@@ -751,26 +769,41 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
                 rows.push_back({scorer.upperBound(choice), choice});
             }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.bound > y.bound; });
-    std::array<BankCombo, RowScorer::kMaxRow> row{};
-    std::vector<BankCombo> kept;
-    kept.reserve(r);
-    for (const Row& next : rows) {
-        if (kept.size() == r && next.bound < kept.front().score)
-            break;
-        scorer.score(next.choice, row.data());
-        for (size_t d = 0; d < scorer.rowSize(); ++d) {
-            const BankCombo& combo = row[d];
-            if (kept.size() < r) {
-                kept.push_back(combo);
-                std::push_heap(kept.begin(), kept.end(), comboBefore);
-            } else if (comboBefore(combo, kept.front())) {
-                std::pop_heap(kept.begin(), kept.end(), comboBefore);
-                kept.back() = combo;
-                std::push_heap(kept.begin(), kept.end(), comboBefore);
+
+    // Threads take every n-th row, each keeping its own best r; the best r
+    // of those are the best r of all.
+    const int32_t parts = std::clamp(options.threads, 1, static_cast<int32_t>(std::max<size_t>(rows.size(), 1)));
+    std::vector<std::vector<BankCombo>> keptBy(static_cast<size_t>(parts));
+    std::vector<RowScorer> scorers(static_cast<size_t>(parts - 1), scorer);
+    engine::runComposeItems(parts, parts, [&](int32_t part) {
+        RowScorer& own = part == 0 ? scorer : scorers[static_cast<size_t>(part - 1)];
+        std::vector<BankCombo>& kept = keptBy[static_cast<size_t>(part)];
+        kept.reserve(r);
+        std::array<BankCombo, RowScorer::kMaxRow> row{};
+        for (size_t i = static_cast<size_t>(part); i < rows.size(); i += static_cast<size_t>(parts)) {
+            const Row& next = rows[i];
+            if (kept.size() == r && next.bound < kept.front().score)
+                break;
+            own.score(next.choice, row.data());
+            for (size_t d = 0; d < own.rowSize(); ++d) {
+                const BankCombo& combo = row[d];
+                if (kept.size() < r) {
+                    kept.push_back(combo);
+                    std::push_heap(kept.begin(), kept.end(), comboBefore);
+                } else if (comboBefore(combo, kept.front())) {
+                    std::pop_heap(kept.begin(), kept.end(), comboBefore);
+                    kept.back() = combo;
+                    std::push_heap(kept.begin(), kept.end(), comboBefore);
+                }
             }
         }
-    }
+    });
+    std::vector<BankCombo> kept = std::move(keptBy.front());
+    for (size_t part = 1; part < keptBy.size(); ++part)
+        kept.insert(kept.end(), keptBy[part].begin(), keptBy[part].end());
     std::sort(kept.begin(), kept.end(), comboBefore);
+    if (kept.size() > r)
+        kept.resize(r);
     return kept;
 }
 
@@ -800,6 +833,7 @@ void queryBankForLoop(const SongSettings& settings, const gen::LoopPlan& plan, c
     }
     const bool melodySearched = options.search[kMelody];
     options.perLayer = request.bankParam;
+    options.threads = engine::composeThreads(request.threads);
     options.maxResults = melodySearched ? kMaxBankResults : static_cast<int32_t>(n);
     if (request.layerParams != nullptr)
         applyParamTargets(*request.layerParams, options);

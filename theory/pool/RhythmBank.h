@@ -51,6 +51,7 @@ struct BankOptions {
     std::array<const RecentPicks*, kNumLayers> recent{}; // picks to avoid; copied, never changed
     std::array<int32_t, kNumLayers> targetDensity{-1, -1, -1, -1};     // -1: the layer's default
     std::array<int32_t, kNumLayers> targetSyncopation{-1, -1, -1, -1}; // -1: none
+    int32_t threads = 1; // the compose workers' threads the query may use (the result is the same)
 };
 
 // One scored combination.
