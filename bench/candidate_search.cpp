@@ -5,7 +5,10 @@
 // are. The median run time is reported as counters next to the mean: wall
 // clock (median_ms) and the thread's own CPU time (median_cpu_ms), which a
 // busy machine disturbs less.
-// Variants: the editor's request (style parameters on), and no pool.
+// The press runs on the calling thread alone (threads = 1), so the CPU time
+// is the whole press. Variants: the editor's request (style parameters on),
+// no pool, a 16-bar loop, and the press on up to four threads (the compose
+// workers; its figure is the wall clock).
 
 #include "bench/support/ComposeBench.h"
 #include "bench/support/EmbeddedPool.h"
@@ -28,11 +31,13 @@ using namespace qv::engine;
 
 constexpr uint32_t kSeeds = 32;
 
-void runSearch(benchmark::State& state, bool withPool, bool styleParams)
+void runSearch(benchmark::State& state, bool withPool, bool styleParams, int32_t bars = 8, int32_t threads = 1)
 {
-    const SongSettings settings = test::fourChordLoop(); // 8 bars of 4/4
-    ComposeRequest request;                              // 24 candidates, threshold 0.8
+    SongSettings settings = test::fourChordLoop(); // 4/4, a chord a bar
+    settings.loopBars = bars;
+    ComposeRequest request; // 24 candidates, threshold 0.8
     request.styleParams = styleParams;
+    request.threads = threads;
     if (withPool) {
         request.pool = &bench::embeddedIndexWithScan();
     }
@@ -68,6 +73,19 @@ void BM_Search24Candidates8BarsNoPool(benchmark::State& state)
     runSearch(state, false, false);
 }
 BENCHMARK(BM_Search24Candidates8BarsNoPool)->Unit(benchmark::kMillisecond);
+
+void BM_Search24Candidates16Bars(benchmark::State& state)
+{
+    runSearch(state, true, false, 16);
+}
+BENCHMARK(BM_Search24Candidates16Bars)->Unit(benchmark::kMillisecond);
+
+// Up to four threads (never more than the cores); median_ms is the figure.
+void BM_Search24Candidates8BarsThreaded(benchmark::State& state)
+{
+    runSearch(state, true, false, 8, 4);
+}
+BENCHMARK(BM_Search24Candidates8BarsThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The share of the rhythm-bank query in a run: the same query on the same
 // plans (seeds cycling as above), 24 ideas wanted.

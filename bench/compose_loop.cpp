@@ -4,7 +4,9 @@
 // Every iteration is a fresh run seed (cycling through 32). The common case
 // ends after the first round; the worst case builds all four rounds (a
 // novelty threshold that no candidate is below). The median run time is
-// reported as counters: wall clock and the thread's own CPU time.
+// reported as counters: wall clock and the thread's own CPU time. The press
+// runs on the calling thread alone (threads = 1); the worst case also on up
+// to four threads (its figure is the wall clock).
 
 #include "bench/support/ComposeBench.h"
 #include "bench/support/EmbeddedPool.h"
@@ -37,12 +39,13 @@ Clip keptMelody()
     return test::clipOf(std::move(notes), 32.0, true);
 }
 
-void runCompose(benchmark::State& state, double noveltyThreshold)
+void runCompose(benchmark::State& state, double noveltyThreshold, int32_t threads = 1)
 {
     const SongSettings settings = test::fourChordLoop(); // 8 bars of 4/4
     ComposeRequest request;                              // 24 candidates a round
     request.pool = &bench::embeddedIndexWithScan();
     request.noveltyThreshold = noveltyThreshold;
+    request.threads = threads;
     request.layers.clips[static_cast<size_t>(layerIndex(LayerId::Melody))] = keptMelody();
     request.keep[static_cast<size_t>(layerIndex(LayerId::Melody))] = true;
     NoveltyMemory memory = bench::fullNoveltyMemory(); // full: a push overwrites without allocating
@@ -71,5 +74,11 @@ void BM_ComposeKeptMelody8BarsFourRounds(benchmark::State& state)
     runCompose(state, 0.0);
 }
 BENCHMARK(BM_ComposeKeptMelody8BarsFourRounds)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeKeptMelody8BarsFourRoundsThreaded(benchmark::State& state)
+{
+    runCompose(state, 0.0, 4);
+}
+BENCHMARK(BM_ComposeKeptMelody8BarsFourRoundsThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
