@@ -2,13 +2,15 @@
 // block and of the index memory included: the parse alone, and the process-
 // wide loader from its start to the first poll that hands out the index (the
 // parse then runs on the loader's task thread, as in the plug-in).
-// Counters: the child's minor page faults during the measurement and its
-// resident memory growth in MB.
+// Counters: the child's minor page faults during the measurement, its
+// resident memory growth in MB (the block's pages it reads included) and
+// the pool memory mapped for the index in MB.
 
 #include "bench/FreshProcess.h"
 #include "theory/pool/EmbeddedPool.h"
 #include "theory/pool/PoolFormat.h"
 #include "theory/pool/PoolLoader.h"
+#include "theory/pool/PoolMemory.h"
 
 #include <fstream>
 #include <thread>
@@ -27,6 +29,11 @@ double residentMB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+double mappedMB()
+{
+    return double(qv::pool::mappedPoolMemory()) / 1e6;
+}
+
 int child(const std::string& what)
 {
     const qv::pool::EmbeddedBlock block = qv::pool::embeddedPoolData();
@@ -38,7 +45,7 @@ int child(const std::string& what)
         const double seconds = now() - start;
         if (result.first != qv::pool::ReadStatus::Ok)
             return 1;
-        qv::bench::printFigures({seconds, double(pageFaults() - faults), residentMB() - memory});
+        qv::bench::printFigures({seconds, double(pageFaults() - faults), residentMB() - memory, mappedMB()});
         return 0;
     }
     if (what == "loader") {
@@ -50,7 +57,7 @@ int child(const std::string& what)
         const double seconds = now() - start;
         if (index == nullptr)
             return 1;
-        qv::bench::printFigures({seconds, double(pageFaults() - faults), residentMB() - memory});
+        qv::bench::printFigures({seconds, double(pageFaults() - faults), residentMB() - memory, mappedMB()});
         return 0;
     }
     return 2;
@@ -58,13 +65,13 @@ int child(const std::string& what)
 
 void BM_ColdParse(benchmark::State& state)
 {
-    qv::bench::measureFresh(state, "parse", {"faults", "MB"});
+    qv::bench::measureFresh(state, "parse", {"faults", "MB", "mapped_MB"});
 }
 BENCHMARK(BM_ColdParse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_ColdLoaderStartToReady(benchmark::State& state)
 {
-    qv::bench::measureFresh(state, "loader", {"faults", "MB"});
+    qv::bench::measureFresh(state, "loader", {"faults", "MB", "mapped_MB"});
 }
 BENCHMARK(BM_ColdLoaderStartToReady)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace qv::pool {
 namespace {
@@ -351,6 +353,18 @@ public:
         }
 
         auto index = std::make_unique<PoolIndex>();
+        // The four lists share one block (and its large pages) when the
+        // counts fit the block at all; else each list is reserved alone.
+        std::optional<PoolMemoryBatch> batch;
+        uint64_t records = 0;
+        for (int layer = 0; layer < kPoolLayers; ++layer)
+            records += counts_[layer];
+        if (records <= (end_ - kPoolHeaderSize) / kMinRecordSize) {
+            std::vector<size_t> sizes;
+            for (int layer = 0; layer < kPoolLayers; ++layer)
+                sizes.push_back(size_t(counts_[layer]) * sizeof(PoolEntry));
+            batch.emplace(sizes);
+        }
         DegreeStoreFiller store(index->degreeStore_);
         uint64_t pos = kPoolHeaderSize;
         for (int layer = 0; layer < kPoolLayers; ++layer) {

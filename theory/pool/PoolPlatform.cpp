@@ -5,6 +5,8 @@
 #include <immintrin.h>
 #endif
 
+#include <cstdint>
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -94,6 +96,36 @@ bool crc32UpdateCarryless(uint32_t&, const uint8_t*, size_t) noexcept
 }
 
 #endif
+
+void* mapAligned([[maybe_unused]] size_t bytes, [[maybe_unused]] size_t alignment) noexcept
+{
+#if defined(__linux__)
+    // Maps the size and one alignment more, then gives back the parts before
+    // the first aligned address and after the block.
+    if (bytes == 0 || bytes > SIZE_MAX - alignment)
+        return nullptr;
+    void* reserved = mmap(nullptr, bytes + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(reserved);
+    const uintptr_t aligned = (start + alignment - 1) / alignment * alignment;
+    if (aligned > start)
+        munmap(reserved, aligned - start);
+    const size_t tail = start + bytes + alignment - (aligned + bytes);
+    if (tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    return reinterpret_cast<void*>(aligned);
+#else
+    return nullptr;
+#endif
+}
+
+void unmap([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes) noexcept
+{
+#if defined(__linux__)
+    munmap(memory, bytes);
+#endif
+}
 
 void adviseLargePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes) noexcept
 {

@@ -9,7 +9,7 @@
 //   once.
 // - The CRC-32 update by carry-less multiplication (x86-64 with PCLMULQDQ
 //   and SSE4.1, checked at run time).
-// - Large-page advice for the pool's big arrays (Linux).
+// - Aligned mappings and large-page advice for the pool's big arrays (Linux).
 // The portable forms are compiled everywhere, and the tests hold the fast
 // forms to them.
 
@@ -102,6 +102,13 @@ QV_POOL_INLINE int sumSignedBytes(const uint8_t* p, size_t n, size_t readable)
 // by carry-less multiplication. False, with the state unchanged, where the
 // CPU or the build has no such instruction: the caller then uses its tables.
 bool crc32UpdateCarryless(uint32_t& state, const uint8_t* data, size_t size) noexcept;
+
+// Fresh zeroed memory of `bytes` (a multiple of the small page) starting at
+// a multiple of `alignment` (a power of two, a multiple of the small page),
+// mapped without anything around it; null where the system offers no such
+// mapping (the caller then allocates) or it fails. unmap gives it back.
+void* mapAligned(size_t bytes, size_t alignment) noexcept;
+void unmap(void* memory, size_t bytes) noexcept;
 
 // Asks the system to back `bytes` of memory at `memory` (aligned to a large
 // page) with large pages. Only a hint: nothing where there is no such thing.
