@@ -140,7 +140,7 @@ double CandidateBuilder::tripletSpiceAmount() const
     return request_.spice;
 }
 
-Candidate CandidateBuilder::build() const
+Candidate CandidateBuilder::build(bool judged) const
 {
     const builder::LayerParams* lp = request_.layerParams;
     const int32_t bars = plan_.bars;
@@ -200,6 +200,8 @@ Candidate CandidateBuilder::build() const
                              .clip;
     }
 
+    if (!judged)
+        return candidate;
     const CriticOptions options = candidateCriticOptions(&melody);
     candidate.report = critiqueLoop(clips, working_, options);
     candidate.score = scoreLoop(clips, plan_, grid_, phrase_, timeSignatureOf(working_));
@@ -208,9 +210,9 @@ Candidate CandidateBuilder::build() const
 }
 
 Candidate buildCandidate(const SongSettings& settings, const gen::LoopPlan& plan, const GrooveGrid& grid,
-                         const PhrasePlan& phrase, const ComposeRequest& request, int32_t index)
+                         const PhrasePlan& phrase, const ComposeRequest& request, int32_t index, bool judged)
 {
-    return CandidateBuilder(settings, plan, grid, phrase, request, index).build();
+    return CandidateBuilder(settings, plan, grid, phrase, request, index).build(judged);
 }
 
 Clip addClosingBassNote(const Clip& bass, const gen::LoopPlan& plan, const GrooveGrid& grid,

@@ -50,8 +50,10 @@ public:
     CandidateBuilder(const SongSettings& settings, const gen::LoopPlan& plan, const GrooveGrid& grid,
                      const PhrasePlan& phrase, const ComposeRequest& request, int32_t index);
 
-    // Builds and judges the candidate.
-    Candidate build() const;
+    // Builds and, unless `judged` is false (a caller that changes the clips
+    // and judges them itself), judges the candidate; unjudged, the report,
+    // score and fingerprint keep their defaults.
+    Candidate build(bool judged = true) const;
 
     // The pool rhythm steps for the generator of a layer: the pinned rhythm
     // of a layer that is not kept, else the bank idea's entry for the layer,
@@ -86,9 +88,11 @@ private:
 
 // buildCandidate(settings, plan, grid, phrase, request, index): the one place
 // where a candidate is made. `settings` are sanitised; the request's bank
-// ideas are already set by the bank query. Nothing is changed.
+// ideas are already set by the bank query. Nothing is changed. `judged` as
+// for CandidateBuilder::build.
 Candidate buildCandidate(const SongSettings& settings, const gen::LoopPlan& plan, const GrooveGrid& grid,
-                         const PhrasePlan& phrase, const ComposeRequest& request, int32_t index);
+                         const PhrasePlan& phrase, const ComposeRequest& request, int32_t index,
+                         bool judged = true);
 
 // A note on the last beat of a bass line whose notes all start before it,
 // leading back into the loop's first chord: the phrase plan's last approach

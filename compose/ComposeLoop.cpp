@@ -165,7 +165,8 @@ void composeAroundAnchors(const SongSettings& s, const ComposeRequest& request, 
         runComposeItems(perRound, threads, [&](int32_t k) {
             const int32_t index = round * perRound + k;
             Candidate& candidate = candidates[first + static_cast<size_t>(k)];
-            candidate = buildCandidate(s, plan, grid, phrase, r, index);
+            // Judged only once fitted (below).
+            candidate = buildCandidate(s, plan, grid, phrase, r, index, false);
             // Every new layer fitted around the anchors, its own locked notes put back.
             for (size_t l = 0; l < kNumLayers; ++l) {
                 if (r.keep[l])

@@ -263,7 +263,8 @@ FollowResult followEdit(const SongSettings& settings, const LoopLayers& layers, 
         const GridAndPhrase& gp = useChanged ? *changedGrid : base;
         const SongSettings& judged = useChanged ? changedSettings : s;
         for (int32_t c = 0; c < m; ++c) {
-            Candidate candidate = buildCandidate(s, current, gp.grid, gp.phrase, r, pass * m + c);
+            // Judged only once fitted (below).
+            Candidate candidate = buildCandidate(s, current, gp.grid, gp.phrase, r, pass * m + c, false);
             for (size_t l = 0; l < kNumLayers; ++l) {
                 if (!result.refit[l])
                     continue;
