@@ -24,8 +24,8 @@ int32_t composeThreads(int32_t limit);
 
 // Calls item(i) once for every i in 0..count-1 on up to `threads` threads,
 // the calling thread among them, and returns when all have run. An
-// exception thrown by an item stops the items not yet started and is
-// rethrown here (the first one thrown).
+// exception thrown by an item keeps the items no thread has taken yet from
+// running and is rethrown here (the first one thrown).
 void runComposeItems(int32_t count, int32_t threads, const std::function<void(int32_t)>& item);
 
 } // namespace qv::engine

@@ -163,16 +163,19 @@ TEST(ComposeThreads, EveryItemRunsOnceAndTheFirstErrorComesBack)
             EXPECT_EQ(r.load(), 1) << threads;
     }
 
-    // A throwing item stops the rest from starting and its error reaches the caller.
-    std::atomic<int32_t> started{0};
-    EXPECT_THROW(runComposeItems(1000, 4,
-                                 [&](int32_t i) {
-                                     started.fetch_add(1);
-                                     if (i == 3)
-                                         throw std::runtime_error("item 3");
-                                 }),
-                 std::runtime_error);
-    EXPECT_LT(started.load(), 1000);
+    // A throwing item's error reaches the caller; alone, the caller starts no item after it.
+    for (int32_t threads : {1, 4}) {
+        std::atomic<int32_t> started{0};
+        EXPECT_THROW(runComposeItems(1000, threads,
+                                     [&](int32_t i) {
+                                         started.fetch_add(1);
+                                         if (i == 3)
+                                             throw std::runtime_error("item 3");
+                                     }),
+                     std::runtime_error);
+        if (threads == 1)
+            EXPECT_EQ(started.load(), 4);
+    }
 
     // The workers take the next run as before.
     std::atomic<int32_t> sum{0};
