@@ -381,49 +381,78 @@ int32_t templateBars(const ProgressionTemplate& progression)
     return static_cast<int32_t>(std::ceil(beats / 4.0 - 1e-9));
 }
 
+namespace {
+
+// The draw weight of every template of a table for a query, and their total.
+class TemplateWeights {
+public:
+    TemplateWeights(std::span<const ProgressionTemplate> table, std::span<const uint8_t> libraryFlags,
+                    const ProgressionQuery& query)
+    {
+        // The table of the plan has 125 entries.
+        weights_ = stored_.data();
+        if (table.size() > stored_.size()) {
+            spill_.resize(table.size());
+            weights_ = spill_.data();
+        }
+        size_ = table.size();
+        for (size_t i = 0; i < table.size(); ++i) {
+            double w = theory::scoreProgression(table[i], query);
+            if (w > 0.0 && i < libraryFlags.size() && libraryFlags[i])
+                w *= 1.3;
+            weights_[i] = w;
+            total_ += w;
+        }
+    }
+
+    TemplateWeights(const TemplateWeights&) = delete;
+    TemplateWeights& operator=(const TemplateWeights&) = delete;
+
+    // The template that u (0..1) falls on, -1 when no weight is positive.
+    int32_t choose(double u) const
+    {
+        if (total_ <= 0.0)
+            return -1;
+        const double threshold = std::clamp(u, 0.0, 1.0) * total_;
+        double running = 0.0;
+        int32_t lastPositive = -1;
+        for (size_t i = 0; i < size_; ++i) {
+            if (weights_[i] <= 0.0)
+                continue;
+            lastPositive = static_cast<int32_t>(i);
+            running += weights_[i];
+            if (running > threshold)
+                return static_cast<int32_t>(i);
+        }
+        return lastPositive;
+    }
+
+private:
+    std::array<double, kProgressionTemplateCount> stored_{};
+    std::vector<double> spill_;
+    double* weights_ = nullptr;
+    size_t size_ = 0;
+    double total_ = 0.0;
+};
+
+} // namespace
+
 int32_t chooseProgressionTemplateFrom(std::span<const ProgressionTemplate> table,
                                       std::span<const uint8_t> libraryFlags,
                                       const ProgressionQuery& query, double u)
 {
-    // One weight per template; the table of the plan has 125 entries.
-    std::array<double, kProgressionTemplateCount> stored{};
-    std::vector<double> spill;
-    double* weights = stored.data();
-    if (table.size() > stored.size()) {
-        spill.resize(table.size());
-        weights = spill.data();
-    }
-    double total = 0.0;
-    for (size_t i = 0; i < table.size(); ++i) {
-        double w = theory::scoreProgression(table[i], query);
-        if (w > 0.0 && i < libraryFlags.size() && libraryFlags[i])
-            w *= 1.3;
-        weights[i] = w;
-        total += w;
-    }
-    if (total <= 0.0)
-        return -1;
-    const double threshold = std::clamp(u, 0.0, 1.0) * total;
-    double running = 0.0;
-    int32_t lastPositive = -1;
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (weights[i] <= 0.0)
-            continue;
-        lastPositive = static_cast<int32_t>(i);
-        running += weights[i];
-        if (running > threshold)
-            return static_cast<int32_t>(i);
-    }
-    return lastPositive;
+    return TemplateWeights(table, libraryFlags, query).choose(u);
 }
 
 int32_t pickProgressionTemplateFrom(std::span<const ProgressionTemplate> table,
                                     std::span<const uint8_t> libraryFlags,
                                     const ProgressionQuery& query, Rng& rng, int32_t loopBars)
 {
+    // The weights do not change between the draws: worked out once.
+    const TemplateWeights weights(table, libraryFlags, query);
     int32_t first = -1;
     for (int draw = 0; draw < 8; ++draw) {
-        const int32_t t = chooseProgressionTemplateFrom(table, libraryFlags, query, rng.uniform());
+        const int32_t t = weights.choose(rng.uniform());
         if (t < 0)
             return first;
         if (first < 0)
