@@ -196,18 +196,12 @@ public:
     {
         if (!melody_ || bars_ <= 0)
             return std::numeric_limits<double>::infinity();
-        std::array<const uint16_t*, kNumLayers> m{};
-        std::array<const uint8_t*, kNumLayers> cnt{};
-        int32_t hit = 0, all = 0;
+        const OuterChoice outer = outerChoice(choice);
+        const auto& [m, cnt, hit, all] = outer;
         double roomUpper = 0.0;
         double clashLower = 0.0;
         for (size_t p = 0; p < outerCount_; ++p) {
-            const size_t j = outer_[p];
-            m[j] = layers_[j].masksOf(choice[j]);
-            cnt[j] = layers_[j].countsOf(choice[j]);
-            hit += layers_[j].hits[choice[j]];
-            all += layers_[j].onsets[choice[j]];
-            const size_t at = pairBase_[p] / rowSize_ / static_cast<size_t>(bars_) + choice[j];
+            const size_t at = pairBase_[p] / rowSize_ / static_cast<size_t>(bars_) + choice[outer_[p]];
             roomUpper += maxMelodyRoom_[at];
             clashLower += minMelodyClash_[at];
         }
@@ -257,16 +251,8 @@ public:
     // and Arp; ignored for absent layers) into combos[0 .. rowSize).
     void score(const std::array<size_t, kNumLayers>& choice, BankCombo* combos)
     {
-        std::array<const uint16_t*, kNumLayers> m{};
-        std::array<const uint8_t*, kNumLayers> cnt{};
-        int32_t hit = 0, all = 0;
-        for (size_t p = 0; p < outerCount_; ++p) {
-            const size_t j = outer_[p];
-            m[j] = layers_[j].masksOf(choice[j]);
-            cnt[j] = layers_[j].countsOf(choice[j]);
-            hit += layers_[j].hits[choice[j]];
-            all += layers_[j].onsets[choice[j]];
-        }
+        const OuterChoice outer = outerChoice(choice);
+        const auto& [m, cnt, hit, all] = outer;
         clash_.fill(0.0);
         room_.fill(0.0);
         fit_.fill(0.0);
@@ -322,6 +308,28 @@ public:
     }
 
 private:
+    // The masks and onset counts per bar of the outer choice's candidates
+    // (null for absent layers), their onsets on expected steps and in all.
+    struct OuterChoice {
+        std::array<const uint16_t*, kNumLayers> masks{};
+        std::array<const uint8_t*, kNumLayers> counts{};
+        int32_t hit = 0;
+        int32_t all = 0;
+    };
+
+    OuterChoice outerChoice(const std::array<size_t, kNumLayers>& choice) const
+    {
+        OuterChoice o;
+        for (size_t p = 0; p < outerCount_; ++p) {
+            const size_t j = outer_[p];
+            o.masks[j] = layers_[j].masksOf(choice[j]);
+            o.counts[j] = layers_[j].countsOf(choice[j]);
+            o.hit += layers_[j].hits[choice[j]];
+            o.all += layers_[j].onsets[choice[j]];
+        }
+        return o;
+    }
+
     // The Melody pair terms depend on one outer layer's choice only, so they
     // are worked out once per query instead of once per combination: per
     // outer layer, its candidate and bar, a run over the Melody candidates
