@@ -25,8 +25,6 @@ const MelChordSpan* MelCtx::spanAt(double t) const
     return &chords.back();
 }
 
-namespace {
-
 // The clash sets of one reference clip, worked out once for the many notes
 // (and takes) that ask: the set is constant between two consecutive note
 // starts or ends, so segment k holds the set of the notes sounding from
@@ -77,16 +75,19 @@ struct ReferenceClashTable {
         }
     }
 
-    std::bitset<128> at(double t) const
+    const std::bitset<128>& at(double t) const
     {
+        static const std::bitset<128> kNone;
         if (std::isnan(t))
-            return {}; // sounds at no time
+            return kNone; // sounds at no time
         const auto past = std::upper_bound(bounds.begin(), bounds.end(), t);
         if (past == bounds.begin())
-            return {}; // before every note
+            return kNone; // before every note
         return sets[static_cast<size_t>(past - bounds.begin() - 1)];
     }
 };
+
+namespace {
 
 const ReferenceClashTable& referenceClashTable(const Clip& reference)
 {
@@ -98,16 +99,20 @@ const ReferenceClashTable& referenceClashTable(const Clip& reference)
 
 } // namespace
 
-std::bitset<128> MelCtx::referenceClashesAt(double t) const
+const std::bitset<128>& MelCtx::clashSetAt(double t) const
 {
+    static const std::bitset<128> kNone;
     if (referenceClip == nullptr)
-        return {};
+        return kNone;
     const ClipData& ref = referenceClip->data();
     if (!(ref.length > 0.0) || ref.notes.empty())
-        return {};
+        return kNone;
+    // The thread's table, unless another clip's since took its place.
+    if (clashTable == nullptr || !clashTable->clip.sharesDataWith(*referenceClip))
+        clashTable = &referenceClashTable(*referenceClip);
     // fmod returns a time inside the clip as it is.
     const double at = t >= 0.0 && t < ref.length ? t : std::fmod(t, ref.length);
-    return referenceClashTable(*referenceClip).at(at);
+    return clashTable->at(at);
 }
 
 bool MelCtx::clashesWithReference(double t, int32_t pitch) const
@@ -120,9 +125,5 @@ int32_t MelCtx::runLimit() const
     return style != nullptr && style->repetitive != 0 ? kRepetitiveRunLimit : repeatLimit;
 }
 
-bool MelCtx::isStrong(double t) const
-{
-    return isStrongBeat(t, meter);
-}
 
 } // namespace qv::gen::detail

@@ -12,6 +12,7 @@
 // MelodyHarmony.cpp, pickPitch in MelodyPitch.cpp, the finishing passes in
 // MelodyFinish.cpp.
 
+#include "generators/Critic.h"
 #include "generators/MelodyStyles.h"
 #include "plugin/ClipModel.h"
 #include "plugin/MelodyParams.h"
@@ -27,6 +28,8 @@
 namespace qv::gen::detail {
 
 inline constexpr uint16_t kAllPitchClasses = 0x0FFF;
+
+struct ReferenceClashTable;
 
 // One chord of the melody's timeline.
 struct MelChordSpan {
@@ -124,11 +127,16 @@ struct MelCtx {
     // The pitches 0..127 that sit a semitone, a minor ninth or a tritone (in
     // any octave) from a note of the reference clip sounding at t (wrapped
     // into the clip's length). Empty without a reference clip with length and notes.
-    std::bitset<128> referenceClashesAt(double t) const;
+    std::bitset<128> referenceClashesAt(double t) const { return clashSetAt(t); }
+    // The same set, held by the reference clip's table (valid until the next call).
+    const std::bitset<128>& clashSetAt(double t) const;
     bool clashesWithReference(double t, int32_t pitch) const;
     // The longest allowed run of one pitch: 6 for a repetitive style, else repeatLimit.
     int32_t runLimit() const;
-    bool isStrong(double t) const;
+    bool isStrong(double t) const { return isStrongBeat(t, meter); }
+
+    // The clash table of the reference clip last looked up (MelodyContext.cpp).
+    mutable const ReferenceClashTable* clashTable = nullptr;
 };
 
 } // namespace qv::gen::detail

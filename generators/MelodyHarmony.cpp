@@ -318,21 +318,26 @@ std::vector<ScaleResolution> scaleResolutions(ScaleId scale)
 
 namespace detail {
 
+namespace {
+
+// The classes of a type's first k tones above a root of class 0, for every k.
+constexpr auto kRelativeChordTones = [] {
+    std::array<std::array<uint16_t, 9>, kChordTypeCount> t{};
+    for (size_t type = 0; type < kChordTypeCount; ++type)
+        for (int32_t k = 1; k <= 8; ++k)
+            t[type][size_t(k)] = static_cast<uint16_t>(
+                t[type][size_t(k - 1)]
+                | (k <= kChordTypes[type].count ? 1u << (kChordTypes[type].intervals[k - 1] % 12) : 0u));
+    return t;
+}();
+
+} // namespace
+
 uint16_t chordTonesMask(int32_t root, uint8_t chordType, int32_t n)
 {
-    // The classes of a type's first k tones above a root of class 0, for
-    // every k; placing them on the root turns the 12-bit set round.
-    static const auto kRelative = [] {
-        std::array<std::array<uint16_t, 9>, kChordTypeCount> t{};
-        for (size_t type = 0; type < kChordTypeCount; ++type)
-            for (int32_t k = 1; k <= 8; ++k)
-                t[type][size_t(k)] = static_cast<uint16_t>(
-                    t[type][size_t(k - 1)]
-                    | (k <= kChordTypes[type].count ? bit(kChordTypes[type].intervals[k - 1]) : 0));
-        return t;
-    }();
+    // Placing the relative set on the root turns the 12-bit set round.
     const int32_t count = std::clamp(std::min(n, kChordTypes[chordType].count), 0, 8);
-    const uint32_t relative = kRelative[chordType][size_t(count)];
+    const uint32_t relative = kRelativeChordTones[chordType][size_t(count)];
     const int32_t r = pitchClass(root);
     return static_cast<uint16_t>(((relative << r) | (relative >> (12 - r))) & kAll);
 }

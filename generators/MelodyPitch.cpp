@@ -116,7 +116,7 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const bool prevInPool = hasPrev && prev < n;
     const int32_t q = prevInPool ? pitches[size_t(prev)] : 0;
     const ScaleResolution* resolution = prevInPool ? resolutionFor(scale, q - keyRoot) : nullptr;
-    const std::bitset<128> clashes = referenceClashesAt(t);
+    const std::bitset<128>& clashes = clashSetAt(t);
     const double avoidFactor = strong ? kRuledOut : length >= 1.0 ? 4.0 : 1.0;
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
