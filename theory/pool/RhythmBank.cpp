@@ -205,7 +205,17 @@ public:
             roomUpper += maxMelodyRoom_[at];
             clashLower += minMelodyClash_[at];
         }
-        double cover = 0.0, fit = 0.0, clash = 0.0, room = 0.0;
+        // The outer pairs' clash and room over all bars, tabulated per pair of candidates.
+        double clash = 0.0, room = 0.0;
+        for (size_t p = 0; p < outerCount_; ++p)
+            for (size_t q = p + 1; q < outerCount_; ++q) {
+                const OuterPairSums& sums =
+                    outerPairSums_[outerPairBase_[p][q] + choice[outer_[p]] * layers_[outer_[q]].count()
+                                   + choice[outer_[q]]];
+                clash += sums.clash;
+                room += sums.room;
+            }
+        double cover = 0.0, fit = 0.0;
         for (int32_t i = 0; i < bars_; ++i) {
             const auto bar = static_cast<size_t>(i);
             int fo = 0;
@@ -214,12 +224,6 @@ public:
                 const size_t j = outer_[p];
                 fo += cnt[j][bar];
                 uo = static_cast<uint16_t>(uo | m[j][bar]);
-                for (size_t q = p + 1; q < outerCount_; ++q) {
-                    const size_t k = outer_[q];
-                    const double w = pairWeight(j, k);
-                    clash += w * countBits16(static_cast<uint16_t>(m[j][bar] & m[k][bar]));
-                    room += w * std::min(cnt[j][bar], cnt[k][bar]);
-                }
             }
             // Both the union of the Melody onsets and the most a Melody rhythm adds cap the cover.
             const int covered = std::min(countBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])),
@@ -379,7 +383,8 @@ private:
     // count over the Melody candidates, the union of their onsets and the
     // most onsets of one per bar, the most room and the least clash each
     // outer candidate's pairs with a Melody candidate add up to over the
-    // bars, the fewest Melody onsets before chord changes.
+    // bars, the fewest Melody onsets before chord changes, and the clash and
+    // room of every pair of outer candidates over the bars.
     void tabulateBounds()
     {
         const LayerCandidates& mel = layers_[kMelody];
@@ -416,6 +421,27 @@ private:
             }
         }
         leastBeforeHits_ = *std::min_element(mel.beforeHits.begin(), mel.beforeHits.end());
+        // Every pair of outer candidates: its clash and room over the bars.
+        for (size_t p = 0; p < outerCount_; ++p) {
+            for (size_t q = p + 1; q < outerCount_; ++q) {
+                const size_t j = outer_[p];
+                const size_t k = outer_[q];
+                const double w = pairWeight(j, k);
+                outerPairBase_[p][q] = outerPairSums_.size();
+                for (size_t a = 0; a < layers_[j].count(); ++a)
+                    for (size_t b = 0; b < layers_[k].count(); ++b) {
+                        OuterPairSums sums;
+                        for (int32_t i = 0; i < bars_; ++i) {
+                            const auto bar = static_cast<size_t>(i);
+                            const uint16_t mj = layers_[j].masksOf(a)[bar];
+                            const uint16_t mk = layers_[k].masksOf(b)[bar];
+                            sums.clash += w * countBits16(static_cast<uint16_t>(mj & mk));
+                            sums.room += w * std::min(layers_[j].countsOf(a)[bar], layers_[k].countsOf(b)[bar]);
+                        }
+                        outerPairSums_.push_back(sums);
+                    }
+            }
+        }
     }
 
     // Where the pair run of outer layer p's candidate in one bar starts.
@@ -504,6 +530,12 @@ private:
     std::vector<double> minMelodyClash_; // likewise
     std::array<int32_t, kMaxBankBars> mostMelodyOnsets_{};
     int32_t leastBeforeHits_ = 0;
+    struct OuterPairSums {
+        double clash = 0.0;
+        double room = 0.0;
+    };
+    std::vector<OuterPairSums> outerPairSums_; // by pair of outer layers, then candidate of each
+    std::array<std::array<size_t, kNumLayers>, kNumLayers> outerPairBase_{};
 };
 
 // The default density byte wanted of a layer at mean loop energy w.
