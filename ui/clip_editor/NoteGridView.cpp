@@ -269,13 +269,6 @@ void NoteGridView::resized()
         onViewChanged(view);
 }
 
-void NoteGridView::cancelGesture()
-{
-    pointerGesture = {};
-    resetToolGesture();
-    repaint();
-}
-
 void NoteGridView::resetToolGesture()
 {
     const GridTool tool = toolGesture.tool;

@@ -60,9 +60,10 @@ struct NoteLook; // how one note is drawn, for the paint's batches
 // would put it (Preview).
 enum class NoteDrawState : uint8_t { Normal = 0, Source = 1, Selected = 2, Preview = 3 };
 
-class NoteGridView : public juce::Component, public juce::SettableTooltipClient {
+class NoteGridView : public juce::Component, public juce::SettableTooltipClient, public juce::DragAndDropTarget {
 public:
-    // The pointer tool's gesture in progress, as far as the paint shows it.
+    // The pointer tool's gesture in progress: what the press found, where
+    // the drag has got to, and the selection a marquee started from.
     struct PointerGesture {
         static constexpr uint8_t kNone = 0;
         static constexpr uint8_t kMove = 1;
@@ -81,6 +82,14 @@ public:
         std::array<double, 2> marqueeBeats{};    // Marquee: low and high beat
         std::array<int32_t, 2> marqueePitches{}; // Marquee: low and high pitch
         SnapResult snap;                         // last snap of a move or resize, for the magnet line
+        double downX = 0.0;                      // press position in pixels
+        double downY = 0.0;
+        double downBeat = 0.0;                   // beat under the press
+        int32_t downPitch = 0;                   // pitch under the press
+        NoteEvent anchor;                        // the pressed note as it was at the press
+        std::vector<uint32_t> savedSelection;    // Marquee: the selection at the press
+        bool pendingDeselect = false;            // Shift-press on a selected note: drop it unless dragged
+        bool pendingSelectOnly = false;          // press on a selected note: select only it unless dragged
     };
 
     // The tool gesture in progress.
@@ -127,8 +136,37 @@ public:
     void drawNote(juce::Graphics& g, const NoteEvent& note, NoteDrawState state, double startShift = 0.0,
                   int32_t pitchShift = 0, double lengthShift = 0.0) const;
 
-    // Drops the gesture in progress without executing anything.
+    // Pointer gestures (select, move, copy, resize, marquee, double-click
+    // create) and, with any tool, panning with the middle button or the
+    // space bar held. A gesture executes its one command on release.
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    // Ctrl zooms time, Alt zooms pitch (both keep the spot under the mouse),
+    // Shift scrolls sideways, otherwise the wheel scrolls both ways.
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // Escape (without modifiers) cancels the gesture; other keys go on to the piano roll.
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusLost(FocusChangeType cause) override;
+
+    // Chord drops on the grid, handed to `dropHighlight` and `onDrop`.
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragEnter(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    bool shouldDrawDragImageWhenOver() override;
+
+    // The context of one mouse event: view, rows, index and tool settings.
+    NoteGestureContext makeGestureContext() const;
+
+    // Drops the gesture in progress without executing anything; a marquee
+    // gives back the selection it started from.
     void cancelGesture();
+    // Calls `onSelectionChanged` when the selection's version is no longer
+    // the one given; repaints.
+    void notifySelectionIfChanged(uint64_t selectionVersion);
     // Clears the tool gesture; the start tool becomes the selected tool.
     void resetToolGesture();
     // The mouse cursor of the selected tool: normal outside tool mode,
@@ -159,8 +197,34 @@ public:
     bool toolMode = false; // a note tool (not the pointer) is selected
     PointerGesture pointerGesture;
     ToolGesture toolGesture;
+    bool panning = false;          // a middle-button or space-bar drag scrolls the view
+    juce::Point<float> lastPanPosition;
 
 private:
+    // The selection's version now (0 without a selection).
+    uint64_t selectionVersion() const;
+    // The pointer tool's press on a note or on empty space.
+    void pointerPress(const juce::MouseEvent& e, const NoteGestureContext& context);
+    // Creates one note in the grid cell under a double-click on empty space.
+    void createNoteAt(const juce::MouseEvent& e, const NoteGestureContext& context);
+    // The drag threshold, then the update of the gesture's kind.
+    void pointerDragStep(const juce::MouseEvent& e, const NoteGestureContext& context);
+    void updateMove(const juce::MouseEvent& e, const NoteGestureContext& context);
+    void updateResize(const juce::MouseEvent& e, const NoteGestureContext& context);
+    void updateMarquee(const juce::MouseEvent& e);
+    // Builds and executes the gesture's command; true when one was executed.
+    bool pointerRelease();
+    // Scrolls by 12 px when the pointer is within 16 px of the left or right edge.
+    void autoscroll(const juce::MouseEvent& e);
+    // After a change of `view`: clamp, report, repaint.
+    void viewChanged(bool clampView = true);
+    // After an executed command: the index is stale and the owner is told.
+    void afterCommand();
+    // The beat under an x position.
+    double beatAtX(double x) const;
+    // The drop highlight of a chord drag at the position of the details.
+    void updateDropRange(const SourceDetails& details);
+
     // The rectangle, colours and marks of a note as drawNote draws it; none
     // when its pitch has no row or it lies off the grid.
     std::optional<NoteLook> noteLook(const NoteEvent& note, NoteDrawState state, double startShift = 0.0,
