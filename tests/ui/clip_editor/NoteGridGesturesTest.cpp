@@ -431,6 +431,35 @@ TEST(NoteGridGestures, EscapeWithModifiersAndOtherKeysGoOnToThePianoRoll)
     EXPECT_EQ(m.noteOf(1).start, 0.25);
 }
 
+TEST(NoteGridGesturesWindow, APressTakesTheFocusAndLosingItCancelsAMarquee)
+{
+    if (!test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    GestureGrid g = rowOfThree();
+    juce::Component window;
+    juce::TextEditor other;
+    window.setBounds(0, 0, 800, 300);
+    window.setWantsKeyboardFocus(true);
+    window.addAndMakeVisible(g.grid);
+    other.setBounds(0, 260, 200, 30);
+    window.addAndMakeVisible(other);
+    ASSERT_TRUE(test::showWithKeyboardFocus(window));
+    other.grabKeyboardFocus();
+    test::pumpMessages(2000, [&other] { return other.hasKeyboardFocus(false); });
+
+    g.selection.set({1});
+    g.press(g.at(1.0, 62));
+    test::pumpMessages(2000, [&g] { return g.grid.hasKeyboardFocus(false); });
+    EXPECT_TRUE(g.grid.hasKeyboardFocus(false));
+    g.drag(g.at(2.9, 58));
+    EXPECT_EQ(g.selection.ids(), (Ids{2, 3}));
+    other.grabKeyboardFocus();
+    test::pumpMessages(2000, [&g] { return !g.grid.hasKeyboardFocus(false); });
+    EXPECT_EQ(g.selection.ids(), (Ids{1}));
+    EXPECT_EQ(g.grid.pointerGesture.kind, Gesture::kNone);
+    window.removeFromDesktop();
+}
+
 TEST(NoteGridGestures, WheelZoomsAboutTheMouseAndScrolls)
 {
     const auto wheel = [](GestureGrid& g, Mods mods, float dx, float dy, bool reversed = false) {

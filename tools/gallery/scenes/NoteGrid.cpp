@@ -4,7 +4,9 @@
 // note with its marker and alignment links, the shade past the clip end, the
 // playhead and a chord-drop span. Then the previews of the gestures on small
 // grids: a move onto a magnet target (with a drop insertion bar), a marquee,
-// a glue sweep and a knife line.
+// a glue sweep and a knife line. Last, gestures played on such grids with
+// synthesised mouse events and caught before their release: a move, a
+// marquee, a move pulled onto a magnet target and a proportional resize.
 
 #include "editing/EditModel.h"
 #include "editing/NoteSelection.h"
@@ -13,6 +15,7 @@
 #include "tools/gallery/Gallery.h"
 #include "ui/clip_editor/NoteGridView.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +87,18 @@ public:
         grid.view.pixelsPerBeat = getWidth() / visibleBeats_;
         grid.view.scrollRow = 127.0 - topPitch_;
         grid.view.clamp();
+        if (afterLayout) {
+            const auto play = std::move(afterLayout);
+            afterLayout = nullptr;
+            play(*this);
+        }
+    }
+
+    // The point of a beat on a pitch's row (its middle).
+    juce::Point<float> at(double beat, int pitch) const
+    {
+        return {static_cast<float>((beat - grid.view.scrollBeat) * grid.view.pixelsPerBeat),
+                static_cast<float>((topPitch_ - pitch) * grid.view.rowHeight + grid.view.rowHeight / 2.0)};
     }
 
     // The id of the note at a start and pitch.
@@ -97,6 +112,9 @@ public:
 
     qv::Clip bass;
     qv::Clip chords;
+    std::vector<double> magnets; // the magnet targets, when the grid uses them
+    // Runs once, when the grid first has its size.
+    std::function<void(GridScene&)> afterLayout;
     qv::editor::EditModel model;
     qv::editor::UndoHistory history;
     qv::editor::NoteSelection selection;
@@ -142,6 +160,34 @@ std::unique_ptr<GridScene> smallScene()
                                gridNote(1.25, 0.25, 72), gridNote(1.5, 0.5, 72), withFlags(gridNote(2.0, 1.0, 64), false, true),
                                gridNote(3.0, 1.0, 65)},
         4.0, 4.0, 74);
+}
+
+// A mouse event on the grid as the framework delivers it: at `position`,
+// pressed at `down`.
+juce::MouseEvent mouseAt(juce::Component& grid, juce::Point<float> position, juce::ModifierKeys mods,
+                         juce::Point<float> down)
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &grid, &grid, now, down, now, 1, position != down);
+}
+
+// A press and one drag, without the release: the grid shows the gesture in progress.
+void pressAndDrag(NoteGridView& grid, juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = {})
+{
+    const juce::ModifierKeys held = mods.withFlags(juce::ModifierKeys::leftButtonModifier);
+    grid.mouseDown(mouseAt(grid, from, held, from));
+    grid.mouseDrag(mouseAt(grid, to, held, from));
+}
+
+// A small grid on which a gesture is played once it has its size.
+std::unique_ptr<GridScene> gestureScene(std::function<void(GridScene&)> play)
+{
+    auto scene = smallScene();
+    scene->afterLayout = std::move(play);
+    return scene;
 }
 
 } // namespace
@@ -201,5 +247,41 @@ QV_GALLERY_SCENE(noteGridPreviews, "note_grid_previews", 1260, 500)
     k.knifeEnd = {118.0, 140.0};
     k.cuts = {{knife->idAt(0.5, 69), 0.75}, {knife->idAt(0.0, 67), 0.75}};
     board->add(std::move(knife), {640, 284, w, h});
+    return board;
+}
+
+QV_GALLERY_SCENE(noteGridGestures, "note_grid_gestures", 1260, 500)
+{
+    auto board = std::make_unique<qv::gallery::Board>();
+    const int w = 600, h = 200;
+
+    board->caption("two selected notes moved 1.5 beats on and a tone up: dimmed in place, previews where they land",
+                   20, 4, 600);
+    board->add(gestureScene([](GridScene& s) {
+                   s.selection.set({s.idAt(0.0, 67), s.idAt(0.5, 69)});
+                   pressAndDrag(s.grid, s.at(0.25, 67), s.at(1.75, 69));
+               }),
+               {20, 24, w, h});
+
+    board->caption("a marquee dragged over the three notes on C: they are selected as it grows", 640, 4, 600);
+    board->add(gestureScene([](GridScene& s) { pressAndDrag(s.grid, s.at(0.9, 73), s.at(2.1, 71)); }),
+               {640, 24, w, h});
+
+    board->caption("Magnet on: the note from beat 3 dragged to about 2.09 snaps to a bass note's start at 2.1", 20, 264,
+                   600);
+    board->add(gestureScene([](GridScene& s) {
+                   s.magnets = {0.0, 1.0, 2.0 + 100.0 / 960.0, 4.0, 5.0};
+                   s.grid.tools.magnetBeats = &s.magnets;
+                   pressAndDrag(s.grid, s.at(3.5, 65), s.at(2.59, 65));
+               }),
+               {20, 284, w, h});
+
+    board->caption("Alt on the right edge of the first note (1 -> 1.5 beats): every selected length x 1.5", 640, 264,
+                   600);
+    board->add(gestureScene([](GridScene& s) {
+                   s.selection.set({s.idAt(0.0, 67), s.idAt(0.5, 69), s.idAt(3.0, 65)});
+                   pressAndDrag(s.grid, s.at(0.98, 67), s.at(1.5, 67), juce::ModifierKeys::altModifier);
+               }),
+               {640, 284, w, h});
     return board;
 }
