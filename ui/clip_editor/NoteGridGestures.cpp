@@ -34,6 +34,20 @@ bool ctrlDown(const juce::ModifierKeys& mods)
     return mods.isCommandDown();
 }
 
+// Zooms by kWheelZoom to the power of the wheel's movement, within the
+// limits, keeping the beat or row at `mouse` pixels where it is; false (and
+// nothing changed) when the factor is not positive.
+bool zoomAbout(double& pixelsPerUnit, double& scroll, double lowest, double highest, double mouse, double movement)
+{
+    const double factor = std::pow(kWheelZoom, movement);
+    if (!(factor > 0.0))
+        return false;
+    const double before = pixelsPerUnit;
+    pixelsPerUnit = std::clamp(before * factor, lowest, highest);
+    scroll += mouse / before - mouse / pixelsPerUnit;
+    return true;
+}
+
 // The chord drag texts are not understood yet, so the grid takes no drag.
 bool isChordDropText(const std::string&)
 {
@@ -460,28 +474,11 @@ void NoteGridView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
     const double dy = wheel.deltaY * sign;
     bool clampView = true;
     if (ctrlDown(e.mods)) {
-        // Time zoom about the beat under the mouse.
-        const double factor = std::pow(kWheelZoom, dy);
-        if (factor > 0.0) {
-            const double before = view.pixelsPerBeat;
-            const double after =
-                std::clamp(before * factor, editor::kMinPixelsPerBeat, editor::kMaxPixelsPerBeat);
-            view.pixelsPerBeat = after;
-            view.scrollBeat += e.position.x / before - e.position.x / after;
-        } else {
-            clampView = false;
-        }
+        clampView = zoomAbout(view.pixelsPerBeat, view.scrollBeat, editor::kMinPixelsPerBeat,
+                              editor::kMaxPixelsPerBeat, e.position.x, dy);
     } else if (e.mods.isAltDown()) {
-        // Pitch zoom about the row under the mouse.
-        const double factor = std::pow(kWheelZoom, dy);
-        if (factor > 0.0) {
-            const double before = view.rowHeight;
-            const double after = std::clamp(before * factor, editor::kMinRowHeight, editor::kMaxRowHeight);
-            view.rowHeight = after;
-            view.scrollRow += e.position.y / before - e.position.y / after;
-        } else {
-            clampView = false;
-        }
+        clampView = zoomAbout(view.rowHeight, view.scrollRow, editor::kMinRowHeight, editor::kMaxRowHeight,
+                              e.position.y, dy);
     } else if (e.mods.isShiftDown()) {
         view.scrollBeat += (-dx * kWheelScroll - dy * kWheelScroll) / view.pixelsPerBeat;
     } else {
