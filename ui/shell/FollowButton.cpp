@@ -1,13 +1,89 @@
 #include "ui/shell/FollowButton.h"
 
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Painters.h"
+#include "ui/toolkit/Palette.h"
+
+#include <algorithm>
+
 namespace qv::ui {
+
+namespace {
+
+constexpr std::uint32_t kFill = 0xFF0C0C0Fu;
+constexpr std::uint32_t kHoverFill = 0xFF17171Au;
+constexpr std::uint32_t kPressedFill = 0xFF222224u;
+constexpr float kLightX = 14.5f;
+constexpr float kLightDiameter = 8.0f;
+constexpr int kTextLeft = 24;
+constexpr int kTextRightRoom = 34; // the text's box is the width less this
+
+} // namespace
 
 FollowButton::FollowButton()
 {
     setWantsKeyboardFocus(false);
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
     setVisible(false);
 }
 
 FollowButton::~FollowButton() = default;
+
+std::uint32_t FollowButton::lightColour() const
+{
+    return palette::layerColours[std::min<std::uint8_t>(layer, 3)];
+}
+
+std::vector<TextLine> FollowButton::textLines() const
+{
+    const juce::Rectangle<float> box(static_cast<float>(kTextLeft), 0.0f,
+                                     static_cast<float>(std::max(0, getWidth() - kTextRightRoom)),
+                                     static_cast<float>(getHeight()));
+    return {{text, uiFont(12.0f, true), box, 1.0f, juce::Justification::centredLeft}};
+}
+
+void FollowButton::paint(juce::Graphics& g)
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    fillPill(g, {0.5f, 0.5f, w - 1.0f, h - 1.0f}, pressed ? kPressedFill : hover ? kHoverFill : kFill,
+             palette::transparent);
+    fillCircle(g, kLightX, (h - 1.0f) / 2.0f + 0.5f, kLightDiameter, lightColour());
+    g.setColour(juce::Colour(palette::text));
+    for (const TextLine& line : textLines()) {
+        g.setFont(line.font);
+        g.drawText(line.text, line.box, line.justification, true);
+    }
+}
+
+void FollowButton::mouseEnter(const juce::MouseEvent&)
+{
+    hover = true;
+    repaint();
+}
+
+void FollowButton::mouseExit(const juce::MouseEvent&)
+{
+    hover = false;
+    pressed = false;
+    repaint();
+}
+
+void FollowButton::mouseDown(const juce::MouseEvent&)
+{
+    pressed = true;
+    repaint();
+}
+
+void FollowButton::mouseUp(const juce::MouseEvent& e)
+{
+    const juce::Point<float> p = e.position;
+    const bool clicked = pressed && p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(getWidth())
+                         && p.y < static_cast<float>(getHeight());
+    pressed = false;
+    repaint();
+    if (clicked && onClick)
+        onClick();
+}
 
 } // namespace qv::ui

@@ -41,8 +41,6 @@ constexpr int kFooterBarCell = 126;
 constexpr int kFooterBarWidth = 118;
 constexpr int kFooterBarHeight = 34;
 constexpr int kFollowSlotWidth = 140;
-constexpr int kDockWidth = 192;
-constexpr int kDockHeight = 127;
 
 const char* const kFooterBarCaptions[3] = {"Energy", "Swing", "Humanize"};
 constexpr double kFooterBarDefaults[3] = {0.5, 0.0, 0.0};
@@ -180,7 +178,7 @@ QuorvandelEditor::QuorvandelEditor(QuorvandelProcessor& owner)
     openButton.onClick = [this] { openProject(); };
     resetButton.setTooltip("Reset to init state: empty loop, default key, scale and layer settings (tempo and "
                            "routing stay). Asks first.");
-    resetButton.onClick = [this] { askReset(); };
+    resetButton.onClick = [this] { resetToInit(); };
     exportButton.setTooltip("Export the whole loop as one MIDI file: one track per layer, each on its routed channel.");
     exportButton.onClick = [this] { exportLoop(); };
 
@@ -334,18 +332,10 @@ void QuorvandelEditor::layOutHub()
 
 void QuorvandelEditor::placeComposeDock()
 {
-    // The dock hangs from the control bar's capsule: centred on it, its top
-    // 2 px above the capsule's bottom; D is what remains of the bar below it.
+    // The dock hangs from the control bar's capsule and its outline follows
+    // what remains of the bar below it.
     const juce::Rectangle<float> anchor = controlBar.composeAnchor + controlBar.getPosition().toFloat();
-    const int cx = static_cast<int>(std::lround(anchor.getCentreX()));
-    const int by = static_cast<int>(std::lround(anchor.getBottom()));
-    const int d = controlBar.getBottom() - by;
-    composeDock.edgeY = d - 1;
-    composeDock.rimWidth = 3;
-    composeDock.bandWidth = std::clamp(d - 3, 6, 14);
-    composeDock.setBounds(cx - kDockWidth / 2, by - 2, kDockWidth, kDockHeight);
-    composeDock.resized();
-    composeDock.repaint();
+    composeDock.place(ui::ComposeDock::placementUnder(anchor, controlBar.getBottom()));
 }
 
 // ---------------------------------------------------------------- status line

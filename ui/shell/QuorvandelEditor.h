@@ -237,6 +237,9 @@ public:
     // on its routing channel, at the effective tempo; empty when the layer has
     // no clip or no notes.
     ui::ClipDragHandle::Payload dragPayload() const;
+    // The Reset button: asks first, then puts a default project (name and
+    // tempo kept) into the processor and empties the loop undo.
+    void resetToInit();
 
     // ---- The clip editor's side -------------------------------------------------
     // A committed note edit: stored in the processor and published without a
@@ -248,7 +251,6 @@ public:
     // The project's clips in layer order; null where a layer has none, and for
     // Bass, Arp and Melody while switched off.
     LayerClipRefs loopClipRefs() const;
-    void askReset();
 
     // ---- Members, in construction order ---------------------------------------
     juce::uint32 statusHoldUntil = 0; // millisecond counter until which a held text is protected

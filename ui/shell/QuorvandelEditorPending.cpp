@@ -44,7 +44,6 @@ void QuorvandelEditor::openSettings() {}
 void QuorvandelEditor::saveProject() {}
 void QuorvandelEditor::openProject() {}
 void QuorvandelEditor::exportLoop() {}
-void QuorvandelEditor::askReset() {}
 
 bool QuorvandelEditor::isInterestedInFileDrag(const juce::StringArray&)
 {

@@ -8,6 +8,7 @@
 #include "tests/support/NoteFixtures.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/UiTestSupport.h"
+#include "ui/shell/ConfirmDialog.h"
 #include "ui/shell/QuorvandelEditor.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,15 @@ protected:
     std::unique_ptr<QuorvandelProcessor> processor;
     std::unique_ptr<QuorvandelEditor> editor;
 };
+
+// The confirm dialog open over a component, or null.
+inline ui::ConfirmDialog* openDialog(juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* dialog = dynamic_cast<ui::ConfirmDialog*>(child))
+            return dialog;
+    return nullptr;
+}
 
 // Counts the change messages a broadcaster delivers.
 struct ChangeCounter : juce::ChangeListener {
