@@ -15,11 +15,17 @@
 // captions, the clip bar's lock button and its drag handle, and the value
 // button. A widget that paints its own text gets a probe here next to them
 // (linesProbe of the member function that hands out the lines its painter
-// draws).
+// draws). The editor shell's widgets (built into the plug-in, not the
+// interface library) have their own list, shellTextProbes, for tests that link
+// the plug-in's code.
 
 #include "ui/clip_editor/ClipBar.h"
 #include "ui/clip_editor/PianoRollView.h"
 #include "ui/layer_panels/MelodyShapeTile.h"
+#include "ui/shell/ComposeDock.h"
+#include "ui/shell/ConfirmDialog.h"
+#include "ui/shell/FollowButton.h"
+#include "ui/shell/LogoMark.h"
 #include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Knob.h"
@@ -126,6 +132,19 @@ inline std::vector<TextProbe> defaultTextProbes()
             linesProbe(&ui::ClipBar::IconTextButton::textLines),
             linesProbe(&ui::ClipDragHandle::textLines),
             linesProbe(&ui::LedValueButton::textLines)};
+}
+
+// The probes of the editor shell's widgets, after the default ones, for the
+// tests that link the plug-in's code (the gallery's walk).
+inline std::vector<TextProbe> shellTextProbes()
+{
+    auto probes = defaultTextProbes();
+    for (TextProbe probe : {linesProbe(&ui::ComposeDock::ComposeButton::textLines),
+                            linesProbe(&ui::ComposeDock::WideButton::textLines),
+                            linesProbe(&ui::FollowButton::textLines), linesProbe(&ui::LogoMark::textLines),
+                            linesProbe(&ui::ConfirmDialog::textLines)})
+        probes.push_back(std::move(probe));
+    return probes;
 }
 
 // Every text line drawn under root (root included, shown or not: it stands

@@ -133,7 +133,7 @@ std::vector<TextLine> ConfirmDialog::textLines() const
         lines.push_back({message.substring(line.stringRange.getStart(), line.stringRange.getEnd()),
                          uiFont(12.0f * scale, false),
                          {static_cast<float>(l.message.getX()), static_cast<float>(l.message.getY()) + bounds.getY(),
-                          l.messageText.getWidth(), bounds.getHeight()},
+                          static_cast<float>(l.message.getWidth()), bounds.getHeight()},
                          1.0f,
                          juce::Justification::centredLeft});
     }

@@ -12,6 +12,7 @@ constexpr std::uint32_t kColour = 0xFFA2A1B0u;
 constexpr float kEmblemSize = 28.0f;
 constexpr float kWordMarkGap = 40.0f; // from the emblem's left edge to the word mark
 constexpr float kWordMarkSize = 20.0f;
+constexpr float kWordMarkSmallest = 14.0f; // the word mark steps down to fit its room, not below this
 constexpr float kWordMarkKerning = 0.08f;
 
 // Drawn on a 720-unit grid with y pointing up. The ring: a pointed-top
@@ -60,8 +61,15 @@ std::vector<TextLine> LogoMark::textLines() const
     const float left = emblemBox().getX() + kWordMarkGap;
     const juce::Rectangle<float> box(left, 0.0f, std::max(static_cast<float>(getWidth()) - left, 0.0f),
                                      static_cast<float>(getHeight()));
-    return {{text, displayFont(kWordMarkSize).withExtraKerningFactor(kWordMarkKerning), box, 1.0f,
-             juce::Justification::centredLeft}};
+    // The full name at 20 px is a few pixels wider than the room of the
+    // widest bar layout: it steps down by half pixels until it fits.
+    float size = kWordMarkSize;
+    juce::Font font = displayFont(size).withExtraKerningFactor(kWordMarkKerning);
+    while (textWidth(font, text) > box.getWidth() && size > kWordMarkSmallest) {
+        size -= 0.5f;
+        font = displayFont(size).withExtraKerningFactor(kWordMarkKerning);
+    }
+    return {{text, font, box, 1.0f, juce::Justification::centredLeft}};
 }
 
 void LogoMark::paint(juce::Graphics& g)

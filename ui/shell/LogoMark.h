@@ -22,7 +22,8 @@ public:
     // The emblem's square: 28 px, centred in the width when compact, else
     // 2 px from the left; centred vertically.
     juce::Rectangle<float> emblemBox() const;
-    // The word mark as the painter sets it (none when compact).
+    // The word mark as the painter sets it (none when compact): 20 px, or
+    // smaller by half pixels (down to 14 px) until it fits beside the emblem.
     std::vector<TextLine> textLines() const;
 
     juce::String text;

@@ -307,11 +307,21 @@ TEST_F(ComposeDockTest, FullLogoSetsTheWordMarkBesideTheEmblem)
     EXPECT_FLOAT_EQ(lines[0].font.getExtraKerningFactor(), 0.08f);
     EXPECT_EQ(lines[0].justification, juce::Justification::centredLeft);
 
+    EXPECT_LE(ui::textWidth(lines[0].font, lines[0].text), 148.0f) << "stepped down to fit";
+    EXPECT_GT(ui::textWidth(lines[0].font.withHeight(lines[0].font.getHeight() + 0.5f), lines[0].text), 148.0f);
+
+    logo.setSize(300, 85);
+    EXPECT_FLOAT_EQ(logo.textLines()[0].font.getHeight(), ui::displayFont(20.0f).getHeight()) << "20 px with room";
+    logo.setSize(60, 85);
+    EXPECT_FLOAT_EQ(logo.textLines()[0].font.getHeight(), ui::displayFont(14.0f).getHeight()) << "never below 14";
+    logo.setSize(190, 85);
+
     const juce::Image image = snapshot(logo);
     EXPECT_TRUE(inkBounds(image, {0, 0, 32, 85}).has_value()) << "the emblem";
     const auto word = inkBounds(image, {40, 0, 150, 85});
     ASSERT_TRUE(word.has_value());
     EXPECT_GE(word->getX(), 42);
+    EXPECT_LT(word->getRight(), 189) << "the whole name is seen";
     EXPECT_NEAR(word->getCentreY(), 42, 2);
     ui::displayTypefaces() = {};
 }

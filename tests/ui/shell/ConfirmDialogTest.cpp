@@ -118,8 +118,12 @@ TEST_F(ConfirmDialogTest, CutsTheCardFromTheTopAndSetsTheButtonsAtItsBottomRight
     EXPECT_EQ(l.message, cut.message);
     EXPECT_EQ(l.cancel, Rect(72, cut.buttons.getY(), 88, cut.buttons.getHeight()));
     EXPECT_EQ(l.confirm, Rect(168, cut.buttons.getY(), 88, cut.buttons.getHeight()));
-    // With the message three lines of 12 px high, the buttons are 24 px high.
-    EXPECT_EQ(cutFor(300, 200, 36).buttons, Rect(44, 132, 212, 24));
+    // In the embedded face the message takes three lines of 12 px: the
+    // buttons keep 24 of their 30 px.
+    EXPECT_EQ(h, 36);
+    EXPECT_EQ(l.card, Rect(20, 20, 260, 160));
+    EXPECT_EQ(l.cancel, Rect(72, 132, 88, 24));
+    EXPECT_EQ(l.confirm, Rect(168, 132, 88, 24));
 
     // On a large parent the card keeps its natural height, 400 px wide.
     parent->setSize(800, 600);
