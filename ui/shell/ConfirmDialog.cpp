@@ -124,7 +124,11 @@ ConfirmDialog::Region ConfirmDialog::regionAt(juce::Point<float> p) const
 
 std::vector<TextLine> ConfirmDialog::textLines() const
 {
-    const Layout l = layout();
+    return linesOf(layout());
+}
+
+std::vector<TextLine> ConfirmDialog::linesOf(const Layout& l) const
+{
     std::vector<TextLine> lines;
     lines.push_back({title, uiFont(13.0f * scale, true), l.title.toFloat(), 1.0f, juce::Justification::centredLeft});
     for (int i = 0; i < l.messageText.getNumLines(); ++i) {
@@ -156,7 +160,7 @@ void ConfirmDialog::paint(juce::Graphics& g)
     g.setColour(juce::Colour(kCard));
     g.fillRoundedRectangle(l.card.toFloat(), static_cast<float>(scaled(20.0f)));
 
-    const std::vector<TextLine> lines = textLines();
+    const std::vector<TextLine> lines = linesOf(l);
     const TextLine& titleLine = lines.front();
     g.setColour(juce::Colour(palette::text));
     g.setFont(titleLine.font);

@@ -80,6 +80,7 @@ private:
     ConfirmDialog(const juce::String& titleText, const juce::String& messageText, const juce::String& confirm,
                   const juce::String& cancel, int scalePercent, std::function<void(bool)> result);
 
+    std::vector<TextLine> linesOf(const Layout& l) const;
     // x times the scale, rounded.
     int scaled(float x) const;
     void setHovered(int region);
