@@ -12,10 +12,13 @@ namespace qv {
 
 void QuorvandelEditor::resetToInit()
 {
+    // The dialog is a child of the editor, whose own transform already applies
+    // the interface scale: scaling its sizes again would draw it 2.25 times as
+    // large at 150 %, so it is shown at 100 % inside the scaled window.
     ui::ConfirmDialog::show(
         *this, "Reset to init state",
         "Clear the loop and put every setting back to its default? This cannot be undone.", "Reset", "Cancel",
-        uiScalePercent, [editor = juce::Component::SafePointer<QuorvandelEditor>(this)](bool confirmed) {
+        100, [editor = juce::Component::SafePointer<QuorvandelEditor>(this)](bool confirmed) {
             if (editor == nullptr || !confirmed)
                 return;
             QuorvandelEditor& e = *editor;

@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(EditorResetTest, AsksWithTheResetTextsAtTheEditorsScale)
+TEST_F(EditorResetTest, AsksWithTheResetTextsInsideTheScaledWindowAtItsOwnSize)
 {
     editor->setUiScale(150);
     ui::ConfirmDialog& dialog = askReset();
@@ -73,7 +73,9 @@ TEST_F(EditorResetTest, AsksWithTheResetTextsAtTheEditorsScale)
     EXPECT_EQ(dialog.message, "Clear the loop and put every setting back to its default? This cannot be undone.");
     EXPECT_EQ(dialog.confirmText, "Reset");
     EXPECT_EQ(dialog.cancelText, "Cancel");
-    EXPECT_FLOAT_EQ(dialog.scale, 1.5f);
+    // The window's transform scales it already; its own sizes stay at 100 %.
+    EXPECT_FLOAT_EQ(dialog.scale, 1.0f);
+    EXPECT_FLOAT_EQ(editor->getTransform().getScaleFactor(), 1.5f);
     EXPECT_EQ(dialog.getBounds(), editor->getLocalBounds());
     for (juce::Component* c : {static_cast<juce::Component*>(&editor->composeDock),
                                static_cast<juce::Component*>(&editor->followButton),
