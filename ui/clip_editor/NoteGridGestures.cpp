@@ -1,5 +1,6 @@
 // The note grid's mouse, wheel, key, focus and drop handling: the pointer
-// tool's gestures, panning, autoscroll and zoom, and chord drops.
+// tool's gestures, panning, autoscroll and zoom, and chord drops. The note
+// tools' gestures are in NoteGridTools.cpp.
 
 #include "ui/clip_editor/NoteGridView.h"
 
@@ -150,7 +151,9 @@ void NoteGridView::mouseDown(const juce::MouseEvent& e)
         panning = true;
         lastPanPosition = e.position;
         setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-    } else if (!toolMode && !e.mods.isRightButtonDown()) {
+    } else if (toolMode) {
+        toolPress(e, context);
+    } else if (!e.mods.isRightButtonDown()) {
         pointerPress(e, context);
     }
     notifySelectionIfChanged(version);
@@ -245,7 +248,9 @@ void NoteGridView::mouseDrag(const juce::MouseEvent& e)
     const NoteGestureContext context = makeGestureContext();
     const uint64_t version = selectionVersion();
 
-    if (!toolMode && pointerGesture.kind != PointerGesture::kNone)
+    if (toolMode)
+        toolDragStep(e, context);
+    else if (pointerGesture.kind != PointerGesture::kNone)
         pointerDragStep(e, context);
     if (pointerGesture.kind != PointerGesture::kNone || toolGesture.kind != ToolGesture::kNone)
         autoscroll(e);
@@ -410,6 +415,14 @@ void NoteGridView::mouseUp(const juce::MouseEvent& e)
         pointerGesture = {};
         if (executed)
             afterCommand();
+    } else if (toolMode && toolGesture.kind != ToolGesture::kNone) {
+        // The drag step once more at the release, then the one command.
+        toolDragStep(e, context);
+        const bool executed = toolRelease();
+        resetToolGesture();
+        updateToolCursor();
+        if (executed)
+            afterCommand();
     }
     notifySelectionIfChanged(version);
 }
@@ -509,6 +522,8 @@ void NoteGridView::cancelGesture()
         selection->set(pointerGesture.savedSelection);
     pointerGesture = {};
     resetToolGesture();
+    if (toolMode)
+        updateToolCursor();
     notifySelectionIfChanged(version);
 }
 

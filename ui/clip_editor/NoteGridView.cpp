@@ -283,7 +283,8 @@ void NoteGridView::updateToolCursor()
         setMouseCursor(juce::MouseCursor::NormalCursor);
         return;
     }
-    const bool crosshair = toolGesture.tool == GridTool::Draw || toolGesture.tool == GridTool::Slice;
+    const bool crosshair = !toolGesture.rightErase &&
+                           (toolGesture.tool == GridTool::Draw || toolGesture.tool == GridTool::Slice);
     setMouseCursor(crosshair ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::PointingHandCursor);
 }
 

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,7 +93,8 @@ public:
         bool pendingSelectOnly = false;          // press on a selected note: select only it unless dragged
     };
 
-    // The tool gesture in progress.
+    // The tool gesture in progress: what the release will do and the preview
+    // collected since the press.
     struct ToolGesture {
         static constexpr uint8_t kNone = 0;
         static constexpr uint8_t kDraw = 1;
@@ -101,15 +103,28 @@ public:
 
         GridTool tool = GridTool::Draw;      // the selected tool
         GridTool startTool = GridTool::Draw; // the tool the gesture began with
-        GridTool action = GridTool::Draw;    // what the release does
+        GridTool action = GridTool::Draw;    // what the release does (Erase for a right-button Draw)
         uint8_t kind = kNone;
-        bool rightErase = false;             // a right-button erase with the Draw tool
-        std::vector<NoteEvent> previewNotes; // Draw: the notes the release creates
-        std::vector<uint32_t> touchedIds;    // Brush: the notes swept so far, ascending
-        std::vector<GlueRun> glueRuns;       // Glue: the runs the release joins
-        std::vector<KnifeCut> cuts;          // Slice: the cuts the release makes
-        juce::Point<double> knifeStart;      // Slice: the knife line in pixels
+        bool rightErase = false;                 // a right-button erase with the Draw tool
+        double glueGap = 1.0 / 960.0;            // beats between notes a glue sweep still joins
+        double minSegment = 1.0 / 960.0;         // the shortest piece the knife leaves
+        double brushStep = 2.0;                  // pixels between the samples of a brush path
+        std::vector<NoteEvent> previewNotes;     // Draw: the notes the release creates
+        std::vector<uint32_t> touchedIds;        // Brush: the notes swept so far, ascending
+        bool muteTarget = true;                  // Mute: the muted state the release sets
+        bool muteTargetSet = false;              // Mute: decided by the first note touched
+        std::vector<GlueRun> glueRuns;           // Glue: the runs the release joins
+        std::vector<KnifeCut> cuts;              // Slice: the cuts the release makes
+        juce::Point<double> knifeStart;          // Slice: the knife line in pixels
         juce::Point<double> knifeEnd;
+        double lastX = 0.0;                      // the last pointer position
+        double lastY = 0.0;
+        std::map<int32_t, int32_t> cells;        // Draw: the pitch painted into each grid cell
+        double cellStep = 0.25;                  // Draw: the cell length in beats
+        double clipLength = 0.0;                 // Draw: the clip length at the press
+        int32_t lastCell = 0;                    // Draw: the previous sample's cell and pitch
+        int32_t lastPitch = 0;
+        bool hasLastCell = false;
     };
 
     NoteGridView();
@@ -137,8 +152,9 @@ public:
                   int32_t pitchShift = 0, double lengthShift = 0.0) const;
 
     // Pointer gestures (select, move, copy, resize, marquee, double-click
-    // create) and, with any tool, panning with the middle button or the
-    // space bar held. A gesture executes its one command on release.
+    // create), the note tools' gestures (draw, erase, slice, glue, mute) and,
+    // with any tool, panning with the middle button or the space bar held. A
+    // gesture executes its one command on release.
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
@@ -170,10 +186,24 @@ public:
     // Clears the tool gesture; the start tool becomes the selected tool.
     void resetToolGesture();
     // The mouse cursor of the selected tool: normal outside tool mode,
-    // crosshair for Draw and Slice, pointing hand for Erase, Glue and Mute.
+    // pointing hand during a right-button erase, crosshair for Draw and
+    // Slice, pointing hand for Erase, Glue and Mute.
     void updateToolCursor();
     // Makes the next paint, mouse move or press rebuild the index; repaints.
     void invalidateIndex();
+
+    // Draw: paints the cell under (x, y) pixels, and the cells passed over
+    // since the last sample with pitches interpolated along the way; rebuilds
+    // the notes the release creates. Alt bypasses the scale snap.
+    void updateDrawStroke(const NoteGestureContext& context, double x, double y, const juce::ModifierKeys& mods);
+    // Erase, Glue and Mute: collects the notes under the path from (x0, y0)
+    // to (x1, y1), sampled every `brushStep` pixels; Glue rebuilds its runs.
+    void brushSegment(const NoteGestureContext& context, const editor::EditModel& editModel, double x0, double y0,
+                      double x1, double y1);
+    // Slice: the knife line starts and ends at (x, y); the cuts of that
+    // point, snapped unless Alt is held.
+    void beginKnife(const NoteGestureContext& context, const editor::EditModel& editModel, double x, double y,
+                    const juce::ModifierKeys& mods);
 
     std::function<void(const editor::ViewTransform&)> onViewChanged; // after the grid changed `view`
     std::function<void()> onEdited;                                  // after a gesture executed a command
@@ -214,6 +244,11 @@ private:
     void updateMarquee(const juce::MouseEvent& e);
     // Builds and executes the gesture's command; true when one was executed.
     bool pointerRelease();
+    // The tool gesture's press, drag step and release.
+    void toolPress(const juce::MouseEvent& e, const NoteGestureContext& context);
+    void toolDragStep(const juce::MouseEvent& e, const NoteGestureContext& context);
+    // Builds and executes the command of the tool's action; true when one was executed.
+    bool toolRelease();
     // Scrolls by 12 px when the pointer is within 16 px of the left or right edge.
     void autoscroll(const juce::MouseEvent& e);
     // After a change of `view`: clamp, report, repaint.
