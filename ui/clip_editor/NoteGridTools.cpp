@@ -45,7 +45,8 @@ void NoteGridView::toolPress(const juce::MouseEvent& e, const NoteGestureContext
             t.action = GridTool::Draw;
             t.kind = ToolGesture::kDraw;
             const double step = context.snap.gridStep();
-            t.cellStep = step > 0.0 ? step : std::max(kMinNoteBeats, context.defaultLength);
+            // Without a usable grid step the cells are a drawn note long.
+            t.cellStep = step > 0.0 && std::isfinite(step) ? step : std::max(kMinNoteBeats, context.defaultLength);
             t.clipLength = model->data()->length;
             updateDrawStroke(context, x, y, e.mods);
             break;

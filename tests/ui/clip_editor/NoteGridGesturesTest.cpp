@@ -1,4 +1,5 @@
 #include "tests/support/EditModelFixtures.h"
+#include "tests/support/NoteGridFixtures.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/UiTestSupport.h"
 #include "theory/Scales.h"
@@ -17,6 +18,7 @@
 namespace qv::ui {
 namespace {
 
+using test::GestureGrid;
 using test::note;
 using Ids = std::vector<uint32_t>;
 using Mods = juce::ModifierKeys;
@@ -28,88 +30,6 @@ const Mods ctrl(Mods::ctrlModifier);
 const Mods alt(Mods::altModifier);
 
 constexpr std::uint32_t accent = 0xFF8A6BFFu;
-
-// A grid on an edit state of its own, as the host and the piano roll set it
-// up: all 128 rows, the Melody layer open, 800 x 256 px at 96 px per beat and
-// 16 px rows, the top row showing `topPitch`. Counts the callbacks.
-struct GestureGrid {
-    explicit GestureGrid(std::vector<NoteEvent> notes, double length = 4.0, int topPitch = 71, bool locked = false)
-        : model(test::modelOf(std::move(notes), length, locked)), top(topPitch)
-    {
-        grid.model = &model;
-        grid.history = &history;
-        grid.selection = &selection;
-        grid.rows = editor::buildPitchRows(editor::FoldMode::Off, 0, {});
-        grid.tools.openLayer = LayerId::Melody;
-        grid.view.contentBeats = length;
-        grid.setSize(800, 256);
-        grid.view.scrollRow = 127.0 - topPitch;
-        grid.onEdited = [this] { ++edits; };
-        grid.onSelectionChanged = [this] { ++selectionChanges; };
-        grid.onViewChanged = [this](const editor::ViewTransform&) { ++viewChanges; };
-    }
-
-    // The point of a beat on a pitch's row (its middle), with no scroll.
-    juce::Point<float> at(double beat, int pitch) const
-    {
-        return {static_cast<float>(beat * 96.0), static_cast<float>((top - pitch) * 16 + 8)};
-    }
-
-    void press(juce::Point<float> p, Mods mods = none, int clicks = 1)
-    {
-        down = p;
-        grid.mouseDown(test::mouseEvent(grid, p, mods.withFlags(Mods::leftButtonModifier), p, clicks));
-    }
-    void drag(juce::Point<float> p, Mods mods = none)
-    {
-        grid.mouseDrag(test::mouseEvent(grid, p, mods.withFlags(Mods::leftButtonModifier), down));
-    }
-    void release(juce::Point<float> p, Mods mods = none) { grid.mouseUp(test::mouseEvent(grid, p, mods, down)); }
-    // Press, one drag event at the end point, release there.
-    void dragFromTo(juce::Point<float> from, juce::Point<float> to, Mods mods = none)
-    {
-        press(from, mods);
-        drag(to, mods);
-        release(to, mods);
-    }
-    void doubleClick(juce::Point<float> p, Mods mods = none)
-    {
-        press(p, mods);
-        release(p, mods);
-        press(p, mods, 2);
-        release(p, mods);
-    }
-
-    const NoteEvent& noteOf(uint32_t id) const { return model.findNote(id)->note; }
-    std::vector<double> starts() const
-    {
-        std::vector<double> out;
-        for (const auto& e : model.data()->notes)
-            out.push_back(e.note.start);
-        return out;
-    }
-    std::vector<int32_t> pitches() const
-    {
-        std::vector<int32_t> out;
-        for (const auto& e : model.data()->notes)
-            out.push_back(e.note.pitch);
-        return out;
-    }
-    std::string lastCommand() const
-    {
-        return history.size() == 0 ? std::string() : history.command(history.size() - 1).name();
-    }
-
-    editor::EditModel model;
-    editor::UndoHistory history;
-    editor::NoteSelection selection;
-    NoteGridView grid;
-    int top;
-    juce::Point<float> down;
-    int edits = 0;
-    int selectionChanges = 0;
-    int viewChanges = 0;
-};
 
 // Three notes a beat apart on pitches 60, 62 and 64, all selected.
 struct ThreeSelected : GestureGrid {
