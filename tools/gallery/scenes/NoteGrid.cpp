@@ -6,7 +6,9 @@
 // grids: a move onto a magnet target (with a drop insertion bar), a marquee,
 // a glue sweep and a knife line. Last, gestures played on such grids with
 // synthesised mouse events and caught before their release: a move, a
-// marquee, a move pulled onto a magnet target and a proportional resize.
+// marquee, a move pulled onto a magnet target and a proportional resize; and
+// the note tools' gestures: a draw stroke, a knife line, glue, erase and mute
+// sweeps and a right-button erase.
 
 #include "editing/EditModel.h"
 #include "editing/NoteSelection.h"
@@ -182,6 +184,23 @@ void pressAndDrag(NoteGridView& grid, juce::Point<float> from, juce::Point<float
     grid.mouseDrag(mouseAt(grid, to, held, from));
 }
 
+// A press, a drag through each further point, no release: a tool gesture in progress.
+void sweep(NoteGridView& grid, std::vector<juce::Point<float>> points, juce::ModifierKeys button)
+{
+    grid.mouseDown(mouseAt(grid, points.front(), button, points.front()));
+    for (std::size_t i = 1; i < points.size(); ++i)
+        grid.mouseDrag(mouseAt(grid, points[i], button, points.front()));
+}
+
+// Selects a note tool as the piano roll does.
+void selectTool(NoteGridView& grid, GridTool tool)
+{
+    grid.toolMode = true;
+    grid.toolGesture.tool = tool;
+    grid.resetToolGesture();
+    grid.updateToolCursor();
+}
+
 // A small grid on which a gesture is played once it has its size.
 std::unique_ptr<GridScene> gestureScene(std::function<void(GridScene&)> play)
 {
@@ -283,5 +302,53 @@ QV_GALLERY_SCENE(noteGridGestures, "note_grid_gestures", 1260, 500)
                    pressAndDrag(s.grid, s.at(0.98, 67), s.at(1.5, 67), juce::ModifierKeys::altModifier);
                }),
                {640, 284, w, h});
+    return board;
+}
+
+QV_GALLERY_SCENE(noteGridTools, "note_grid_tools", 1260, 760)
+{
+    auto board = std::make_unique<qv::gallery::Board>();
+    const int w = 600, h = 200;
+    const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+    const juce::ModifierKeys right = juce::ModifierKeys::rightButtonModifier;
+    const auto tool = [](GridTool t, std::function<void(GridScene&)> play) {
+        return gestureScene([t, play = std::move(play)](GridScene& s) {
+            selectTool(s.grid, t);
+            play(s);
+        });
+    };
+
+    board->caption("Draw: a stroke from F# at beat 2 up to B at beat 3, one sixteenth per cell, pitches in between",
+                   20, 4, 600);
+    board->add(tool(GridTool::Draw, [left](GridScene& s) { sweep(s.grid, {s.at(2.05, 66), s.at(2.9, 71)}, left); }),
+               {20, 24, w, h});
+
+    board->caption("Slice: a knife line down across the A and the G, cut bars where each snaps to the grid", 640, 4,
+                   600);
+    board->add(tool(GridTool::Slice, [left](GridScene& s) { sweep(s.grid, {s.at(0.62, 70), s.at(0.9, 66)}, left); }),
+               {640, 24, w, h});
+
+    board->caption("Glue: a sweep over the three C notes, outlined with the run they join", 20, 264, 600);
+    board->add(tool(GridTool::Glue, [left](GridScene& s) { sweep(s.grid, {s.at(1.1, 72), s.at(1.9, 72)}, left); }),
+               {20, 284, w, h});
+
+    board->caption("Erase: a sweep over the A, the G and the F; the locked E beside it is passed over", 640, 264,
+                   600);
+    board->add(tool(GridTool::Erase,
+                    [left](GridScene& s) {
+                        sweep(s.grid, {s.at(0.75, 69), s.at(0.75, 67), s.at(2.5, 64), s.at(3.5, 65)}, left);
+                    }),
+               {640, 284, w, h});
+
+    board->caption("Mute: a sweep starting on the G marks the notes it will mute", 20, 524, 600);
+    board->add(tool(GridTool::Mute,
+                    [left](GridScene& s) { sweep(s.grid, {s.at(0.25, 67), s.at(0.75, 69), s.at(1.2, 72)}, left); }),
+               {20, 544, w, h});
+
+    board->caption("Draw with the right button: erases the notes it sweeps (the G, the A, the first C)", 640, 524,
+                   600);
+    board->add(tool(GridTool::Draw,
+                    [right](GridScene& s) { sweep(s.grid, {s.at(0.25, 67), s.at(0.75, 69), s.at(1.2, 72)}, right); }),
+               {640, 544, w, h});
     return board;
 }
