@@ -1,5 +1,6 @@
 #include "editing/NoteEditCommands.h"
 #include "tests/support/EditModelFixtures.h"
+#include "tests/support/NoteGridFixtures.h"
 #include "tests/support/UiTestSupport.h"
 #include "theory/Scales.h"
 #include "ui/clip_editor/NoteGridView.h"
@@ -37,20 +38,10 @@ NoteEvent flagged(NoteEvent n, bool edited, bool locked = false, bool muted = fa
     return n;
 }
 
-// A grid on an edit state of its own, as the host and the piano roll set it
-// up: all 128 rows, the Melody layer open, 400 x 256 px at 96 px per beat and
-// 16 px rows, scrolled so that pitches 71 (top) down to 56 are visible.
-struct Grid {
-    explicit Grid(std::vector<NoteEvent> notes = {}, double length = 4.0)
-        : model(test::modelOf(std::move(notes), length))
+// The gesture tests' grid, 400 px wide: pitches 71 (top) down to 56 are visible.
+struct Grid : test::GestureGrid {
+    explicit Grid(std::vector<NoteEvent> notes = {}, double length = 4.0) : GestureGrid(std::move(notes), length, 71)
     {
-        grid.model = &model;
-        grid.history = &history;
-        grid.selection = &selection;
-        grid.rows = editor::buildPitchRows(editor::FoldMode::Off, 0, {});
-        grid.tools.openLayer = LayerId::Melody;
-        grid.view.contentBeats = length;
-        grid.view.scrollRow = 56.0;
         grid.setSize(400, 256);
     }
 
@@ -60,11 +51,6 @@ struct Grid {
     static int beatX(double beat) { return static_cast<int>(beat * 96.0); }
 
     juce::Image paint() { return test::snapshot(grid); }
-
-    editor::EditModel model;
-    editor::UndoHistory history;
-    editor::NoteSelection selection;
-    NoteGridView grid;
 };
 
 TEST(NoteGridView, ShadesTheRowsOutsideTheScaleOrTheBlackKeys)
