@@ -158,7 +158,8 @@ void NoteGridView::updateDrawStroke(const NoteGestureContext& context, double x,
         for (int32_t c = from; c <= to; ++c) {
             if (c == t.lastCell)
                 continue;
-            const double p = std::round(t.lastPitch + (pitch - t.lastPitch) * ((c - static_cast<double>(t.lastCell)) / span));
+            const double along = (c - static_cast<double>(t.lastCell)) / span;
+            const double p = std::round(t.lastPitch + (pitch - t.lastPitch) * along);
             t.cells[c] = snapNotePitch(context, static_cast<int32_t>(std::clamp(p, 0.0, 127.0)), bypass);
         }
     } else if (cell >= 0 && cell <= lastUsable) {

@@ -105,24 +105,24 @@ public:
         GridTool startTool = GridTool::Draw; // the tool the gesture began with
         GridTool action = GridTool::Draw;    // what the release does (Erase for a right-button Draw)
         uint8_t kind = kNone;
-        bool rightErase = false;                 // a right-button erase with the Draw tool
-        double glueGap = 1.0 / 960.0;            // beats between notes a glue sweep still joins
-        double minSegment = 1.0 / 960.0;         // the shortest piece the knife leaves
-        double brushStep = 2.0;                  // pixels between the samples of a brush path
-        std::vector<NoteEvent> previewNotes;     // Draw: the notes the release creates
-        std::vector<uint32_t> touchedIds;        // Brush: the notes swept so far, ascending
-        bool muteTarget = true;                  // Mute: the muted state the release sets
-        bool muteTargetSet = false;              // Mute: decided by the first note touched
-        std::vector<GlueRun> glueRuns;           // Glue: the runs the release joins
-        std::vector<KnifeCut> cuts;              // Slice: the cuts the release makes
-        juce::Point<double> knifeStart;          // Slice: the knife line in pixels
+        bool rightErase = false;             // a right-button erase with the Draw tool
+        double glueGap = 1.0 / 960.0;        // beats between notes a glue sweep still joins
+        double minSegment = 1.0 / 960.0;     // the shortest piece the knife leaves
+        double brushStep = 2.0;              // pixels between the samples of a brush path
+        std::vector<NoteEvent> previewNotes; // Draw: the notes the release creates
+        std::vector<uint32_t> touchedIds;    // Brush: the notes swept so far, ascending
+        bool muteTarget = true;              // Mute: the muted state the release sets
+        bool muteTargetSet = false;          // Mute: decided by the first note touched
+        std::vector<GlueRun> glueRuns;       // Glue: the runs the release joins
+        std::vector<KnifeCut> cuts;          // Slice: the cuts the release makes
+        juce::Point<double> knifeStart;      // Slice: the knife line in pixels
         juce::Point<double> knifeEnd;
-        double lastX = 0.0;                      // the last pointer position
+        double lastX = 0.0;                  // the last pointer position
         double lastY = 0.0;
-        std::map<int32_t, int32_t> cells;        // Draw: the pitch painted into each grid cell
-        double cellStep = 0.25;                  // Draw: the cell length in beats
-        double clipLength = 0.0;                 // Draw: the clip length at the press
-        int32_t lastCell = 0;                    // Draw: the previous sample's cell and pitch
+        std::map<int32_t, int32_t> cells;    // Draw: the pitch painted into each grid cell
+        double cellStep = 0.25;              // Draw: the cell length in beats
+        double clipLength = 0.0;             // Draw: the clip length at the press
+        int32_t lastCell = 0;                // Draw: the previous sample's cell and pitch
         int32_t lastPitch = 0;
         bool hasLastCell = false;
     };
