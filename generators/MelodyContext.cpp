@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qv::gen::detail {
@@ -15,13 +16,34 @@ constexpr int32_t kRepetitiveRunLimit = 6;
 
 } // namespace
 
+void MelCtx::indexChords()
+{
+    spansDisjoint = true;
+    for (size_t k = 0; k + 1 < chords.size(); ++k)
+        if (!(chords[k].start <= chords[k].end && chords[k].end <= chords[k + 1].start))
+            spansDisjoint = false;
+    spanCursor = 0;
+}
+
 const MelChordSpan* MelCtx::spanAt(double t) const
 {
     if (chords.empty())
         return nullptr;
-    for (const MelChordSpan& s : chords)
-        if (s.start - kEps <= t && t < s.end - kEps)
-            return &s;
+    const auto holds = [t](const MelChordSpan& s) { return s.start - kEps <= t && t < s.end - kEps; };
+    if (spansDisjoint) {
+        // At most one span holds t: the one found last or the next, mostly.
+        const size_t n = chords.size();
+        for (size_t k = spanCursor, stop = std::min(spanCursor + 2, n); k < stop; ++k)
+            if (holds(chords[k])) {
+                spanCursor = k;
+                return &chords[k];
+            }
+    }
+    for (size_t k = 0; k < chords.size(); ++k)
+        if (holds(chords[k])) {
+            spanCursor = k;
+            return &chords[k];
+        }
     return &chords.back();
 }
 
@@ -50,40 +72,52 @@ struct ReferenceClashTable {
         std::sort(bounds.begin(), bounds.end());
         bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
         sets.assign(bounds.size(), std::bitset<128>{});
-        for (size_t k = 0; k < bounds.size(); ++k) {
-            const double at = bounds[k];
-            std::bitset<128>& out = sets[k];
-            auto mark = [&out](int32_t p) {
+        // A note marks the segments from its start (or the latest start of
+        // the notes before it, if later: the notes are read in start order
+        // up to the first that starts past the bound) to its end.
+        double reached = -std::numeric_limits<double>::infinity();
+        for (const NoteEvent& n : notes) {
+            reached = std::max(reached, n.start);
+            const double end = n.start + n.length;
+            std::bitset<128> marks;
+            auto mark = [&marks](int32_t p) {
                 if (p >= 0 && p < 128)
-                    out.set(static_cast<size_t>(p));
+                    marks.set(static_cast<size_t>(p));
             };
-            for (const NoteEvent& n : notes) {
-                if (n.start > at)
-                    break; // notes are sorted by start: no later one sounds at t
-                if (!(at < n.start + n.length))
-                    continue;
-                // A semitone and a minor ninth either way, and every tritone (6 mod 12).
-                mark(n.pitch - 1);
-                mark(n.pitch + 1);
-                mark(n.pitch - 13);
-                mark(n.pitch + 13);
-                for (int32_t d = 6; d < 128; d += 12) {
-                    mark(n.pitch - d);
-                    mark(n.pitch + d);
-                }
+            // A semitone and a minor ninth either way, and every tritone (6 mod 12).
+            mark(n.pitch - 1);
+            mark(n.pitch + 1);
+            mark(n.pitch - 13);
+            mark(n.pitch + 13);
+            for (int32_t d = 6; d < 128; d += 12) {
+                mark(n.pitch - d);
+                mark(n.pitch + d);
             }
+            for (auto k = static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), reached) - bounds.begin());
+                 k < bounds.size() && bounds[k] < end; ++k)
+                sets[k] |= marks;
         }
     }
 
-    const std::bitset<128>& at(double t) const
+    // The set at t; `segment` is where the last look-up ended: a later t is
+    // found by walking on from there, an earlier one by a search.
+    const std::bitset<128>& at(double t, size_t& segment) const
     {
         static const std::bitset<128> kNone;
         if (std::isnan(t))
             return kNone; // sounds at no time
+        const size_t n = bounds.size();
+        if (segment < n && bounds[segment] <= t) {
+            // Forward from the last segment: notes are asked for in time order.
+            while (segment + 1 < n && bounds[segment + 1] <= t)
+                ++segment;
+            return sets[segment];
+        }
         const auto past = std::upper_bound(bounds.begin(), bounds.end(), t);
         if (past == bounds.begin())
             return kNone; // before every note
-        return sets[static_cast<size_t>(past - bounds.begin() - 1)];
+        segment = static_cast<size_t>(past - bounds.begin() - 1);
+        return sets[segment];
     }
 };
 
@@ -108,11 +142,13 @@ const std::bitset<128>& MelCtx::clashSetAt(double t) const
     if (!(ref.length > 0.0) || ref.notes.empty())
         return kNone;
     // The thread's table, unless another clip's since took its place.
-    if (clashTable == nullptr || !clashTable->clip.sharesDataWith(*referenceClip))
+    if (clashTable == nullptr || !clashTable->clip.sharesDataWith(*referenceClip)) {
         clashTable = &referenceClashTable(*referenceClip);
+        clashSegment = 0;
+    }
     // fmod returns a time inside the clip as it is.
     const double at = t >= 0.0 && t < ref.length ? t : std::fmod(t, ref.length);
-    return clashTable->at(at);
+    return clashTable->at(at, clashSegment);
 }
 
 bool MelCtx::clashesWithReference(double t, int32_t pitch) const

@@ -109,6 +109,8 @@ struct MelCtx {
     // from *rng and updates the state. -1 only for an empty pool.
     int32_t pickPitch(PickState& state, double t, double length, int32_t motifTarget, double motifWeight,
                       double contourTarget) const;
+    struct PickTables;
+    PickTables& pickTablesFor(int64_t reach) const;
 
     // Finishing passes (MelodyFinish.cpp); notes in time order.
     // Moves the last note under a chord a pool step towards the next chord.
@@ -121,6 +123,10 @@ struct MelCtx {
     void breakRepeats(std::vector<MelNote>& notes, int32_t limit) const;
 
     // Shared helpers of the stages.
+    // Notes whether the chord timeline, now final, is in order without
+    // overlaps; spanAt then looks near its last answer first. Call again
+    // after changing the spans' times.
+    void indexChords();
     // The chord span at t: the first with start <= t < end (within 1e-9),
     // else the last; null without spans.
     const MelChordSpan* spanAt(double t) const;
@@ -135,8 +141,20 @@ struct MelCtx {
     int32_t runLimit() const;
     bool isStrong(double t) const { return isStrongBeat(t, meter); }
 
-    // The clash table of the reference clip last looked up (MelodyContext.cpp).
+    // The clash table of the reference clip last looked up (MelodyContext.cpp),
+    // and the segment of it the last look-up found.
     mutable const ReferenceClashTable* clashTable = nullptr;
+    mutable size_t clashSegment = 0;
+
+    // pickPitch's tables (MelodyPitch.cpp), kept per thread: the ones this
+    // context last used.
+    mutable PickTables* pickTables = nullptr;
+
+    // Whether the chord spans follow one another without overlap, so that at
+    // most one holds any time and spanAt may start from the span it found
+    // last (spanCursor). Set by indexChords, once the timeline is final.
+    bool spansDisjoint = false;
+    mutable size_t spanCursor = 0;
 };
 
 } // namespace qv::gen::detail

@@ -369,6 +369,7 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
     if (ctx.chords.empty())
         return withoutNotes();
     ctx.setupHarmony(s, params.harmony, low, high);
+    ctx.indexChords();
     placeHookWindow(ctx, result, s, low, high, leapProb);
     const auto n = static_cast<int32_t>(ctx.pitches.size());
     const int32_t wl = ctx.windowLow;

@@ -1,6 +1,7 @@
 // Melody pitch choice: scores the pool indices within reach of the previous
 // note and draws one of the best few. Called once per note, so it keeps its
-// candidates on the stack and looks up the bass clashes once per call.
+// candidates on the stack, looks up the bass clashes once per call and reads
+// the terms that repeat from call to call from tables kept in the context.
 
 #include "generators/MelodyContext.h"
 #include "generators/FastRounding.h"
@@ -78,6 +79,158 @@ private:
 
 } // namespace
 
+// What pitch choice reads many times over a run and over the takes of a
+// search, kept per thread for the pool, window, leap settings and key they
+// were made for: per pool index its pitch class, hook window term and the
+// tendency of its scale degree; per distance from the previous index the
+// movement terms; and the harmony terms of the pitch classes for the chords
+// and kinds of beat met so far. Each term is added to a score as the scorer
+// adds it: "s - x" as "s + (-x)", and -0.0 for no term (s + -0.0 is s).
+struct MelCtx::PickTables {
+    std::vector<int32_t> pitches; // what they were made for
+    const int32_t* pitchesAt = nullptr; // where the context last using them holds its pool
+    int32_t windowLow = 0;
+    int32_t windowHigh = 0;
+    int64_t reach = -1;
+    double stepWeight = 0.0;
+    double leapWeight = 0.0;
+    double leapProb = 0.0;
+    theory::ScaleId scale = theory::kScaleIonian;
+    int32_t keyRoot = 0;
+
+    std::vector<uint8_t> pitchClasses;
+    std::vector<double> window;
+    std::vector<const ScaleResolution*> resolution;
+    // Indexed by move + reach: the step or leap term (the repeat's is set per
+    // call), the repeat cut, the long-leap lift, and the turn after a leap up
+    // or down.
+    std::vector<double> move, repeatCut, longLeap, turnAfterUp, turnAfterDown;
+
+    // Harmony terms by chord, kind of beat (strong, strong and tolerated,
+    // weak and long, weak and short), follow mode and bias; a slot is made
+    // again when another key lands on it.
+    struct Harmony {
+        bool valid = false;
+        int32_t rootPc = 0;
+        uint8_t chordType = 0;
+        uint8_t kind = 0;
+        uint16_t avoid = 0;
+        uint16_t allowed = 0;
+        HarmonyFollow follow = HarmonyFollow::Chords;
+        double bias = 0.0;
+        uint16_t tones = 0;
+        std::array<double, 12> terms{};
+    };
+    std::array<Harmony, 64> harmony{};
+
+    bool sameSettings(const MelCtx& c, int64_t r) const
+    {
+        return windowLow == c.windowLow && windowHigh == c.windowHigh && reach == r && stepWeight == c.stepWeight
+               && leapWeight == c.leapWeight && leapProb == c.leapProb && scale == c.scale && keyRoot == c.keyRoot;
+    }
+
+    void build(const MelCtx& c, int64_t r)
+    {
+        pitches = c.pitches;
+        windowLow = c.windowLow;
+        windowHigh = c.windowHigh;
+        reach = r;
+        stepWeight = c.stepWeight;
+        leapWeight = c.leapWeight;
+        leapProb = c.leapProb;
+        scale = c.scale;
+        keyRoot = c.keyRoot;
+        const size_t n = pitches.size();
+        pitchClasses.resize(n);
+        window.resize(n);
+        resolution.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const auto i = static_cast<int32_t>(k);
+            pitchClasses[k] = static_cast<uint8_t>(pitchClassOf(pitches[k]));
+            window[k] = i < windowLow    ? -(1.5 * (double(windowLow) - double(i)))
+                        : i > windowHigh ? -(1.5 * (double(i) - double(windowHigh)))
+                                         : -0.0;
+            resolution[k] = resolutionFor(scale, pitches[k] - keyRoot);
+        }
+        const auto width = static_cast<size_t>(2 * r + 1);
+        for (std::vector<double>* v : {&move, &repeatCut, &longLeap, &turnAfterUp, &turnAfterDown})
+            v->assign(width, -0.0);
+        for (int64_t m = -r; m <= r; ++m) {
+            const auto d = static_cast<size_t>(m + r);
+            const int64_t e = std::llabs(m);
+            if (e == 0)
+                continue; // the repeat's terms depend on the run so far
+            move[d] = e == 1 ? 3.0 * stepWeight : e == 2 ? 3.0 * leapWeight : e == 3 ? 2.4 * leapWeight
+                                                                         : 1.8 * leapWeight;
+            if (leapProb >= 0.0 && e >= 5)
+                longLeap[d] = 1.5 * leapProb;
+            // After a leap: a step or small leap back is welcome, going on is not.
+            const double back = e <= 2 ? 1.5 : 0.0;
+            turnAfterUp[d] = m < 0 ? back : -1.5;
+            turnAfterDown[d] = m > 0 ? back : -1.5;
+        }
+    }
+
+    // The harmony terms for the span (none: no chord) on this kind of beat.
+    const Harmony& harmonyFor(const MelChordSpan* span, HarmonyFollow follow, double bias, bool strong,
+                              bool tolerate, double avoidFactor)
+    {
+        const int32_t rootPc = span != nullptr ? span->rootPc : -1;
+        const uint8_t chordType = span != nullptr ? span->chordType : 0;
+        const uint16_t avoid = span != nullptr && follow != HarmonyFollow::Scale ? span->avoid : 0;
+        const uint16_t allowed = span != nullptr ? span->allowed : kAllPitchClasses;
+        const auto kind = static_cast<uint8_t>(strong ? (tolerate ? 1 : 0) : (avoidFactor >= 4.0 ? 2 : 3));
+        const size_t slot = (static_cast<size_t>(rootPc + 1) * 31u + chordType * 7u + kind + avoid * 3u
+                             + allowed * 5u)
+                            % harmony.size();
+        Harmony& h = harmony[slot];
+        if (h.valid && h.rootPc == rootPc && h.chordType == chordType && h.kind == kind && h.avoid == avoid
+            && h.allowed == allowed && h.follow == follow && h.bias == bias)
+            return h;
+        h.valid = true;
+        h.rootPc = rootPc;
+        h.chordType = chordType;
+        h.kind = kind;
+        h.avoid = avoid;
+        h.allowed = allowed;
+        h.follow = follow;
+        h.bias = bias;
+        const uint16_t tones = span != nullptr ? chordTonesMask(span->rootPc, span->chordType, 4) : 0;
+        const double o = std::clamp((bias - 0.5) / 0.35, 0.0, 1.0);
+        h.tones = tones;
+        for (int32_t pc = 0; pc < 12; ++pc) {
+            const bool chord = ((tones >> pc) & 1u) != 0;
+            const bool avoidTone = !chord && ((avoid >> pc) & 1u) != 0;
+            double s = 0.0;
+            if (strong)
+                s += chord ? 3.0 * bias : (tolerate && !avoidTone ? -bias : -kRuledOut * o);
+            else
+                s += chord ? 0.5 * bias : 0.0;
+            if (avoidTone)
+                s -= std::max(0.25 * bias, o) * avoidFactor;
+            if (((allowed >> pc) & 1u) == 0)
+                s -= kRuledOut;
+            h.terms[size_t(pc)] = s;
+        }
+        return h;
+    }
+};
+
+MelCtx::PickTables& MelCtx::pickTablesFor(int64_t reach) const
+{
+    // This thread's tables: as the context left them, unless another
+    // context has since made them again for other settings.
+    thread_local PickTables tables;
+    if (pickTables == &tables && tables.pitchesAt == pitches.data() && tables.pitches.size() == pitches.size()
+        && tables.sameSettings(*this, reach))
+        return tables;
+    if (!(tables.sameSettings(*this, reach) && tables.pitches == pitches))
+        tables.build(*this, reach);
+    tables.pitchesAt = pitches.data();
+    pickTables = &tables;
+    return tables;
+}
+
 int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifTarget, double motifWeight,
                           double contourTarget) const
 {
@@ -86,17 +239,10 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const int64_t prev = hasPrev ? st.prevIndex : (int64_t(windowLow) + windowHigh) / 2;
 
     const MelChordSpan* span = spanAt(t);
-    const uint16_t tones = span != nullptr ? chordTonesMask(span->rootPc, span->chordType, 4) : 0;
-    const uint16_t avoid = span != nullptr && follow != HarmonyFollow::Scale ? span->avoid : 0;
-    const uint16_t allowed = span != nullptr ? span->allowed : kAllPitchClasses;
-    const double bias = chordBias;
-    const double o = std::clamp((bias - 0.5) / 0.35, 0.0, 1.0);
     const bool strong = isStrong(t);
 
     const double u0 = rng->uniform();
     const bool tolerate = u0 < kToleratedShare && strong && 4 * st.strongChordTones >= 3 * (st.strongCount + 1);
-    const int32_t limit = runLimit();
-    const bool repetitive = style != nullptr && style->repetitive != 0;
 
     const int64_t reach = std::max(maxLeap, 2);
     const int64_t lo = std::max<int64_t>(0, prev - reach);
@@ -112,70 +258,68 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
         return chosen;
     }
 
+    PickTables& tb = pickTablesFor(reach);
+
+    // Harmony, by pitch class.
+    const double avoidFactor = strong ? kRuledOut : length >= 1.0 ? 4.0 : 1.0;
+    const PickTables::Harmony& h = tb.harmonyFor(span, follow, chordBias, strong, tolerate, avoidFactor);
+    const uint16_t tones = h.tones;
+
+    // Movement: the repeat's terms for this run; the turn after a leap.
+    const bool repetitive = style != nullptr && style->repetitive != 0;
+    tb.move[size_t(reach)] = repetitive ? 0.3 : -1.0 - st.repeatRun;
+    tb.repeatCut[size_t(reach)] = st.repeatRun + 1 > runLimit() ? -kRuledOut : -0.0;
+    const double* turn = st.lastStep >= 3 ? tb.turnAfterUp.data() : st.lastStep <= -3 ? tb.turnAfterDown.data()
+                                                                                     : nullptr;
+
     // The tendency of the previous pitch's scale degree.
     const bool prevInPool = hasPrev && prev < n;
     const int32_t q = prevInPool ? pitches[size_t(prev)] : 0;
-    const ScaleResolution* resolution = prevInPool ? resolutionFor(scale, q - keyRoot) : nullptr;
+    const ScaleResolution* resolution = prevInPool ? tb.resolution[size_t(prev)] : nullptr;
+    const int32_t want = resolution != nullptr ? resolution->target - resolution->degree : 0;
+    const double resolveTerm = resolution != nullptr ? 1.5 * resolution->weight : 0.0;
+    const double againstTerm = resolution != nullptr ? -resolution->weight : 0.0;
+
     const std::bitset<128>& clashes = clashSetAt(t);
-    const double avoidFactor = strong ? kRuledOut : length >= 1.0 ? 4.0 : 1.0;
+    const double clashTerm = strong ? -50.0 : -0.8;
+    const int32_t peak = st.peakIndex; // i == peak only when it is set
+    const double peakTerm = st.peakCount >= 2 ? -kRuledOut : -0.6;
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
-    const auto count = static_cast<size_t>(hi - lo + 1);
     const long keep = lroundFast(2.0 * clampUnit(tension)) + 2;
     const size_t k = static_cast<size_t>(std::clamp(keep, 2L, 4L));
     BestFew cands(k);
 
-    for (size_t c = 0; c < count; ++c) {
-        const auto i = static_cast<int32_t>(lo + int64_t(c));
-        const int32_t p = pitches[size_t(i)];
-        const int32_t pc = pitchClassOf(p);
-        const bool chord = ((tones >> pc) & 1u) != 0;
-        const bool avoidTone = !chord && ((avoid >> pc) & 1u) != 0;
-        double s = 0.0;
-
-        // Harmony.
-        if (strong)
-            s += chord ? 3.0 * bias : (tolerate && !avoidTone ? -bias : -kRuledOut * o);
-        else
-            s += chord ? 0.5 * bias : 0.0;
-        if (avoidTone)
-            s -= std::max(0.25 * bias, o) * avoidFactor;
-        if (((allowed >> pc) & 1u) == 0)
-            s -= kRuledOut;
+    // The candidates lo..hi; the movement tables from the distance lo - prev on.
+    const int32_t* pool = pitches.data();
+    const uint8_t* pcs = tb.pitchClasses.data();
+    const double* window = tb.window.data();
+    const auto first = static_cast<size_t>(lo - prev + reach);
+    const double* move = tb.move.data() + first;
+    const double* repeatCut = tb.repeatCut.data() + first;
+    const double* longLeap = tb.longLeap.data() + first;
+    if (turn != nullptr)
+        turn += first;
+    for (int64_t i64 = lo; i64 <= hi; ++i64) {
+        const auto i = static_cast<int32_t>(i64);
+        const auto c = static_cast<size_t>(i64 - lo);
+        const int32_t p = pool[i64];
+        double s = h.terms[pcs[i64]];
 
         // Movement from the previous note.
         if (hasPrev) {
-            const int64_t move = int64_t(i) - prev;
-            const int64_t e = std::llabs(move);
-            if (e == 0) {
-                s += repetitive ? 0.3 : -1.0 - st.repeatRun;
-                if (st.repeatRun + 1 > limit)
-                    s -= kRuledOut;
-            } else if (e == 1) {
-                s += 3.0 * stepWeight;
-            } else if (e == 2) {
-                s += 3.0 * leapWeight;
-            } else if (e == 3) {
-                s += 2.4 * leapWeight;
-            } else {
-                s += 1.8 * leapWeight;
-                if (leapProb >= 0.0 && e >= 5)
-                    s += 1.5 * leapProb;
-            }
+            s += move[c];
+            s += repeatCut[c];
+            s += longLeap[c];
             if (resolution != nullptr) {
-                const int32_t want = resolution->target - resolution->degree;
                 const int32_t semis = p - q;
                 if (semis == want)
-                    s += 1.5 * resolution->weight;
+                    s += resolveTerm;
                 else if ((semis == 1 || semis == 2 || semis == -1 || semis == -2) && sign(semis) == -sign(want))
-                    s -= resolution->weight;
+                    s += againstTerm;
             }
-            if (std::abs(st.lastStep) >= 3 && e >= 1) {
-                if (sign(move) != sign(st.lastStep))
-                    s += e <= 2 ? 1.5 : 0.0;
-                else
-                    s -= 1.5;
-            }
+            if (turn != nullptr)
+                s += turn[c];
         }
 
         // Shape: contour, motif, hook window, peak.
@@ -185,16 +329,13 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
                 s += 1.5;
             s -= motifWeight * std::min(std::abs(double(motifTarget) - double(i)), 6.0);
         }
-        if (i < windowLow)
-            s -= 1.5 * (double(windowLow) - double(i));
-        else if (i > windowHigh)
-            s -= 1.5 * (double(i) - double(windowHigh));
-        if (st.peakIndex >= 0 && i == st.peakIndex)
-            s -= st.peakCount >= 2 ? kRuledOut : 0.6;
+        s += window[i64];
+        if (i == peak)
+            s += peakTerm;
 
         // Against the bass.
-        if (p >= 0 && p < 128 && clashes.test(size_t(p)))
-            s -= strong ? 50.0 : 0.8;
+        if (p >= 0 && p < 128 && clashes[size_t(p)])
+            s += clashTerm;
 
         cands.offer({i, s});
     }
