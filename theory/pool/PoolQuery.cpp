@@ -104,8 +104,20 @@ public:
             densityWeight_[i] = q.targetDensity >= 0 ? 262144u / targetDivisor(v, q.targetDensity) : 1024u;
             syncopationDivisor_[i] = syncopationStep_ ? targetDivisor(v, q.targetSyncopation) : 256u;
             energyDivisor_[i] = energyStep_ ? targetDivisor(v, q.targetEnergy) : 256u;
+            densityOnlyWeight_[i] = std::max(densityWeight_[i], 1u);
+            onsetsMask_[i] = onsets ? ~0u : 0u;
         }
+        densityOnly_ = !syncopationStep_ && !energyStep_ && q.densityMin == 0 && q.densityMax == 255
+                       && q.syncopationMin == 0 && q.syncopationMax == 255 && q.energyMin == 0
+                       && q.energyMax == 255;
     }
+
+    // Whether every density, syncopation and energy byte passes and the
+    // weight reads the density alone: the no-reference weight of a record is
+    // then densityOnlyWeight(density) & onsetsMask(onsets).
+    bool densityOnly() const { return densityOnly_; }
+    uint32_t densityOnlyWeight(uint8_t density) const { return densityOnlyWeight_[density]; }
+    uint32_t onsetsMask(uint8_t onsets) const { return onsetsMask_[onsets]; }
 
     bool barsOk(uint8_t bars) const { return barsOk_[bars]; }
 
@@ -163,11 +175,14 @@ private:
     bool onsetTest_;
     bool syncopationStep_;
     bool energyStep_;
+    bool densityOnly_ = false;
     std::array<bool, 256> barsOk_{};
     std::array<uint8_t, 256> bytesOk_{};
     std::array<uint32_t, 256> densityWeight_{};
     std::array<uint32_t, 256> syncopationDivisor_{};
     std::array<uint32_t, 256> energyDivisor_{};
+    std::array<uint32_t, 256> densityOnlyWeight_{};
+    std::array<uint32_t, 256> onsetsMask_{};
 };
 
 // Sums of the qualifying weights over consecutive index blocks of one layer,
@@ -495,6 +510,10 @@ void addWeights(const PoolIndex& index, int layer, const PoolQuery& query, const
             for (const PoolScanIndex::Record& r : scan->records(layer, code))
                 if (weigher.featuresOk(r.density, r.syncopation, r.energy) && weigher.onsetsOk(r.onsets))
                     adder.add(r.index, weigher.weight(entries[r.index]));
+        } else if (weigher.densityOnly()) {
+            // The common query: a weight by density, for entries with onsets.
+            for (const PoolScanIndex::Record& r : scan->records(layer, code))
+                adder.add(r.index, weigher.densityOnlyWeight(r.density) & weigher.onsetsMask(r.onsets));
         } else {
             // Without a reference the weight reads only the record:
             // computed for every record, kept for those that match.
