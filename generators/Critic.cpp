@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace qv::engine {
 
@@ -226,15 +227,68 @@ CheckResult checkScale(const Line& line, int32_t key, theory::ScaleId scale)
     return makeCheckResult(!line.empty(), out == 0, out, 0.0, out);
 }
 
+// isChordToneAt for many notes of one progression: the period, the bar
+// length and each chord's bounds and tones worked out once.
+class ChordToneLookup {
+public:
+    explicit ChordToneLookup(const SongSettings& settings)
+    {
+        const auto& prog = settings.progression;
+        if (prog.empty())
+            return;
+        double period = -std::numeric_limits<double>::infinity();
+        for (const ProgressionChord& c : prog)
+            period = std::max(period, c.startBar + c.lengthBars);
+        if (!(period > 0.0))
+            return;
+        period_ = period;
+        barBeats_ = barBeats({settings.numerator, settings.denominator});
+        chords_.reserve(prog.size());
+        for (const ProgressionChord& c : prog) {
+            const theory::ChordTypeInfo& info =
+                theory::kChordTypes[c.type < theory::kChordTypeCount ? c.type : theory::ChordType{theory::kChordMajor}];
+            const int32_t root = pitchClass(c.root + settings.key);
+            uint16_t tones = 0;
+            for (int i = 0; i < std::min(4, int(info.count)); ++i)
+                tones = static_cast<uint16_t>(tones | 1u << pitchClass(root + info.intervals[i]));
+            chords_.push_back({c.startBar - kEps, c.startBar + c.lengthBars - kEps, tones});
+        }
+    }
+
+    bool isChordTone(double time, int32_t pitch) const
+    {
+        if (chords_.empty())
+            return true;
+        const double bar = wrapPeriod(time / barBeats_, period_);
+        for (const Chord& c : chords_)
+            if (c.from <= bar && bar < c.to)
+                return ((c.tones >> pitchClass(pitch)) & 1u) != 0;
+        return true;
+    }
+
+private:
+    struct Chord {
+        double from; // bars, the tolerance taken off
+        double to;
+        uint16_t tones;
+    };
+    double period_ = 0.0;
+    double barBeats_ = 4.0;
+    std::vector<Chord> chords_;
+};
+
 CheckResult checkChordTones(const Line& line, const SongSettings& s, TimeSignature ts, double minShare)
 {
     int32_t strong = 0;
     int32_t tones = 0;
+    std::optional<ChordToneLookup> lookup;
     for (const NoteEvent* n : line) {
         if (!gen::isStrongBeat(n->start, ts))
             continue;
         ++strong;
-        tones += isChordToneAt(s, n->start, n->pitch) ? 1 : 0;
+        if (!lookup)
+            lookup.emplace(s);
+        tones += lookup->isChordTone(n->start, n->pitch) ? 1 : 0;
     }
     const double share = strong > 0 ? double(tones) / strong : 1.0;
     return makeCheckResult(!line.empty() && strong > 0, share >= minShare - kEps, share, minShare, strong - tones);
@@ -252,15 +306,45 @@ CheckResult checkRepeats(const Line& line, const CriticOptions& o)
                            std::max(0, longest - o.maxRepeat));
 }
 
+// theory::scaleDegreeOf of the MIDI pitches 0..127 for one key and scale,
+// kept per thread for the key and scale last asked for.
+class ScaleDegrees {
+public:
+    static const ScaleDegrees& of(int32_t key, theory::ScaleId scale)
+    {
+        thread_local ScaleDegrees table;
+        if (!table.valid_ || table.key_ != key || table.scale_ != scale) {
+            table.valid_ = true;
+            table.key_ = key;
+            table.scale_ = scale;
+            for (int p = 0; p < 128; ++p)
+                table.degrees_[size_t(p)] = theory::scaleDegreeOf(p, key, scale);
+        }
+        return table;
+    }
+
+    int at(int32_t pitch) const
+    {
+        return pitch >= 0 && pitch < 128 ? degrees_[size_t(pitch)] : theory::scaleDegreeOf(pitch, key_, scale_);
+    }
+
+private:
+    bool valid_ = false;
+    int32_t key_ = 0;
+    theory::ScaleId scale_ = 0;
+    std::array<int, 128> degrees_{};
+};
+
 CheckResult checkLeaps(const Line& line, int32_t key, theory::ScaleId scale, double minShare)
 {
     int32_t large = 0;
     int32_t resolved = 0;
     if (line.size() >= 3) {
-        int prev = theory::scaleDegreeOf(line[0]->pitch, key, scale);
-        int cur = theory::scaleDegreeOf(line[1]->pitch, key, scale);
+        const ScaleDegrees& degrees = ScaleDegrees::of(key, scale);
+        int prev = degrees.at(line[0]->pitch);
+        int cur = degrees.at(line[1]->pitch);
         for (size_t i = 1; i + 1 < line.size(); ++i) {
-            const int next = theory::scaleDegreeOf(line[i + 1]->pitch, key, scale);
+            const int next = degrees.at(line[i + 1]->pitch);
             const int in = cur - prev;
             if (std::abs(in) > 4) {
                 ++large;
@@ -418,28 +502,7 @@ std::vector<NoteEvent> melodyTopLine(const Clip& melody)
 
 bool isChordToneAt(const SongSettings& settings, double time, int32_t pitch)
 {
-    const auto& prog = settings.progression;
-    if (prog.empty())
-        return true;
-    double period = -std::numeric_limits<double>::infinity();
-    for (const ProgressionChord& c : prog)
-        period = std::max(period, c.startBar + c.lengthBars);
-    if (!(period > 0.0))
-        return true;
-    const double bar = wrapPeriod(time / barBeats({settings.numerator, settings.denominator}), period);
-    for (const ProgressionChord& c : prog) {
-        if (!(c.startBar - kEps <= bar && bar < c.startBar + c.lengthBars - kEps))
-            continue;
-        const theory::ChordTypeInfo& info =
-            theory::kChordTypes[c.type < theory::kChordTypeCount ? c.type : theory::ChordType{theory::kChordMajor}];
-        const int32_t root = pitchClass(c.root + settings.key);
-        const int32_t pc = pitchClass(pitch);
-        for (int i = 0; i < std::min(4, int(info.count)); ++i)
-            if (pitchClass(root + info.intervals[i]) == pc)
-                return true;
-        return false;
-    }
-    return true;
+    return ChordToneLookup(settings).isChordTone(time, pitch);
 }
 
 LayerProminences layerProminences(const LayerClips& clips, TimeSignature ts)
