@@ -156,6 +156,49 @@ double sharedOnsetShare(const ClipData& melody, const ClipData& layer, const std
     return double(hits) / double(melody.notes.size());
 }
 
+// A layer's onset steps as flags over the steps from the first to the
+// last; the sorted steps themselves when they spread too far for that.
+struct OnsetFlags {
+    static constexpr int64_t kMaxSpan = 4096;
+
+    int64_t first = 0;
+    std::vector<uint8_t> flags;
+    std::vector<int64_t> spread;
+
+    void assign(const std::vector<int64_t>& onsets)
+    {
+        flags.clear();
+        spread.clear();
+        if (onsets.empty())
+            return;
+        if (onsets.back() - onsets.front() >= kMaxSpan) {
+            spread = onsets;
+            return;
+        }
+        first = onsets.front();
+        flags.assign(static_cast<size_t>(onsets.back() - first) + 1, 0);
+        for (const int64_t step : onsets)
+            flags[static_cast<size_t>(step - first)] = 1;
+    }
+
+    bool has(int64_t step) const
+    {
+        if (!spread.empty())
+            return std::binary_search(spread.begin(), spread.end(), step);
+        return step >= first && step - first < static_cast<int64_t>(flags.size())
+               && flags[static_cast<size_t>(step - first)] != 0;
+    }
+};
+
+// sharedOnsetShare with the layer's onsets as flags.
+double sharedOnsetShare(const ClipData& melody, const ClipData& layer, const OnsetFlags& onsets)
+{
+    int32_t hits = 0;
+    for (const NoteEvent& n : melody.notes)
+        hits += onsets.has(stepOf(foldInto(n.start, layer.length))) ? 1 : 0;
+    return double(hits) / double(melody.notes.size());
+}
+
 // 1 while at most the independent share of onsets is shared, falling to 0 when all are.
 double independenceOfShare(double t)
 {
@@ -170,8 +213,8 @@ struct TakeJudge {
     engine::CriticBackdrop backdrop;
     bool onsetsReady = false;
     double onsetLength = 0.0; // the melody length the onsets were folded under
-    std::vector<int64_t> arpOnsets;
-    std::vector<int64_t> bassOnsets;
+    OnsetFlags arpOnsets;
+    OnsetFlags bassOnsets;
     double arpMedian = -1.0;
     double chordsMedian = -1.0;
 
@@ -190,8 +233,11 @@ struct TakeJudge {
             return;
         onsetsReady = true;
         onsetLength = melodyLength;
-        onsetStepsInto(clips[kArp].data(), melodyLength, arpOnsets);
-        onsetStepsInto(clips[kBass].data(), melodyLength, bassOnsets);
+        std::vector<int64_t>& steps = scratch().onsets;
+        onsetStepsInto(clips[kArp].data(), melodyLength, steps);
+        arpOnsets.assign(steps);
+        onsetStepsInto(clips[kBass].data(), melodyLength, steps);
+        bassOnsets.assign(steps);
     }
 };
 
