@@ -49,13 +49,16 @@ void sanitizeNote(NoteEvent& note)
 
 void sortClipNotes(std::vector<NoteEvent>& notes)
 {
-    std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& a, const NoteEvent& b) {
+    const auto before = [](const NoteEvent& a, const NoteEvent& b) {
         if (a.start != b.start)
             return a.start < b.start;
         if (a.pitch != b.pitch)
             return a.pitch < b.pitch;
         return a.channel < b.channel;
-    });
+    };
+    // Most lists arrive in order already, and a stable sort leaves those as they are.
+    if (!std::is_sorted(notes.begin(), notes.end(), before))
+        std::stable_sort(notes.begin(), notes.end(), before);
 }
 
 void ClipData::normalize()
