@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace qv::gen {
 
@@ -22,11 +23,12 @@ double restShare(const MelodyResult& result)
     const double length = clip.length;
     if (!(length > 0.0))
         return 1.0;
-    std::vector<std::pair<double, double>> spans;
-    spans.reserve(clip.notes.size());
+    thread_local std::vector<std::pair<double, double>> spans;
+    spans.clear();
     for (const NoteEvent& n : clip.notes)
         spans.emplace_back(n.start, std::min(length, n.start + n.length));
-    std::sort(spans.begin(), spans.end());
+    if (!std::is_sorted(spans.begin(), spans.end()))
+        std::sort(spans.begin(), spans.end());
     double covered = 0.0;
     double reach = -1.0;
     for (const auto& [start, end] : spans) {
@@ -130,17 +132,30 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
         return;
     const auto poolSize = static_cast<int32_t>(pitches.size());
     const int32_t reach = std::max(maxLeap, 3);
+    // In start order (as the notes come), the last note under a chord is the
+    // last that starts before its end, if that one starts within it.
+    const bool ordered = std::adjacent_find(notes.begin(), notes.end(), [](const MelNote& x, const MelNote& y) {
+                             return !(x.start <= y.start);
+                         }) == notes.end();
     for (size_t k = 0; k + 1 < chords.size(); ++k) {
         const MelChordSpan& a = chords[k];
         const MelChordSpan& b = chords[k + 1];
         if (a.rootPc == b.rootPc && a.chordType == b.chordType)
             continue;
         size_t i = notes.size();
-        for (size_t j = notes.size(); j-- > 0;)
-            if (notes[j].start >= a.start - kEps && notes[j].start < a.end - kEps) {
-                i = j;
-                break;
-            }
+        if (ordered) {
+            const double end = a.end - kEps;
+            const auto past = std::partition_point(notes.begin(), notes.end(),
+                                                   [end](const MelNote& n) { return n.start < end; });
+            if (past != notes.begin() && std::prev(past)->start >= a.start - kEps)
+                i = static_cast<size_t>(std::prev(past) - notes.begin());
+        } else {
+            for (size_t j = notes.size(); j-- > 0;)
+                if (notes[j].start >= a.start - kEps && notes[j].start < a.end - kEps) {
+                    i = j;
+                    break;
+                }
+        }
         if (i == notes.size())
             continue;
         MelNote& note = notes[i];
@@ -340,11 +355,123 @@ double restTargetFor(const MelCtx& ctx, const MelodyGenParams& params)
     return std::max(styleShare, ctx.budget.restShareMin);
 }
 
+// Whether x is a whole multiple of 2^-20 below 2^12 in size: sums of such
+// numbers (fewer than 2^20 of them) are exact, in any order.
+bool onFineGrid(double x)
+{
+    const double units = x * 1048576.0; // exact: a power of two
+    return std::abs(units) < 4294967296.0 && static_cast<double>(static_cast<int64_t>(units)) == units;
+}
+
+// enforceRests while every note length lies on the fine grid: the sounding
+// total is then kept up exactly as lengths change (the in-order sum gives the
+// same), and lengths that differ differ by far more than the tolerance, so
+// the note to halve is the first of the longest, kept at the top of a heap.
+// Returns the iterations made; stops early, with the notes as they are, when
+// a new length leaves the grid.
+int32_t enforceRestsOnGrid(const MelCtx& ctx, std::vector<MelNote>& notes, double restTarget, const FinishSpec& spec,
+                           bool& done)
+{
+    done = false;
+    if (notes.size() >= (size_t{1} << 20))
+        return 0;
+    double sounding = 0.0;
+    for (const MelNote& n : notes) {
+        if (!onFineGrid(n.length))
+            return 0;
+        sounding += n.length;
+    }
+    struct Item {
+        double length;
+        size_t index;
+    };
+    const auto lower = [](const Item& a, const Item& b) {
+        return a.length < b.length || (a.length == b.length && a.index > b.index);
+    };
+    const auto halvable = [&spec](const MelNote& n) {
+        return !(spec.usePinned && n.hold != 0) && n.length > spec.step + kEps;
+    };
+    thread_local std::vector<Item> heap;
+    heap.clear();
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (halvable(notes[i]))
+            heap.push_back({notes[i].length, i});
+    std::make_heap(heap.begin(), heap.end(), lower);
+
+    thread_local std::vector<int32_t> bars;
+    thread_local std::vector<int32_t> importance;
+    bool ranked = false;
+    int32_t it = 0;
+    for (; it < kMaxRestIterations && !notes.empty(); ++it) {
+        if (!(restTarget - kEps > 1.0 - sounding / spec.clipLength)) {
+            done = true;
+            return it;
+        }
+        if (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), lower);
+            const size_t i = heap.back().index;
+            heap.pop_back();
+            MelNote& n = notes[i];
+            const double halved = std::max(spec.step, floorFast(n.length * 0.5 / spec.step) * spec.step);
+            const double before = n.length;
+            n.length = halved;
+            if (!onFineGrid(halved))
+                return it + 1; // the rest goes the long way, from this very state
+            sounding = sounding - before + halved;
+            if (halvable(n)) {
+                heap.push_back({halved, i});
+                std::push_heap(heap.begin(), heap.end(), lower);
+            }
+            continue;
+        }
+        // Nothing left to halve (and removing a note makes nothing halvable):
+        // the least important note goes, as leastImportantNote finds it, with
+        // each note's bar and importance worked out once.
+        if (spec.usePinned) {
+            done = true;
+            return it;
+        }
+        if (!ranked) {
+            ranked = true;
+            bars.clear();
+            importance.clear();
+            for (const MelNote& n : notes) {
+                bars.push_back(noteBar(n, spec.beatsPerBar));
+                importance.push_back(noteImportance(ctx, n));
+            }
+        }
+        int32_t r = -1;
+        int32_t least = 0;
+        for (size_t i = 1; i + 1 < notes.size(); ++i) {
+            if (notes[i].tension != 0 || bars[i] != bars[i - 1])
+                continue;
+            if (r < 0 || importance[i] <= least) {
+                r = static_cast<int32_t>(i);
+                least = importance[i];
+            }
+        }
+        if (r < 0) {
+            done = true;
+            return it;
+        }
+        sounding -= notes[size_t(r)].length;
+        notes.erase(notes.begin() + r);
+        bars.erase(bars.begin() + r);
+        importance.erase(importance.begin() + r);
+    }
+    done = true;
+    return it;
+}
+
 void enforceRests(const MelCtx& ctx, std::vector<MelNote>& notes, double restTarget, const FinishSpec& spec)
 {
     if (!(spec.clipLength > 0.0))
         return;
-    for (int32_t it = 0; it < kMaxRestIterations && !notes.empty(); ++it) {
+    bool done = false;
+    const int32_t start = enforceRestsOnGrid(ctx, notes, restTarget, spec, done);
+    if (done)
+        return;
+    for (int32_t it = start; it < kMaxRestIterations && !notes.empty(); ++it) {
         // One pass: the sounding total (added in note order) and the longest
         // note that may still be halved.
         double sounding = 0.0;
