@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 
 namespace qv::engine {
 
@@ -231,7 +230,25 @@ CheckResult checkScale(const Line& line, int32_t key, theory::ScaleId scale)
 // length and each chord's bounds and tones worked out once.
 class ChordToneLookup {
 public:
+    // The lookup for these settings, kept per thread for the progression,
+    // key and metre last asked for.
+    static const ChordToneLookup& of(const SongSettings& settings)
+    {
+        thread_local ChordToneLookup kept;
+        if (!(kept.valid_ && kept.progression_ == settings.progression && kept.key_ == settings.key
+              && kept.numerator_ == settings.numerator && kept.denominator_ == settings.denominator))
+            kept = ChordToneLookup(settings);
+        return kept;
+    }
+
+    ChordToneLookup() = default;
+
     explicit ChordToneLookup(const SongSettings& settings)
+        : valid_(true)
+        , progression_(settings.progression)
+        , key_(settings.key)
+        , numerator_(settings.numerator)
+        , denominator_(settings.denominator)
     {
         const auto& prog = settings.progression;
         if (prog.empty())
@@ -272,6 +289,11 @@ private:
         double to;
         uint16_t tones;
     };
+    bool valid_ = false;
+    std::vector<ProgressionChord> progression_; // what it was made for
+    int32_t key_ = 0;
+    int32_t numerator_ = 0;
+    int32_t denominator_ = 0;
     double period_ = 0.0;
     double barBeats_ = 4.0;
     std::vector<Chord> chords_;
@@ -281,13 +303,13 @@ CheckResult checkChordTones(const Line& line, const SongSettings& s, TimeSignatu
 {
     int32_t strong = 0;
     int32_t tones = 0;
-    std::optional<ChordToneLookup> lookup;
+    const ChordToneLookup* lookup = nullptr;
     for (const NoteEvent* n : line) {
         if (!gen::isStrongBeat(n->start, ts))
             continue;
         ++strong;
-        if (!lookup)
-            lookup.emplace(s);
+        if (lookup == nullptr)
+            lookup = &ChordToneLookup::of(s);
         tones += lookup->isChordTone(n->start, n->pitch) ? 1 : 0;
     }
     const double share = strong > 0 ? double(tones) / strong : 1.0;
@@ -502,7 +524,7 @@ std::vector<NoteEvent> melodyTopLine(const Clip& melody)
 
 bool isChordToneAt(const SongSettings& settings, double time, int32_t pitch)
 {
-    return ChordToneLookup(settings).isChordTone(time, pitch);
+    return ChordToneLookup::of(settings).isChordTone(time, pitch);
 }
 
 LayerProminences layerProminences(const LayerClips& clips, TimeSignature ts)
