@@ -109,6 +109,9 @@ struct MelCtx {
     // from *rng and updates the state. -1 only for an empty pool.
     int32_t pickPitch(PickState& state, double t, double length, int32_t motifTarget, double motifWeight,
                       double contourTarget) const;
+    // The same with isStrong(t) given.
+    int32_t pickPitch(PickState& state, double t, double length, int32_t motifTarget, double motifWeight,
+                      double contourTarget, bool strong) const;
     struct PickTables;
     PickTables& pickTablesFor(int64_t reach) const;
 

@@ -440,8 +440,9 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
             MelNote note;
             note.start = t;
             note.length = cell.length;
-            note.poolIndex = ctx.pickPitch(pick, t, cell.length, motifTarget, weight, contourTarget);
-            note.strong = isStrongBeat(t, meter) ? 1 : 0;
+            const bool strong = isStrongBeat(t, meter);
+            note.poolIndex = ctx.pickPitch(pick, t, cell.length, motifTarget, weight, contourTarget, strong);
+            note.strong = strong ? 1 : 0;
             if (masks != nullptr) {
                 const int64_t q = llroundFast(cell.start * 4.0);
                 if (q >= 0 && q < 16) {

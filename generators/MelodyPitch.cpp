@@ -102,9 +102,10 @@ struct MelCtx::PickTables {
     std::vector<double> window;
     std::vector<const ScaleResolution*> resolution;
     // Indexed by move + reach: the step or leap term (the repeat's is set per
-    // call), the repeat cut, the long-leap lift, and the turn after a leap up
-    // or down.
-    std::vector<double> move, repeatCut, longLeap, turnAfterUp, turnAfterDown;
+    // call); what follows it, the repeat cut (set per call) or the long-leap
+    // lift, never both; and the turn after a leap up, after a leap down, or
+    // after none.
+    std::vector<double> move, extra, turnAfterUp, turnAfterDown, turnNone;
 
     // Harmony terms by chord, kind of beat (strong, strong and tolerated,
     // weak and long, weak and short), follow mode and bias; a slot is made
@@ -153,7 +154,7 @@ struct MelCtx::PickTables {
             resolution[k] = resolutionFor(scale, pitches[k] - keyRoot);
         }
         const auto width = static_cast<size_t>(2 * r + 1);
-        for (std::vector<double>* v : {&move, &repeatCut, &longLeap, &turnAfterUp, &turnAfterDown})
+        for (std::vector<double>* v : {&move, &extra, &turnAfterUp, &turnAfterDown, &turnNone})
             v->assign(width, -0.0);
         for (int64_t m = -r; m <= r; ++m) {
             const auto d = static_cast<size_t>(m + r);
@@ -163,7 +164,7 @@ struct MelCtx::PickTables {
             move[d] = e == 1 ? 3.0 * stepWeight : e == 2 ? 3.0 * leapWeight : e == 3 ? 2.4 * leapWeight
                                                                          : 1.8 * leapWeight;
             if (leapProb >= 0.0 && e >= 5)
-                longLeap[d] = 1.5 * leapProb;
+                extra[d] = 1.5 * leapProb;
             // After a leap: a step or small leap back is welcome, going on is not.
             const double back = e <= 2 ? 1.5 : 0.0;
             turnAfterUp[d] = m < 0 ? back : -1.5;
@@ -234,12 +235,17 @@ MelCtx::PickTables& MelCtx::pickTablesFor(int64_t reach) const
 int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifTarget, double motifWeight,
                           double contourTarget) const
 {
+    return pickPitch(st, t, length, motifTarget, motifWeight, contourTarget, isStrong(t));
+}
+
+int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifTarget, double motifWeight,
+                          double contourTarget, bool strong) const
+{
     const auto n = static_cast<int64_t>(pitches.size());
     const bool hasPrev = st.prevIndex >= 0;
     const int64_t prev = hasPrev ? st.prevIndex : (int64_t(windowLow) + windowHigh) / 2;
 
     const MelChordSpan* span = spanAt(t);
-    const bool strong = isStrong(t);
 
     const double u0 = rng->uniform();
     const bool tolerate = u0 < kToleratedShare && strong && 4 * st.strongChordTones >= 3 * (st.strongCount + 1);
@@ -264,13 +270,15 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const double avoidFactor = strong ? kRuledOut : length >= 1.0 ? 4.0 : 1.0;
     const PickTables::Harmony& h = tb.harmonyFor(span, follow, chordBias, strong, tolerate, avoidFactor);
     const uint16_t tones = h.tones;
+    const double* harmony = h.terms.data();
 
     // Movement: the repeat's terms for this run; the turn after a leap.
     const bool repetitive = style != nullptr && style->repetitive != 0;
     tb.move[size_t(reach)] = repetitive ? 0.3 : -1.0 - st.repeatRun;
-    tb.repeatCut[size_t(reach)] = st.repeatRun + 1 > runLimit() ? -kRuledOut : -0.0;
-    const double* turn = st.lastStep >= 3 ? tb.turnAfterUp.data() : st.lastStep <= -3 ? tb.turnAfterDown.data()
-                                                                                     : nullptr;
+    tb.extra[size_t(reach)] = st.repeatRun + 1 > runLimit() ? -kRuledOut : -0.0;
+    const std::vector<double>& turnTable = st.lastStep >= 3    ? tb.turnAfterUp
+                                           : st.lastStep <= -3 ? tb.turnAfterDown
+                                                               : tb.turnNone;
 
     // The tendency of the previous pitch's scale degree.
     const bool prevInPool = hasPrev && prev < n;
@@ -279,6 +287,7 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const int32_t want = resolution != nullptr ? resolution->target - resolution->degree : 0;
     const double resolveTerm = resolution != nullptr ? 1.5 * resolution->weight : 0.0;
     const double againstTerm = resolution != nullptr ? -resolution->weight : 0.0;
+    const int32_t against = -sign(want); // the direction of a step against the tendency
 
     const std::bitset<128>& clashes = clashSetAt(t);
     const double clashTerm = strong ? -50.0 : -0.8;
@@ -296,46 +305,39 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const double* window = tb.window.data();
     const auto first = static_cast<size_t>(lo - prev + reach);
     const double* move = tb.move.data() + first;
-    const double* repeatCut = tb.repeatCut.data() + first;
-    const double* longLeap = tb.longLeap.data() + first;
-    if (turn != nullptr)
-        turn += first;
+    const double* extra = tb.extra.data() + first;
+    const double* turn = turnTable.data() + first;
+    const bool motif = motifTarget >= 0;
+    const double motifAt = double(motifTarget);
     for (int64_t i64 = lo; i64 <= hi; ++i64) {
         const auto i = static_cast<int32_t>(i64);
         const auto c = static_cast<size_t>(i64 - lo);
         const int32_t p = pool[i64];
-        double s = h.terms[pcs[i64]];
+        double s = harmony[pcs[i64]];
 
         // Movement from the previous note.
         if (hasPrev) {
             s += move[c];
-            s += repeatCut[c];
-            s += longLeap[c];
+            s += extra[c];
             if (resolution != nullptr) {
                 const int32_t semis = p - q;
-                if (semis == want)
-                    s += resolveTerm;
-                else if ((semis == 1 || semis == 2 || semis == -1 || semis == -2) && sign(semis) == -sign(want))
-                    s += againstTerm;
+                const bool near = semis != 0 && semis >= -2 && semis <= 2;
+                s += semis == want ? resolveTerm : near && sign(semis) == against ? againstTerm : -0.0;
             }
-            if (turn != nullptr)
-                s += turn[c];
+            s += turn[c];
         }
 
         // Shape: contour, motif, hook window, peak.
         s -= 0.3 * std::min(std::abs(double(i) - contourTarget), 6.0);
-        if (motifTarget >= 0) {
-            if (i == motifTarget)
-                s += 1.5;
-            s -= motifWeight * std::min(std::abs(double(motifTarget) - double(i)), 6.0);
+        if (motif) {
+            s += i == motifTarget ? 1.5 : -0.0;
+            s -= motifWeight * std::min(std::abs(motifAt - double(i)), 6.0);
         }
         s += window[i64];
-        if (i == peak)
-            s += peakTerm;
+        s += i == peak ? peakTerm : -0.0;
 
         // Against the bass.
-        if (p >= 0 && p < 128 && clashes[size_t(p)])
-            s += clashTerm;
+        s += p >= 0 && p < 128 && clashes[size_t(p)] ? clashTerm : -0.0;
 
         cands.offer({i, s});
     }
