@@ -52,18 +52,22 @@ LayerLoop layerLoop(const SongSettings& settings, int32_t bars)
     return loop;
 }
 
+theory::ChordSpec progressionChordSpec(int32_t key, const ProgressionChord& c)
+{
+    theory::ChordSpec spec;
+    spec.root = pitchClass(key + pitchClass(c.root));
+    spec.type = c.type < theory::kChordTypeCount ? c.type : theory::ChordType{theory::kChordMajor};
+    spec.bass = c.bass >= 0 ? pitchClass(key + pitchClass(c.bass)) : -1;
+    return spec;
+}
+
 std::vector<theory::ChordSpec> progressionChordSpecs(const SongSettings& settings)
 {
     const int32_t key = pitchClass(settings.key);
     std::vector<theory::ChordSpec> specs;
     specs.reserve(settings.progression.size());
-    for (const ProgressionChord& c : settings.progression) {
-        theory::ChordSpec spec;
-        spec.root = pitchClass(key + pitchClass(c.root));
-        spec.type = c.type < theory::kChordTypeCount ? c.type : theory::ChordType{theory::kChordMajor};
-        spec.bass = c.bass >= 0 ? pitchClass(key + pitchClass(c.bass)) : -1;
-        specs.push_back(spec);
-    }
+    for (const ProgressionChord& c : settings.progression)
+        specs.push_back(progressionChordSpec(key, c));
     return specs;
 }
 
@@ -71,16 +75,7 @@ std::vector<ChordOccurrence> chordOccurrences(const LayerLoop& loop, const std::
 {
     std::vector<ChordOccurrence> out;
     out.reserve(static_cast<size_t>(loop.repetitions) * progression.size());
-    for (int32_t r = 0; r < loop.repetitions; ++r) {
-        for (size_t w = 0; w < progression.size(); ++w) {
-            const ProgressionChord& c = progression[w];
-            const double start = (r * loop.progressionBars + c.startBar) * loop.beatsPerBar;
-            if (!(start < loop.length - kBeatEpsilon))
-                continue;
-            const double end = std::min(loop.length, start + c.lengthBars * loop.beatsPerBar);
-            out.push_back({start, end, static_cast<int32_t>(w)});
-        }
-    }
+    forEachChordOccurrence(loop, progression, [&out](const ChordOccurrence& o) { out.push_back(o); });
     return out;
 }
 

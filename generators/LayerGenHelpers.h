@@ -7,6 +7,7 @@
 // and strumOrder allocate.
 
 #include "plugin/ChordParams.h"
+#include "plugin/MusicalTime.h"
 #include "plugin/PoolBarMasks.h"
 #include "plugin/SongSettings.h"
 #include "theory/ChordTypes.h"
@@ -57,6 +58,8 @@ LayerLoop layerLoop(const SongSettings& settings, int32_t bars);
 // mod 12, slash bass (key + bass) mod 12 or -1; a type code past the table
 // reads as Major.
 std::vector<theory::ChordSpec> progressionChordSpecs(const SongSettings& settings);
+// The same for one chord under a key.
+theory::ChordSpec progressionChordSpec(int32_t key, const ProgressionChord& chord);
 
 // One occurrence of a progression chord in the clip.
 struct ChordOccurrence {
@@ -68,6 +71,21 @@ struct ChordOccurrence {
 // Every chord of every repetition, repetition by repetition in progression
 // order, leaving out those that start at or after the clip end.
 std::vector<ChordOccurrence> chordOccurrences(const LayerLoop& loop, const std::vector<ProgressionChord>& progression);
+// Calls fn(occurrence) for each of them in that order, without a list.
+template <typename Fn>
+void forEachChordOccurrence(const LayerLoop& loop, const std::vector<ProgressionChord>& progression, Fn&& fn)
+{
+    for (int32_t r = 0; r < loop.repetitions; ++r) {
+        for (size_t w = 0; w < progression.size(); ++w) {
+            const ProgressionChord& c = progression[w];
+            const double start = (r * loop.progressionBars + c.startBar) * loop.beatsPerBar;
+            if (!(start < loop.length - kBeatEpsilon))
+                continue;
+            const double end = std::min(loop.length, start + c.lengthBars * loop.beatsPerBar);
+            fn(ChordOccurrence{start, end, static_cast<int32_t>(w)});
+        }
+    }
+}
 
 // Velocity offset that the layer generators add for the energy macro.
 inline double energyVelocityShift(double energy)

@@ -180,19 +180,18 @@ namespace detail {
 
 std::vector<MelChordSpan> chordTimeline(const SongSettings& s, const LayerLoop& loop)
 {
-    const std::vector<theory::ChordSpec> specs = progressionChordSpecs(s);
-    const std::vector<ChordOccurrence> occurrences = chordOccurrences(loop, s.progression);
+    const int32_t key = pitchClass(s.key);
     std::vector<MelChordSpan> spans;
-    spans.reserve(occurrences.size());
-    for (const ChordOccurrence& o : occurrences) {
-        const theory::ChordSpec& c = specs[static_cast<size_t>(o.chord)];
+    spans.reserve(static_cast<size_t>(loop.repetitions) * s.progression.size());
+    forEachChordOccurrence(loop, s.progression, [&](const ChordOccurrence& o) {
+        const theory::ChordSpec c = progressionChordSpec(key, s.progression[static_cast<size_t>(o.chord)]);
         MelChordSpan span;
         span.start = o.start;
         span.end = o.end;
         span.rootPc = c.root;
         span.chordType = c.type;
         spans.push_back(span);
-    }
+    });
     return spans;
 }
 
@@ -391,14 +390,35 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
     };
     std::array<Rng, 3> motifRng{letterRng(0), letterRng(1), letterRng(2)};
 
-    // The bar loop.
-    detail::LetterRhythms rhythms;
-    std::array<std::vector<int32_t>, 3> firstMotif;
+    // The bar loop. Its working lists are kept per thread, emptied here, so
+    // that the many takes of a search allocate them once.
+    struct Lists {
+        detail::LetterRhythms rhythms;
+        std::array<std::vector<int32_t>, 3> firstMotif;
+        std::vector<Cell> cells;
+        std::vector<int32_t> motif;
+        std::vector<MelNote> notes;
+    };
+    thread_local Lists lists;
+    detail::LetterRhythms& rhythms = lists.rhythms;
+    for (detail::LetterRhythmState& r : rhythms) {
+        r.stated = false;
+        r.rhythm.clear();
+        r.period = 0.0;
+        r.phase = 0.0;
+        r.firstBar.clear();
+    }
+    std::array<std::vector<int32_t>, 3>& firstMotif = lists.firstMotif;
+    for (std::vector<int32_t>& m : firstMotif)
+        m.clear();
     std::array<double, 3> meanShape{};
     detail::PickState pick;
-    std::vector<Cell> cells;
-    std::vector<int32_t> motif;
-    std::vector<MelNote> notes;
+    std::vector<Cell>& cells = lists.cells;
+    cells.clear();
+    std::vector<int32_t>& motif = lists.motif;
+    motif.clear();
+    std::vector<MelNote>& notes = lists.notes;
+    notes.clear();
     notes.reserve(static_cast<size_t>(bars) * 8);
     for (int32_t i = 0; i < bars; ++i) {
         const FormBar& f = plan[static_cast<size_t>(i)];
