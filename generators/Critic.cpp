@@ -92,6 +92,13 @@ int32_t countBelow(const ClipData& c, bool highFloor)
     return count;
 }
 
+// wrapPeriod(x, period) for period > 0, exact and mostly without the
+// library call: a value from 0 up wraps to its remainder alone.
+double wrapInto(double x, double period)
+{
+    return x >= 0.0 && period > 0.0 ? gen::fmodFast(x, period) : wrapPeriod(x, period);
+}
+
 // Calls fn(index, melody pitch, bass pitch) for each clash, in melody clip order.
 template <typename Fn>
 void forEachClash(const ClipData& melody, const ClipData& bass, TimeSignature ts,
@@ -105,7 +112,7 @@ void forEachClash(const ClipData& melody, const ClipData& bass, TimeSignature ts
             continue;
         if (std::find(exempt.begin(), exempt.end(), uint64_t(i)) != exempt.end())
             continue;
-        const double t = wrapPeriod(m.start, bass.length);
+        const double t = wrapInto(m.start, bass.length);
         for (const NoteEvent& b : bass.notes) {
             if (b.start > t)
                 break; // sorted by start: no later note sounds at t
@@ -276,7 +283,7 @@ public:
     {
         if (chords_.empty())
             return true;
-        const double bar = wrapPeriod(time / barBeats_, period_);
+        const double bar = wrapInto(time / barBeats_, period_);
         for (const Chord& c : chords_)
             if (c.from <= bar && bar < c.to)
                 return ((c.tones >> pitchClass(pitch)) & 1u) != 0;

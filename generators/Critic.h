@@ -9,6 +9,7 @@
 // critic (strong beats, the melody top line, chord tones under the settings'
 // progression) and energyProfile, the melody note budget of one energy value.
 
+#include "generators/FastRounding.h"
 #include "plugin/ClipModel.h"
 #include "plugin/LayerId.h"
 #include "plugin/MelodyParams.h"
@@ -27,22 +28,10 @@ namespace qv::gen {
 
 namespace detail {
 
-// fmod(time, bar), without the library call where a cheaper form is exact:
-// a time inside the first bar is its own remainder, and for a bar of a power
-// of two beats (4/4, 2/4) a time minus its whole bars is exact (dividing by a
-// power of two only moves the exponent, the whole bars are truncated exactly,
-// and the difference is a multiple of the time's last bit below the bar).
+// fmod(time, bar), exact and mostly without the library call.
 inline double positionInBar(double time, double bar)
 {
-    if (time >= 0.0 && bar > 0.0) {
-        if (time < bar)
-            return time;
-        constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;
-        const double bars = time / bar;
-        if ((std::bit_cast<uint64_t>(bar) & kMantissa) == 0 && bars < 0x1p62)
-            return time - static_cast<double>(static_cast<int64_t>(bars)) * bar;
-    }
-    return std::fmod(time, bar);
+    return fmodFast(time, bar);
 }
 
 inline bool nearStrongBeat(double a, double b)

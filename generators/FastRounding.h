@@ -5,6 +5,7 @@
 // in size, from its truncation, which is exact there; others, infinities and
 // NaN go to the library.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -50,11 +51,23 @@ inline double floorFast(double x)
     return std::floor(x);
 }
 
-// std::fmod(x, period) for period > 0: a value already inside [0, period)
-// is its own remainder.
+// std::fmod(x, period), without the library call where a cheaper form is
+// exact: a value inside [0, period) is its own remainder, and for a period
+// of a power of two a value minus its whole periods is exact (dividing by a
+// power of two only moves the exponent, the whole periods are truncated
+// exactly, and the difference is a multiple of the value's last bit below
+// the period).
 inline double fmodFast(double x, double period)
 {
-    return x >= 0.0 && x < period ? x : std::fmod(x, period);
+    if (x >= 0.0 && period > 0.0) {
+        if (x < period)
+            return x;
+        constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;
+        const double whole = x / period;
+        if ((std::bit_cast<uint64_t>(period) & kMantissa) == 0 && whole < 0x1p62)
+            return x - static_cast<double>(static_cast<int64_t>(whole)) * period;
+    }
+    return std::fmod(x, period);
 }
 
 } // namespace qv::gen

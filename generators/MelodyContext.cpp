@@ -147,7 +147,7 @@ const std::bitset<128>& MelCtx::clashSetAt(double t) const
         clashSegment = 0;
     }
     // fmod returns a time inside the clip as it is.
-    const double at = t >= 0.0 && t < ref.length ? t : std::fmod(t, ref.length);
+    const double at = t >= 0.0 && t < ref.length ? t : fmodFast(t, ref.length);
     return clashTable->at(at, clashSegment);
 }
 

@@ -489,7 +489,7 @@ void barRhythm(const MelCtx& ctx, const MelodyGenParams& params, const RhythmGri
     }
 
     if (st.period > kEps)
-        st.phase = std::fmod(bar + st.phase, st.period);
+        st.phase = fmodFast(bar + st.phase, st.period);
     if (grid.usePinned)
         poolBarCells(params.poolRhythm, call.bar, params.bars, grid.step, grid.gate, style.longestNote, out);
     if (out.empty()) {

@@ -70,7 +70,7 @@ double foldInto(double x, double period)
 {
     if (!(period > 0.0) || (x >= 0.0 && x < period)) // fmod would return x unchanged
         return x;
-    return std::fmod(x, period);
+    return fmodFast(x, period);
 }
 
 int64_t stepOf(double beats)

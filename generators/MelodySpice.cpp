@@ -1,5 +1,6 @@
 #include "generators/MelodySpice.h"
 
+#include "generators/FastRounding.h"
 #include "generators/MelodyOrnaments.h"
 #include "plugin/MusicalTime.h"
 #include "plugin/Rng.h"
@@ -163,7 +164,7 @@ bool chordSoundsAt(const std::vector<ChordGroup>& groups, double t)
     for (const ChordGroup& g : groups)
         period = std::max(period, g.end);
     if (period > 0.0 && t >= period - kEps)
-        t = std::fmod(t, period);
+        t = fmodFast(t, period);
     for (const ChordGroup& g : groups)
         if (g.start - kEps <= t && t < g.end - kEps && g.tones != 0)
             return true;
@@ -245,7 +246,7 @@ std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, doubl
     for (double k = 0.0; k < beats; k += 1.0) {
         const double i = first + k;
         const double d = i + 1.0;
-        const bool useful = std::fmod(d, bar) < kSameTime || (d > kSameTime && nearGroupStart(d)) || d == last;
+        const bool useful = fmodFast(d, bar) < kSameTime || (d > kSameTime && nearGroupStart(d)) || d == last;
         if (!useful)
             continue;
         const bool eligible = isOnSixteenthGrid(d) && chordSoundsAt(groups, d);
