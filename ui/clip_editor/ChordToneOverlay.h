@@ -18,6 +18,8 @@ public:
     ChordToneOverlay();
     ~ChordToneOverlay() override;
 
+    void paint(juce::Graphics& g) override;
+
     editor::ViewTransform transform; // the piano roll's transform
     editor::PitchRows rows;          // pitch of each grid row, top to bottom
     std::vector<PatternGuide> guides;

@@ -19,6 +19,12 @@ public:
     ~PianoRollMinimap() override;
 
     void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+
+    // The part of the strip marking what the note grid shows: at least 2 px
+    // wide; empty without a model.
+    juce::Rectangle<float> windowArea() const;
 
     std::function<void(double beat)> onSeek; // move the view to this beat
 
@@ -27,6 +33,8 @@ public:
     int32_t layer = 2;               // the open layer, for the colour
 
 private:
+    void seek(const juce::MouseEvent& e);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PianoRollMinimap)
 };
 
