@@ -12,14 +12,15 @@
 // The default probes know framework labels, buttons painted by the
 // look-and-feel's role text, knobs (caption and value), the strum direction
 // stack, the letter tile's cover and its canvas, the piano roll's lane
-// captions, the clip bar's lock button and its drag handle, and the value
-// button. A widget that paints its own text gets a probe here next to them
+// captions and keyboard labels, the clip bar's lock button and its drag
+// handle, and the value button. A widget that paints its own text gets a probe here next to them
 // (linesProbe of the member function that hands out the lines its painter
 // draws). The editor shell's widgets (built into the plug-in, not the
 // interface library) have their own list, shellTextProbes, for tests that link
 // the plug-in's code.
 
 #include "ui/clip_editor/ClipBar.h"
+#include "ui/clip_editor/PianoKeyboard.h"
 #include "ui/clip_editor/PianoRollView.h"
 #include "ui/layer_panels/MelodyShapeTile.h"
 #include "ui/shell/ComposeDock.h"
@@ -118,6 +119,21 @@ TextProbe linesProbe(std::vector<ui::TextLine> (Widget::*lines)() const)
     };
 }
 
+// The keyboard's octave labels. A label whose row the scroll cuts at the top
+// or bottom of the strip is cut with its row, as the grid beside it is: only
+// labels of whole rows count.
+inline bool probeKeyboardLabels(juce::Component& c, std::vector<ui::TextLine>& out)
+{
+    auto* keys = dynamic_cast<ui::PianoKeyboard*>(&c);
+    if (keys == nullptr)
+        return false;
+    const auto strip = keys->getLocalBounds().toFloat();
+    for (auto& line : keys->labelLines())
+        if (strip.contains(line.box))
+            out.push_back(line);
+    return true;
+}
+
 inline std::vector<TextProbe> defaultTextProbes()
 {
     // The letter tile's children are probed on their own; the tile itself
@@ -129,6 +145,7 @@ inline std::vector<TextProbe> defaultTextProbes()
             linesProbe(&ui::MelodyShapeBar::Tile::coverLines),
             linesProbe(&ui::MelodyShapeBar::Canvas::textLines),
             linesProbe(&ui::PianoRollView::captionLines),
+            probeKeyboardLabels,
             linesProbe(&ui::ClipBar::IconTextButton::textLines),
             linesProbe(&ui::ClipDragHandle::textLines),
             linesProbe(&ui::LedValueButton::textLines)};

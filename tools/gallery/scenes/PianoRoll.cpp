@@ -50,7 +50,20 @@ public:
             view.model = &model;
             view.history = &history;
             view.selection = &selection;
+            view.grid.model = &model;
+            view.grid.history = &history;
+            view.grid.selection = &selection;
+            view.velocityLane.model = &model;
+            view.velocityLane.history = &history;
+            view.velocityLane.selection = &selection;
+            view.laneView.model = &model;
+            view.laneView.history = &history;
+            view.minimap.model = &model;
+            view.minimap.layer = 3;
         }
+        view.keyboard.tonic = 9;
+        view.keyboard.scaleMask = qv::theory::scaleMask(9, qv::theory::kScaleAeolian);
+        view.keyboard.showScale = true;
         view.pushToolState();
         view.setTool(1);
         view.magnetButton.setToggleState(true, juce::dontSendNotification);
