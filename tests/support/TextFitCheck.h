@@ -15,9 +15,9 @@
 // captions and keyboard labels, the clip bar's lock button and its drag
 // handle, and the value button. A widget that paints its own text gets a
 // probe here next to them (linesProbe of the member function that hands out
-// the lines its painter draws). The editor shell's widgets (built into the plug-in, not the
-// interface library) have their own list, shellTextProbes, for tests that link
-// the plug-in's code.
+// the lines its painter draws). The editor shell's widgets (built into the
+// plug-in, not the interface library) have their own list, shellTextProbes,
+// for tests that link the plug-in's code.
 
 #include "ui/clip_editor/ClipBar.h"
 #include "ui/clip_editor/PianoKeyboard.h"
