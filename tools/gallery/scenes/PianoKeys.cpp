@@ -8,6 +8,7 @@
 #include "editing/EditModel.h"
 #include "editing/NoteSelection.h"
 #include "editing/UndoHistory.h"
+#include "tests/support/NoteFixtures.h"
 #include "theory/Scales.h"
 #include "tools/gallery/Gallery.h"
 #include "ui/clip_editor/ChordToneOverlay.h"
@@ -24,24 +25,8 @@ namespace {
 using namespace qv::ui;
 using qv::gallery::Board;
 using qv::NoteEvent;
-
-NoteEvent keysNote(double start, double length, int pitch)
-{
-    NoteEvent n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.velocity = 100;
-    return n;
-}
-
-qv::Clip keysClip(std::vector<NoteEvent> notes, double length)
-{
-    qv::ClipData data;
-    data.length = length;
-    data.notes = std::move(notes);
-    return qv::makeClip(std::move(data));
-}
+using qv::test::clipOf;
+using qv::test::note;
 
 // A keyboard over all 128 rows with `topPitch` in the top row, marked in a key.
 std::unique_ptr<PianoKeyboard> markedKeyboard(int tonic, qv::theory::ScaleId scale, int topPitch, double rowHeight)
@@ -64,8 +49,8 @@ public:
         std::vector<NoteEvent> notes;
         const int figure[] = {60, 64, 67, 72, 67, 64};
         for (int i = 0; i < 64; ++i)
-            notes.push_back(keysNote(i * 0.25, 0.25, figure[i % 6] + (i / 16 == 2 ? 5 : 0)));
-        model.setData(qv::editor::modelDataFromClip(keysClip(std::move(notes), 16.0)));
+            notes.push_back(note(i * 0.25, 0.25, figure[i % 6] + (i / 16 == 2 ? 5 : 0)));
+        model.setData(qv::editor::modelDataFromClip(clipOf(std::move(notes), 16.0)));
         map.model = &model;
         map.layer = 2;
         map.transform.scrollBeat = scrollBeat;
@@ -86,13 +71,13 @@ private:
 class ChordToneScene final : public juce::Component {
 public:
     ChordToneScene()
-        : chords(keysClip({keysNote(0, 4, 60), keysNote(0, 4, 64), keysNote(0, 4, 67), keysNote(4, 4, 65),
-                           keysNote(4, 4, 69), keysNote(4, 4, 72)},
+        : chords(clipOf({note(0, 4, 60), note(0, 4, 64), note(0, 4, 67), note(4, 4, 65),
+                           note(4, 4, 69), note(4, 4, 72)},
                           8.0))
     {
         model.setData(qv::editor::modelDataFromClip(
-            keysClip({keysNote(0, 1, 72), keysNote(1, 0.5, 67), keysNote(1.5, 0.5, 64), keysNote(2, 2, 67),
-                      keysNote(4, 1, 69), keysNote(5, 1, 72), keysNote(6, 0.5, 77), keysNote(6.5, 1.5, 76)},
+            clipOf({note(0, 1, 72), note(1, 0.5, 67), note(1.5, 0.5, 64), note(2, 2, 67),
+                      note(4, 1, 69), note(5, 1, 72), note(6, 0.5, 77), note(6.5, 1.5, 76)},
                      8.0)));
         rows = qv::editor::buildPitchRows(qv::editor::FoldMode::Off, 0, {});
         grid.model = &model;
