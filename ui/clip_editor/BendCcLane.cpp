@@ -209,7 +209,9 @@ void BendCcLane::drawCurve(juce::Graphics& g, const std::vector<LanePoint>& poin
         const float x = xOf(p);
         if (x < -kHandleReach || x > width + kHandleReach)
             continue;
-        const juce::Rectangle<float> handle(x - half, yOf(p) - half, kHandleSize, kHandleSize);
+        // Whole pixels, so the square and its outline stay crisp.
+        const juce::Rectangle<float> handle(std::round(x - half), std::round(yOf(p) - half), kHandleSize,
+                                            kHandleSize);
         g.setColour(colour);
         g.fillRect(handle);
         g.setColour(juce::Colour(palette::badgeText));
