@@ -22,4 +22,16 @@ inline editor::EditModel modelOf(std::vector<NoteEvent> notes, double length = 4
     return modelOf(clipOf(std::move(notes), length, locked));
 }
 
+// The model of a freshly opened clip without notes, holding these lanes.
+inline editor::EditModel modelOfLanes(std::vector<BendPoint> bends, std::vector<CcPoint> ccs, double length = 4.0,
+                                      bool locked = false)
+{
+    ClipData d;
+    d.length = length;
+    d.locked = locked;
+    d.bends = std::move(bends);
+    d.ccs = std::move(ccs);
+    return modelOf(makeClip(std::move(d)));
+}
+
 } // namespace qv::test

@@ -17,23 +17,13 @@ namespace {
 
 using Gesture = BendCcLane::Gesture;
 
-editor::EditModel bendLaneModel(std::vector<BendPoint> bends, std::vector<CcPoint> ccs, double length, bool locked)
-{
-    ClipData d;
-    d.length = length;
-    d.locked = locked;
-    d.bends = std::move(bends);
-    d.ccs = std::move(ccs);
-    return test::modelOf(makeClip(std::move(d)));
-}
-
 // A lane on an edit state of its own, as the host and the piano roll set it
 // up: 800 x 100 px at 96 px per beat from beat 0, pitch bend on channel 1,
 // snap 1/4, draw step 1/16. Played with synthesised mouse and key events.
 struct BendLaneFixture {
     explicit BendLaneFixture(std::vector<BendPoint> bends = {}, std::vector<CcPoint> ccs = {}, double length = 4.0,
                              bool locked = false)
-        : model(bendLaneModel(std::move(bends), std::move(ccs), length, locked))
+        : model(test::modelOfLanes(std::move(bends), std::move(ccs), length, locked))
     {
         lane.model = &model;
         lane.history = &history;

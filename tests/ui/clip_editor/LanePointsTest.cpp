@@ -9,17 +9,6 @@
 namespace qv::ui {
 namespace {
 
-editor::EditModel lanePointsModel(std::vector<BendPoint> bends, std::vector<CcPoint> ccs, double length = 4.0,
-                                  bool locked = false)
-{
-    ClipData d;
-    d.length = length;
-    d.locked = locked;
-    d.bends = std::move(bends);
-    d.ccs = std::move(ccs);
-    return test::modelOf(makeClip(std::move(d)));
-}
-
 TEST(LanePoints, ValueFromYRunsFromTheTopMarginToTheBottomMargin)
 {
     struct Case {
@@ -44,7 +33,7 @@ TEST(LanePoints, ValueFromYRunsFromTheTopMarginToTheBottomMargin)
 
 TEST(LanePoints, CollectRangeTakesTheFilteredPointsRelativeToTheRangeStart)
 {
-    const auto model = lanePointsModel({{0.5, 9000, 1}, {0.75, 100, 2}, {1.0, 10000, 1}, {1.5, 11000, 1}},
+    const auto model = test::modelOfLanes({{0.5, 9000, 1}, {0.75, 100, 2}, {1.0, 10000, 1}, {1.5, 11000, 1}},
                                        {{0.5, 1, 20, 1}, {0.75, 74, 30, 1}, {1.0, 74, 40, 2}});
     struct Case {
         const char* what;
@@ -96,7 +85,7 @@ TEST(LanePoints, PasteClearsTheClipboardStreamsOverTheSpanAndDropsPointsPastTheE
     clip.bends = {{0.0, 9000, 2}, {0.5, 20000, 2}, {1.5, 7000, 2}};
     clip.ccs = {{0.25, 74, 200, 5}};
     clip.span = 1.5;
-    const auto model = lanePointsModel({{1.25, 1, 3}, {1.75, 2, 3}, {2.5, 3, 3}, {1.5, 4, 1}, {2.9, 5, 3}},
+    const auto model = test::modelOfLanes({{1.25, 1, 3}, {1.75, 2, 3}, {2.5, 3, 3}, {1.5, 4, 1}, {2.9, 5, 3}},
                                        {{1.5, 74, 6, 3}, {1.5, 1, 7, 3}, {2.0, 74, 8, 3}}, 3.0);
 
     // Onto channel 3 at beat 1.5: the bend at 1.5 + 1.5 = 3.0 falls on the clip
@@ -112,7 +101,7 @@ TEST(LanePoints, PasteClearsTheClipboardStreamsOverTheSpanAndDropsPointsPastTheE
     EXPECT_EQ(own.ccs.back(), (CcPoint{0.25, 74, 127, 5}));
 
     // A locked clip keeps its lists.
-    const auto lockedModel = lanePointsModel({{1.0, 1, 1}}, {}, 4.0, true);
+    const auto lockedModel = test::modelOfLanes({{1.0, 1, 1}}, {}, 4.0, true);
     const LaneLists kept = pasteLanePoints(*lockedModel.data(), clip, 0.0, 1);
     EXPECT_EQ(kept.bends, lockedModel.data()->bends);
     EXPECT_TRUE(kept.ccs.empty());
