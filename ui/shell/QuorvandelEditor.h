@@ -143,7 +143,14 @@ public:
     void refreshFollowButton();
     void refreshUndoRedo();
     void refreshControlBar();
+    // The current layer's macro knobs, tweak row, quick bar and Apply bar, the
+    // footer bars, the loop title and the melody form bar, from the processor.
     void refreshLayerBars();
+    // The macro knobs' waiting marks and visibility, and the Apply bar.
+    void refreshMacroKnobs();
+    // The loop view's bottom line: the key, the recognised progression preset
+    // and the loop length ("C major  -  I-V-vi-IV  -  4 bars").
+    static juce::String loopTitle(const Project& project);
     // The processor's routing becomes the state and the loop is published.
     void applyRouting(const ui::RoutingState& state);
     // The melody form bar's relays and the clip editor's dice hooks.
@@ -195,6 +202,15 @@ public:
     void chooseMelodySpice(int item);
     void melodyParamsChanged(const gen::MelodyGenParams& params);
     void melodyPostParamsChanged(const gen::MelodyPostParams& params);
+    // editLayerParams on the melody generator parameters; the hidden Melody
+    // panel then takes a copy of the result.
+    void editMelodyParams(const std::function<void(gen::MelodyGenParams&)>& edit);
+    // Rewrites the articulation of the Melody clip as it was before the last
+    // play style; one loop undo step, and Follow offered.
+    void applyPlayStyle(gen::PlayStyle style);
+    // Re-tunes the melody to the shape curve of a letter (0..2), or of every
+    // letter for -1.
+    void retuneMelodyToCurve(int letter);
     void footerBarMoved(int bar, double value);
     void beginTweakGesture(LayerId layer);
     void tweakMoved(LayerId layer, ui::TweakKnob knob, double value);

@@ -5,8 +5,6 @@
 
 namespace qv {
 
-void QuorvandelEditor::refreshLayerBars() {}
-void QuorvandelEditor::wireBars() {}
 // The clip editor host has no dice hooks yet to take acceptCandidate and
 // scoreCandidate.
 void QuorvandelEditor::plugRegenHooks() {}
@@ -19,6 +17,7 @@ void QuorvandelEditor::follow()
     followTarget.pending = false;
 }
 
+void QuorvandelEditor::retuneMelodyToCurve(int) {}
 void QuorvandelEditor::regenerateLayer(LayerId) {}
 void QuorvandelEditor::macroMoved(LayerId, int, double) {}
 void QuorvandelEditor::applyKnobs(LayerId, bool) {}
