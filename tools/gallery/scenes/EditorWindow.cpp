@@ -5,6 +5,7 @@
 // window of a Bass Part.
 
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/scenes/EditorScene.h"
 #include "plugin/processor/QuorvandelProcessor.h"
 #include "ui/shell/QuorvandelEditor.h"
 #include "ui/toolkit/Platform.h"
@@ -14,52 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Keeps the editor's settings file in a folder of the scene's own (removed
-// with it) that holds the interface scale the scene shows, so that the
-// gallery neither reads nor writes the user's settings.
-class SceneSettings final : public qv::ui::Platform {
-public:
-    explicit SceneSettings(int uiScale)
-    {
-        folder.createDirectory();
-        qv::QuorvandelEditor::openSettingsFile()->setValue("uiScale", uiScale);
-    }
-    ~SceneSettings() override { folder.deleteRecursively(); }
-    SceneSettings(const SceneSettings&) = delete;
-    SceneSettings& operator=(const SceneSettings&) = delete;
-
-    juce::File settingsFile() override { return folder.getChildFile("Quorvandel.settings"); }
-
-private:
-    const juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("qv_gallery_settings", "", false)};
-    qv::ui::ScopedPlatform scope{*this}; // in place once the folder is named
-};
-
-// A processor and the editor it makes, the editor filling the scene at its
-// interface scale (a scene of 1600 x 1075 holds a 1280 x 860 window at 125 %).
-class EditorScene : public juce::Component {
-public:
-    explicit EditorScene(qv::PluginRole role, int uiScale = 100) : settings(uiScale)
-    {
-        if (role != qv::PluginRole::Hub)
-            editor->setRoleAndGroup(role, "Composer 1");
-        editor->timerCallback(); // the first tick shows the idle status
-        addAndMakeVisible(*editor);
-    }
-
-    void resized() override
-    {
-        editor->setBounds(
-            getLocalBounds().toFloat().transformedBy(editor->getTransform().inverted()).toNearestInt());
-    }
-
-protected:
-    SceneSettings settings;
-    qv::QuorvandelProcessor processor;
-    std::unique_ptr<qv::QuorvandelEditor> editor{dynamic_cast<qv::QuorvandelEditor*>(processor.createEditor())};
-};
 
 // The interface-size menu as its window lays it out, by the editor's
 // look-and-feel, with its bottom right corner at the top right of the scale
@@ -109,7 +64,7 @@ private:
     qv::QuorvandelEditor& editor;
 };
 
-class ScaleMenuScene final : public EditorScene {
+class ScaleMenuScene final : public qv::gallery::EditorScene {
 public:
     ScaleMenuScene() : EditorScene(qv::PluginRole::Hub, 100), overlay(*editor) { addAndMakeVisible(overlay); }
 
@@ -127,15 +82,15 @@ private:
 
 QV_GALLERY_SCENE(editorHub1280, "editor_hub_1280", 1280, 860)
 {
-    return std::make_unique<EditorScene>(qv::PluginRole::Hub);
+    return std::make_unique<qv::gallery::EditorScene>(qv::PluginRole::Hub);
 }
 QV_GALLERY_SCENE(editorHub1120, "editor_hub_1120", 1120, 760)
 {
-    return std::make_unique<EditorScene>(qv::PluginRole::Hub);
+    return std::make_unique<qv::gallery::EditorScene>(qv::PluginRole::Hub);
 }
 QV_GALLERY_SCENE(editorHub125, "editor_hub_125_percent", 1600, 1075)
 {
-    return std::make_unique<EditorScene>(qv::PluginRole::Hub, 125);
+    return std::make_unique<qv::gallery::EditorScene>(qv::PluginRole::Hub, 125);
 }
 QV_GALLERY_SCENE(editorScaleMenu, "editor_scale_menu", 1280, 860)
 {
@@ -143,5 +98,5 @@ QV_GALLERY_SCENE(editorScaleMenu, "editor_scale_menu", 1280, 860)
 }
 QV_GALLERY_SCENE(editorPartBass, "editor_part_bass", 1280, 860)
 {
-    return std::make_unique<EditorScene>(qv::PluginRole::Bass);
+    return std::make_unique<qv::gallery::EditorScene>(qv::PluginRole::Bass);
 }
