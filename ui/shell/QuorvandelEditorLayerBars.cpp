@@ -56,7 +56,8 @@ std::optional<int> recognisedPreset(const Project& project)
     if (!chords)
         return std::nullopt;
     const auto blocks = editor::buildChordBlocks(*chords, editor::kChordGroupTolerance);
-    if (blocks.empty() || std::any_of(blocks.begin(), blocks.end(), [](const editor::ChordBlock& b) { return !b.known; }))
+    const auto unknown = [](const editor::ChordBlock& b) { return !b.known; };
+    if (blocks.empty() || std::any_of(blocks.begin(), blocks.end(), unknown))
         return std::nullopt;
 
     const SongSettings& settings = project.settings;
@@ -246,7 +247,8 @@ void QuorvandelEditor::wireBars()
     clipEditorHost.onLetterShape = [this](int letter, const std::optional<gen::LetterShape>& shape) {
         if (letter < 0 || letter > 2)
             return;
-        editMelodyParams([letter, &shape](gen::MelodyGenParams& p) { p.letterShape[static_cast<std::size_t>(letter)] = shape; });
+        editMelodyParams(
+            [letter, &shape](gen::MelodyGenParams& p) { p.letterShape[static_cast<std::size_t>(letter)] = shape; });
         retuneMelodyToCurve(letter);
     };
     clipEditorHost.onPlayStyle = [this](gen::PlayStyle style) { applyPlayStyle(style); };
