@@ -8,6 +8,7 @@
 
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/scenes/EditorScene.h"
+#include "tests/support/NoteFixtures.h"
 #include "theory/ChordTypes.h"
 #include "theory/ProgressionPresets.h"
 #include "theory/Scales.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using qv::LayerId;
+using qv::test::note;
 
 // One chord a bar: held chords, a bass on root and fifth, an arp over the
 // chord tones and a melody on them with passing steps.
@@ -29,7 +31,6 @@ qv::Project layerBarsProject()
     const auto presets = qv::theory::fourChordPresetsForScale(key, qv::theory::kScaleAeolian);
     const auto chords = qv::theory::progressionChords(presets.empty() ? 0 : presets.front(), key);
 
-    using Note = qv::NoteEvent;
     qv::ClipData bass, chord, arp, melody;
     for (auto* clip : {&bass, &chord, &arp, &melody})
         clip->length = 16.0;
@@ -39,23 +40,20 @@ qv::Project layerBarsProject()
         const int rootPitch = 48 + (chords[bar].root >= 5 ? chords[bar].root : chords[bar].root + 12);
         const auto tones = qv::theory::slashChordNotes(rootPitch, chords[bar].type, -1);
         const int root = rootPitch - 24;
-        bass.notes.push_back(Note{.start = at, .length = 1.5, .pitch = root, .velocity = 108, .channel = 3});
-        bass.notes.push_back(Note{.start = at + 1.5, .length = 0.5, .pitch = root, .velocity = 84, .channel = 3});
-        bass.notes.push_back(Note{.start = at + 2.5, .length = 1.0, .pitch = root + 7, .velocity = 96, .channel = 3});
+        bass.notes.push_back(note(at, 1.5, root, 3, 108));
+        bass.notes.push_back(note(at + 1.5, 0.5, root, 3, 84));
+        bass.notes.push_back(note(at + 2.5, 1.0, root + 7, 3, 96));
         for (const int pitch : tones)
-            chord.notes.push_back(Note{.start = at, .length = 3.75, .pitch = pitch, .velocity = 92, .channel = 1});
+            chord.notes.push_back(note(at, 3.75, pitch, 1, 92));
         for (int step = 0; step < 8; ++step) {
             const int tone = tones[static_cast<std::size_t>(step) % tones.size()] + 12 * (step / 4);
-            arp.notes.push_back(
-                Note{.start = at + step * 0.5, .length = 0.45, .pitch = tone, .velocity = 70 + step * 4, .channel = 2});
+            arp.notes.push_back(note(at + step * 0.5, 0.45, tone, 2, 70 + step * 4));
         }
         const int top = tones.back() + 12;
-        melody.notes.push_back(Note{.start = at, .length = 0.75, .pitch = top, .velocity = 100, .channel = 4});
-        melody.notes.push_back(Note{.start = at + 1.0, .length = 0.5, .pitch = top - 2, .velocity = 88, .channel = 4});
-        const int second = tones[1] + 12;
-        const int third = tones[0] + 12;
-        melody.notes.push_back(Note{.start = at + 1.5, .length = 1.0, .pitch = second, .velocity = 94, .channel = 4});
-        melody.notes.push_back(Note{.start = at + 3.0, .length = 0.75, .pitch = third, .velocity = 90, .channel = 4});
+        melody.notes.push_back(note(at, 0.75, top, 4, 100));
+        melody.notes.push_back(note(at + 1.0, 0.5, top - 2, 4, 88));
+        melody.notes.push_back(note(at + 1.5, 1.0, tones[1] + 12, 4, 94));
+        melody.notes.push_back(note(at + 3.0, 0.75, tones[0] + 12, 4, 90));
     }
 
     qv::Project project;
