@@ -66,6 +66,8 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    // The piano roll's shortcuts; false lets the key travel on to the parents.
+    bool keyPressed(const juce::KeyPress& press) override;
 
     // After every model change: rows, content length, padlock, transform and
     // the sub-views' repaint (nothing without a model).
@@ -93,6 +95,16 @@ public:
     void afterEdit();
     // After undo or redo: prune the selection, refresh, then report it.
     void afterUndoRedo();
+    // Zooms to the selected notes; without a model or selection fits the
+    // whole clip in time and the used rows.
+    void zoomToSelection();
+    // Selects the nearest note above (or below) the note of the lowest
+    // selected id among the notes starting within 1/64 beat of it.
+    void selectNearestNote(bool above);
+    // Pastes the clipboard after the selection, else at the playhead, else at 0.
+    void pasteNotes();
+    // Copies the selected notes to just after the selection's span.
+    void duplicateNotes();
     // The padlock's enable, state, icon and tooltip for the selection.
     void updateLockButton();
     // True when at least one of the ids names a note and every note found is
@@ -167,6 +179,11 @@ private:
     void layoutToolbar(int width, int toolbarHeight);
     void cycleFold();
     void padlockClicked();
+    // Executes a command without merging; when executed, prunes the selection
+    // and runs afterEdit. The key counts as used either way.
+    bool runCommand(editor::EditCommandPtr command);
+    // Stores a selection made by a key and repaints what shows it.
+    void changeSelection(std::vector<uint32_t> ids);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PianoRollView)
 };
