@@ -189,6 +189,9 @@ bool PianoRollView::keyPressed(const juce::KeyPress& press)
                 delta = 127 - hi;
             else if (delta < -lo)
                 delta = -lo;
+            // At the edge nothing moves; the key is used all the same.
+            if (delta == 0)
+                return true;
         }
         return runCommand(editor::mapNotesTranspose(*model, ids, delta));
     }
