@@ -251,6 +251,47 @@ TEST(ClipEditorHost, CommittingHandsTheModelsSnapshotToTheEditorOnce)
     EXPECT_EQ(r.changes.size(), 1u);
 }
 
+TEST(ClipEditorHost, ShortcutsAndVelocityLaneEditsAreCommitted)
+{
+    RecordingHost r;
+    ClipEditorHost& host = r.host;
+    Clips clips;
+    clips[kArp] = clipOf({note(0.0, 1.0, 60), note(1.0, 1.0, 62)}, 4.0);
+    r.open(LayerId::Arp, clips);
+    const auto press = [&](int code, int mods) {
+        return host.view.keyPressed(juce::KeyPress(code, juce::ModifierKeys(mods), 0));
+    };
+
+    ASSERT_TRUE(press('A', juce::ModifierKeys::commandModifier));
+    EXPECT_TRUE(r.changes.empty()); // a selection is not an edit
+    ASSERT_TRUE(press(juce::KeyPress::upKey, juce::ModifierKeys::commandModifier));
+    ASSERT_EQ(r.changes.size(), 1u);
+    EXPECT_EQ(r.changes[0].second->notes[0].velocity, 101);
+    ASSERT_TRUE(press('Z', juce::ModifierKeys::commandModifier));
+    ASSERT_EQ(r.changes.size(), 2u);
+    EXPECT_EQ(r.changes[1].second->notes[0].velocity, 100);
+
+    // The host's playhead is where a paste lands when nothing is selected.
+    ASSERT_TRUE(press('C', juce::ModifierKeys::commandModifier));
+    host.selection.clear();
+    host.setPlayhead(6.0);
+    ASSERT_TRUE(press('V', juce::ModifierKeys::commandModifier));
+    ASSERT_EQ(r.changes.size(), 3u);
+    EXPECT_EQ(r.changes[2].second->notes.size(), 4u);
+    EXPECT_EQ(r.changes[2].second->notes[2].start, 2.0);
+
+    // A velocity drag on the lane commits once on release.
+    VelocityLane& lane = host.view.velocityLane;
+    const juce::Point<float> stem{lane.xOfBeat(1.0), lane.yOfVelocity(100)};
+    const juce::Point<float> to{stem.x, lane.yOfVelocity(40)};
+    lane.mouseDown(test::mouseEvent(lane, stem, juce::ModifierKeys::leftButtonModifier, stem));
+    lane.mouseDrag(test::mouseEvent(lane, to, juce::ModifierKeys::leftButtonModifier, stem));
+    EXPECT_EQ(r.changes.size(), 3u);
+    lane.mouseUp(test::mouseEvent(lane, to, {}, stem));
+    ASSERT_EQ(r.changes.size(), 4u);
+    EXPECT_EQ(r.changes[3].second->notes[1].velocity, 40);
+}
+
 TEST(ClipEditorHost, LockNotesSaysWhatItDid)
 {
     // Five notes, the first two locked; each step runs on the state the one
