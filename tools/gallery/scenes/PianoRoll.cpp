@@ -60,6 +60,7 @@ public:
             view.laneView.history = &history;
             view.minimap.model = &model;
             view.minimap.layer = 3;
+            selection.set({3, 4});
         }
         view.keyboard.tonic = 9;
         view.keyboard.scaleMask = qv::theory::scaleMask(9, qv::theory::kScaleAeolian);
