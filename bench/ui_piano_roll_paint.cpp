@@ -89,10 +89,13 @@ struct Roll {
         view.model = &model;
         view.history = &history;
         view.selection = &selection;
-        // The host hands the grid the same addresses.
+        // The host hands the grid and the velocity lane the same addresses.
         view.grid.model = &model;
         view.grid.history = &history;
         view.grid.selection = &selection;
+        view.velocityLane.model = &model;
+        view.velocityLane.history = &history;
+        view.velocityLane.selection = &selection;
         view.openLayer = qv::LayerId::Melody;
         view.pushToolState();
         if (ghosts)
@@ -103,6 +106,7 @@ struct Roll {
         selection.set(selected);
         view.playhead = 17.5;
         view.grid.playhead = 17.5;
+        view.velocityLane.playhead = 17.5;
         view.refresh();
         view.setSize(1264, 640);
         view.requestFit();
