@@ -34,4 +34,29 @@ inline editor::EditModel modelOfLanes(std::vector<BendPoint> bends, std::vector<
     return modelOf(makeClip(std::move(d)));
 }
 
+// The starts, pitches or velocities of the model's notes, in id order.
+inline std::vector<double> startsOf(const editor::EditModel& model)
+{
+    std::vector<double> out;
+    for (const auto& e : model.data()->notes)
+        out.push_back(e.note.start);
+    return out;
+}
+
+inline std::vector<int32_t> pitchesOf(const editor::EditModel& model)
+{
+    std::vector<int32_t> out;
+    for (const auto& e : model.data()->notes)
+        out.push_back(e.note.pitch);
+    return out;
+}
+
+inline std::vector<int32_t> velocitiesOf(const editor::EditModel& model)
+{
+    std::vector<int32_t> out;
+    for (const auto& e : model.data()->notes)
+        out.push_back(e.note.velocity);
+    return out;
+}
+
 } // namespace qv::test

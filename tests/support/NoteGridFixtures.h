@@ -68,20 +68,8 @@ struct GestureGrid {
     }
 
     const NoteEvent& noteOf(uint32_t id) const { return model.findNote(id)->note; }
-    std::vector<double> starts() const
-    {
-        std::vector<double> out;
-        for (const auto& e : model.data()->notes)
-            out.push_back(e.note.start);
-        return out;
-    }
-    std::vector<int32_t> pitches() const
-    {
-        std::vector<int32_t> out;
-        for (const auto& e : model.data()->notes)
-            out.push_back(e.note.pitch);
-        return out;
-    }
+    std::vector<double> starts() const { return startsOf(model); }
+    std::vector<int32_t> pitches() const { return pitchesOf(model); }
     std::string lastCommand() const
     {
         return history.size() == 0 ? std::string() : history.command(history.size() - 1).name();

@@ -50,20 +50,8 @@ struct KeysRoll {
     }
 
     const NoteEvent& noteOf(uint32_t id) const { return model.findNote(id)->note; }
-    std::vector<int32_t> velocities() const
-    {
-        std::vector<int32_t> out;
-        for (const auto& e : model.data()->notes)
-            out.push_back(e.note.velocity);
-        return out;
-    }
-    std::vector<double> starts() const
-    {
-        std::vector<double> out;
-        for (const auto& e : model.data()->notes)
-            out.push_back(e.note.start);
-        return out;
-    }
+    std::vector<int32_t> velocities() const { return test::velocitiesOf(model); }
+    std::vector<double> starts() const { return test::startsOf(model); }
     std::string lastCommand() const
     {
         return history.cursor() == 0 ? std::string() : history.command(history.cursor() - 1).name();
@@ -410,10 +398,7 @@ TEST(PianoRollKeys, TransposeKeepsTheEditableNotesInRange)
         KeysRoll r(c.notes);
         r.selection.set({1, 2});
         EXPECT_TRUE(r.key(c.code, c.mods));
-        std::vector<int32_t> pitches;
-        for (const auto& e : r.model.data()->notes)
-            pitches.push_back(e.note.pitch);
-        EXPECT_EQ(pitches, c.pitches);
+        EXPECT_EQ(test::pitchesOf(r.model), c.pitches);
         EXPECT_EQ(r.history.size(), c.recorded);
         if (c.recorded > 0) {
             EXPECT_EQ(r.lastCommand(), "Transpose");

@@ -50,13 +50,7 @@ struct VelocityLaneFixture {
     }
     void release(juce::Point<float> p) { lane.mouseUp(test::mouseEvent(lane, p, {}, down)); }
 
-    std::vector<int32_t> velocities() const
-    {
-        std::vector<int32_t> out;
-        for (const auto& e : model.data()->notes)
-            out.push_back(e.note.velocity);
-        return out;
-    }
+    std::vector<int32_t> velocities() const { return test::velocitiesOf(model); }
 
     editor::EditModel model;
     editor::UndoHistory history;
