@@ -6,7 +6,9 @@
 // The view lays them out, keeps the state they share (zoom and scroll,
 // visible pitch rows, grid, snap, fold and lane settings) and relays their
 // events to its owner, the clip editor host, which owns the edit state and
-// hands the view its addresses. Message thread only.
+// hands the view its addresses. Its keyboard shortcuts (PianoRollKeys.cpp)
+// run the note commands on the selection through the host's undo history.
+// Message thread only.
 
 #include "editing/ChordBlock.h"
 #include "editing/EditModel.h"
