@@ -227,11 +227,11 @@ struct RealMenuRun {
 };
 
 // Shows `component` (bounds set, at the origin) inside a window that carries
-// `lookAndFeel` on the desktop, clicks `button` (one of its children) to open
-// an asynchronous popup menu, destroys the component while the menu is open,
-// then dismisses the menu. Needs a display.
-inline RealMenuRun openRealMenuThenDestroy(std::unique_ptr<juce::Component> component, juce::Button& button,
-                                           juce::LookAndFeel& lookAndFeel)
+// `lookAndFeel` on the desktop, calls `open` to open an asynchronous popup
+// menu (a click on one of its children, say), destroys the component while
+// the menu is open, then dismisses the menu. Needs a display.
+inline RealMenuRun openRealMenuThenDestroy(std::unique_ptr<juce::Component> component,
+                                           const std::function<void()>& open, juce::LookAndFeel& lookAndFeel)
 {
     juce::Component window;
     window.setLookAndFeel(&lookAndFeel);
@@ -243,7 +243,7 @@ inline RealMenuRun openRealMenuThenDestroy(std::unique_ptr<juce::Component> comp
 
     RealMenuRun run;
     auto* modal = juce::ModalComponentManager::getInstance();
-    click(button);
+    open();
     pumpMessages(2000, [&] { return modal->getNumModalComponents() > 0; });
     run.menusOpened = modal->getNumModalComponents();
     run.hadLookAndFeel = run.menusOpened > 0 && &modal->getModalComponent(0)->getLookAndFeel() == &lookAndFeel;
@@ -254,6 +254,14 @@ inline RealMenuRun openRealMenuThenDestroy(std::unique_ptr<juce::Component> comp
     window.removeFromDesktop();
     window.setLookAndFeel(nullptr);
     return run;
+}
+
+// The same, the menu opened by a click on `button`, one of the component's
+// children.
+inline RealMenuRun openRealMenuThenDestroy(std::unique_ptr<juce::Component> component, juce::Button& button,
+                                           juce::LookAndFeel& lookAndFeel)
+{
+    return openRealMenuThenDestroy(std::move(component), [&button] { click(button); }, lookAndFeel);
 }
 
 // Holds modifier keys (e.g. Ctrl) in the framework's current modifiers, which

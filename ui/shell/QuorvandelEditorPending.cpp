@@ -31,10 +31,6 @@ void QuorvandelEditor::setStrumDirection(LayerId, editor::TweakStrumDir) {}
 void QuorvandelEditor::setKeyScaleLock(bool) {}
 void QuorvandelEditor::openTonicMenu(juce::Component&) {}
 void QuorvandelEditor::openScaleMenu(juce::Component&) {}
-void QuorvandelEditor::playToggled(bool) {}
-void QuorvandelEditor::syncToggled(bool) {}
-void QuorvandelEditor::tempoChosen(double) {}
-void QuorvandelEditor::loopBarsChosen(int) {}
 void QuorvandelEditor::storePartSettings(const PartSettings&) {}
 void QuorvandelEditor::requestPartReroll() {}
 void QuorvandelEditor::applyRerollRequests(const std::vector<engine::RerollRequest>&) {}
