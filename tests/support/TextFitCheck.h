@@ -25,6 +25,7 @@
 #include "ui/layer_panels/MelodyShapeTile.h"
 #include "ui/shell/ComposeDock.h"
 #include "ui/shell/ConfirmDialog.h"
+#include "ui/shell/ControlBar.h"
 #include "ui/shell/FollowButton.h"
 #include "ui/shell/LogoMark.h"
 #include "ui/toolkit/ButtonStyle.h"
@@ -159,7 +160,8 @@ inline std::vector<TextProbe> shellTextProbes()
     for (TextProbe probe : {linesProbe(&ui::ComposeDock::ComposeButton::textLines),
                             linesProbe(&ui::ComposeDock::WideButton::textLines),
                             linesProbe(&ui::FollowButton::textLines), linesProbe(&ui::LogoMark::textLines),
-                            linesProbe(&ui::ConfirmDialog::textLines)})
+                            linesProbe(&ui::ConfirmDialog::textLines),
+                            linesProbe(&ui::ControlBar::PillCell::textLines)})
         probes.push_back(std::move(probe));
     return probes;
 }

@@ -37,12 +37,6 @@ const Shortened shortened[] = {
     // beside the density knob each.
     {"routing", {750, 24, 280, 520}, "Poly bend (MPE)", "the layer strip's MPE button at 280 px"},
     {"routing", {750, 24, 280, 520}, "Keep rhythm", "the layer strip's keep buttons at 280 px"},
-    // The control bar does not lay out its capsule yet: the compose dock
-    // hangs from the bar's top left corner, half outside the window.
-    {"editor_hub_1280", {-100, 0, 300, 140}, "", "the dock under a capsule not yet laid out"},
-    {"editor_hub_1120", {-100, 0, 300, 140}, "", "the dock under a capsule not yet laid out"},
-    {"editor_scale_menu", {-100, 0, 300, 140}, "", "the dock under a capsule not yet laid out"},
-    {"editor_hub_125_percent", {-150, 0, 400, 180}, "", "the dock under a capsule not yet laid out"},
     // Layouts whose fixed widths are narrower than some of their texts.
     {"melody_shape_bar", {}, "Call / response", "the compact header's 84 px form button"},
     {"quick_rows_band_headers", {}, "Other (panel)", "the quick rows' narrow combo boxes"},
