@@ -1,5 +1,6 @@
 #include "ui/shell/ComposeDock.h"
 
+#include "ui/shell/ControlBar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Painters.h"
@@ -12,9 +13,11 @@ namespace qv::ui {
 
 namespace {
 
-constexpr std::uint32_t kRimColour = 0xFF1B1B22u;   // the control bar's bottom line
-constexpr std::uint32_t kBandColour = 0xFF353246u;  // the control bar's body
-constexpr std::uint32_t kInnerColour = 0xFF050507u; // the capsule
+// The rim, band and inner block continue the control bar's bottom line, body
+// and capsule.
+constexpr std::uint32_t kRimColour = ControlBar::bottomLineColour;
+constexpr std::uint32_t kBandColour = ControlBar::bodyColour;
+constexpr std::uint32_t kInnerColour = ControlBar::capsuleColour;
 
 constexpr std::uint32_t kComposeFill = 0xFF4C3AA6u;
 constexpr std::uint32_t kComposeOver = 0xFF5F4FAFu;

@@ -14,12 +14,7 @@ namespace qv::ui {
 
 namespace {
 
-constexpr std::uint32_t kBodyColour = 0xFF353246u;
-constexpr std::uint32_t kBottomLineColour = 0xFF1B1B22u;
-constexpr std::uint32_t kCapsuleColour = 0xFF050507u;
 constexpr std::uint32_t kOnColour = 0xFFB9A6FFu;
-constexpr std::uint32_t kPlateColour = 0xFF0C0C0Fu;      // a plate without a fill colour
-constexpr std::uint32_t kPlateHoverColour = 0xFF1A1A22u; // ... hovered or pressed
 constexpr std::uint32_t kUndoRedoFill = 0xFF1A1A22u;
 constexpr float kDisabledAlpha = 0.4f;
 
@@ -200,8 +195,8 @@ std::uint32_t ControlBar::AmberButton::plateColour(bool highlighted, bool down) 
 {
     const std::uint32_t fill = getFill(*this);
     if ((highlighted || down) && isEnabled())
-        return fill != 0 ? lightened(fill) : kPlateHoverColour;
-    return fill != 0 ? fill : kPlateColour;
+        return fill != 0 ? lightened(fill) : palette::hover;
+    return fill != 0 ? fill : palette::control;
 }
 
 void ControlBar::AmberButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
@@ -409,12 +404,12 @@ void ControlBar::paint(juce::Graphics& g)
 {
     const auto w = static_cast<float>(getWidth());
     const auto body = static_cast<float>(std::max(0, getHeight() - kBottomLine));
-    g.setColour(juce::Colour(kBodyColour));
+    g.setColour(juce::Colour(bodyColour));
     g.fillRect(0.0f, 0.0f, w, body);
-    g.setColour(juce::Colour(kBottomLineColour));
+    g.setColour(juce::Colour(bottomLineColour));
     g.fillRect(0.0f, body, w, static_cast<float>(getHeight()) - body);
     if (composeAnchor.getWidth() > 0.0f && composeAnchor.getHeight() > 0.0f) {
-        g.setColour(juce::Colour(kCapsuleColour));
+        g.setColour(juce::Colour(capsuleColour));
         g.fillRoundedRectangle(composeAnchor, composeAnchor.getHeight() / 2.0f);
     }
 }

@@ -96,6 +96,12 @@ public:
         void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
     };
 
+    // The bar's body, its bottom line and the capsule; the compose dock
+    // continues them under the capsule.
+    static constexpr std::uint32_t bodyColour = 0xFF353246u;
+    static constexpr std::uint32_t bottomLineColour = 0xFF1B1B22u;
+    static constexpr std::uint32_t capsuleColour = 0xFF050507u;
+
     // The measures of one width class of the bar.
     struct Row {
         int margin;

@@ -6,6 +6,7 @@
 
 #include "tools/gallery/Gallery.h"
 #include "ui/shell/ComposeDock.h"
+#include "ui/shell/ControlBar.h"
 #include "ui/shell/FollowButton.h"
 #include "ui/shell/LogoMark.h"
 #include "ui/toolkit/Fonts.h"
@@ -21,9 +22,9 @@ namespace {
 using namespace qv::ui;
 
 constexpr int kBarHeight = 88;
-constexpr std::uint32_t kBarBody = 0xFF353246u;
-constexpr std::uint32_t kBarLine = 0xFF1B1B22u;
-constexpr std::uint32_t kCapsule = 0xFF050507u;
+constexpr std::uint32_t kBarBody = ControlBar::bodyColour;
+constexpr std::uint32_t kBarLine = ControlBar::bottomLineColour;
+constexpr std::uint32_t kCapsule = ControlBar::capsuleColour;
 
 // The control bar as it paints itself, with the panels' colour below it, so
 // that the dock's transparent corners show.
