@@ -75,7 +75,8 @@ TEST_F(EditorResetTest, AsksWithTheResetTextsInsideTheScaledWindowAtItsOwnSize)
     EXPECT_EQ(dialog.cancelText, "Cancel");
     // The window's transform scales it already; its own sizes stay at 100 %.
     EXPECT_FLOAT_EQ(dialog.scale, 1.0f);
-    EXPECT_FLOAT_EQ(editor->getTransform().getScaleFactor(), 1.5f);
+    EXPECT_FLOAT_EQ(editor->getTransform().mat00, 1.5f);
+    EXPECT_FLOAT_EQ(editor->getTransform().mat11, 1.5f);
     EXPECT_EQ(dialog.getBounds(), editor->getLocalBounds());
     for (juce::Component* c : {static_cast<juce::Component*>(&editor->composeDock),
                                static_cast<juce::Component*>(&editor->followButton),
