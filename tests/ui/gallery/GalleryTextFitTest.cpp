@@ -40,13 +40,6 @@ const Shortened shortened[] = {
     // Layouts whose fixed widths are narrower than some of their texts.
     {"melody_shape_bar", {}, "Call / response", "the compact header's 84 px form button"},
     {"quick_rows_band_headers", {}, "Other (panel)", "the quick rows' narrow combo boxes"},
-    // The editor window over a loop, each layer current: the same compose dock
-    // under the control bar's capsule not yet laid out.
-    {"editor_layer_bars_bass", {-100, 0, 300, 140}, "", "the dock under a capsule not yet laid out"},
-    {"editor_layer_bars_chords", {-100, 0, 300, 140}, "", "the dock under a capsule not yet laid out"},
-    {"editor_layer_bars_arp", {-100, 0, 300, 140}, "", "the dock under a capsule not yet laid out"},
-    {"editor_layer_bars_melody", {-100, 0, 300, 140}, "", "the dock under a capsule not yet laid out"},
-    {"editor_layer_bars_bass_locked", {-100, 0, 300, 140}, "", "the dock under a capsule not yet laid out"},
 };
 
 // The entry of the list that allows a shortened text, or null.
