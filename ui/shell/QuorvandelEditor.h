@@ -45,6 +45,10 @@
 #include <optional>
 #include <vector>
 
+namespace qv::engine {
+struct LayerRegenRequest;
+}
+
 namespace qv {
 
 class QuorvandelEditor : public juce::AudioProcessorEditor,
@@ -208,9 +212,6 @@ public:
     // Rewrites the articulation of the Melody clip as it was before the last
     // play style; one loop undo step, and Follow offered.
     void applyPlayStyle(gen::PlayStyle style);
-    // Re-tunes the melody to the shape curve of a letter (0..2), or of every
-    // letter for -1.
-    void retuneMelodyToCurve(int letter);
     void footerBarMoved(int bar, double value);
     void beginTweakGesture(LayerId layer);
     void tweakMoved(LayerId layer, ui::TweakKnob knob, double value);
@@ -227,6 +228,35 @@ public:
     void requestPartReroll();
     void applyRerollRequests(const std::vector<engine::RerollRequest>& requests);
     void openSettings();
+
+    // ---- Layer switching, Follow, the melody re-tune, rhythm records ----------
+    // The pinned pool rhythm handed to an engine for each layer, or null.
+    using PinnedEntries = std::array<const pool::PoolEntry*, kNumLayers>;
+    // Re-tunes the Melody clip to the shape curves of one letter (0, 1, 2 for
+    // A, B, C) or of all letters (-1) whose curves are not locked; one undo
+    // step and a Melody edit offered to Follow when a pitch moved.
+    void retuneMelodyToCurve(int letter);
+    // The seed of the re-tune: bars x 8 + (letter + 1) + "CONTOUR".
+    static std::uint64_t retuneSeed(int bars, int letter);
+    // "Followed: N layer(s) re-fitted, score S" with the progression note.
+    static juce::String followedStatus(int layers, double score, bool progressionChanged);
+    // "Varied: P % of the notes", P rounded halves to even.
+    static juce::String variedStatus(double share);
+    // The layer's present rhythm: its record's idea while pinned or while the
+    // layer still holds the record's clip, else the rhythm of its notes.
+    pool::RhythmIdea currentRhythmIdea(const Project& working, LayerId layer) const;
+    // Per layer the pinned rhythm when it fits the loop's bars and has onsets.
+    PinnedEntries pinnedPoolEntries(const Project& working) const;
+    // Pins the present rhythm of every other layer that is not skipped, not
+    // yet pinned and has notes: captured into `out`, pointed at by `pinned`.
+    void captureOtherRhythms(const Project& working, LayerId target, const std::array<bool, kNumLayers>& skip,
+                             std::array<pool::RhythmIdea, kNumLayers>& out, PinnedEntries& pinned) const;
+    // The request that regenerates one layer of the working copy: 6
+    // candidates on the last compose seed, locked layers kept, the pinned
+    // rhythms that fit, no followers.
+    engine::LayerRegenRequest regenerationRequest(const Project& working, LayerId layer) const;
+    // The project's four clips, an empty clip for each absent one.
+    static LayerClips layerClipsOf(const Project& project);
 
     // ---- Interface scale and settings file -------------------------------------
     // The interface-size menu on the scale button, shown asynchronously; its

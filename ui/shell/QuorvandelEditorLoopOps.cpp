@@ -62,16 +62,6 @@ void stepLoopHistory(QuorvandelEditor& editor, std::vector<Project>& from, std::
     editor.showStatus(status, true);
 }
 
-// The project's four clips, an empty clip for every absent one.
-LayerClips presentClips(const Project& project)
-{
-    LayerClips clips = makeEmptyLayerClips();
-    for (std::size_t i = 0; i < kNumLayers; ++i)
-        if (project.clips[i])
-            clips[i] = *project.clips[i];
-    return clips;
-}
-
 // The clips with one layer's notes replaced.
 LayerClips withLayerNotes(LayerClips clips, LayerId layer, const std::vector<NoteEvent>& notes)
 {
@@ -88,6 +78,15 @@ bool hasHumanizeOffsets(const NoteEvent& note)
 } // namespace
 
 // ---------------------------------------------------------------- the frame
+
+LayerClips QuorvandelEditor::layerClipsOf(const Project& project)
+{
+    LayerClips clips = makeEmptyLayerClips();
+    for (std::size_t i = 0; i < kNumLayers; ++i)
+        if (project.clips[i])
+            clips[i] = *project.clips[i];
+    return clips;
+}
 
 void QuorvandelEditor::markStaleOffLayers()
 {
@@ -154,7 +153,7 @@ bool QuorvandelEditor::acceptCandidate(LayerId layer, const std::vector<NoteEven
 {
     const Project& project = qvProcessor.project;
     const engine::CriticOptions options; // the critic's defaults, no notes exempt from the clash rule
-    const LayerClips clips = presentClips(project);
+    const LayerClips clips = layerClipsOf(project);
     const int32_t before = engine::critiqueLoop(clips, project.settings, options).failed;
     const int32_t after = engine::critiqueLoop(withLayerNotes(clips, layer, notes), project.settings, options).failed;
     return before >= after;
@@ -163,7 +162,7 @@ bool QuorvandelEditor::acceptCandidate(LayerId layer, const std::vector<NoteEven
 double QuorvandelEditor::scoreCandidate(LayerId layer, const std::vector<NoteEvent>& notes) const
 {
     const Project& project = qvProcessor.project;
-    const LayerClips clips = withLayerNotes(presentClips(project), layer, notes);
+    const LayerClips clips = withLayerNotes(layerClipsOf(project), layer, notes);
     engine::LayerPresence present{};
     for (std::size_t i = 0; i < kNumLayers; ++i)
         present[i] = clips[i].noteCount() > 0 ? 1 : 0;
@@ -223,6 +222,7 @@ void QuorvandelEditor::compose()
     for (std::size_t i = 0; i < kNumLayers; ++i)
         keptNotes = keptNotes || (request.keep[i] && request.layers.clips[i].noteCount() > 0);
     request.keepKey = keptNotes || song.keyScaleLock;
+    request.pinned = pinnedPoolEntries(working);
 
     qvProcessor.lastSeed = request.seed;
     const engine::ComposeResult result = engine::composeLoop(working.settings, request, &qvProcessor.noveltyMemory);

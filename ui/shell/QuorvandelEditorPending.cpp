@@ -9,19 +9,9 @@ namespace qv {
 // scoreCandidate.
 void QuorvandelEditor::plugRegenHooks() {}
 
-void QuorvandelEditor::variation() {}
-
-void QuorvandelEditor::follow()
-{
-    // Every run of Follow ends the pending edit, whatever it finds.
-    followTarget.pending = false;
-}
-
-void QuorvandelEditor::retuneMelodyToCurve(int) {}
 void QuorvandelEditor::regenerateLayer(LayerId) {}
 void QuorvandelEditor::macroMoved(LayerId, int, double) {}
 void QuorvandelEditor::applyKnobs(LayerId, bool) {}
-void QuorvandelEditor::setLayerEnabled(LayerId, bool) {}
 void QuorvandelEditor::rhythmIdea(int) {}
 void QuorvandelEditor::pinRhythm(bool) {}
 void QuorvandelEditor::footerBarMoved(int, double) {}
