@@ -40,6 +40,8 @@ const Shortened shortened[] = {
     // Layouts whose fixed widths are narrower than some of their texts.
     {"melody_shape_bar", {}, "Call / response", "the compact header's 84 px form button"},
     {"quick_rows_band_headers", {}, "Other (panel)", "the quick rows' narrow combo boxes"},
+    {"editor_switching_follow_offer_1120", {}, "Follow: Chords, Bass, Arp",
+     "the Follow button, at most as wide as its 140 px slot, ends its text in an ellipsis"},
 };
 
 // The entry of the list that allows a shortened text, or null.
