@@ -88,6 +88,8 @@ ApplyBar::~ApplyBar() = default;
 
 void ApplyBar::refresh()
 {
+    // The bar is there only while something can be applied.
+    setVisible(applicable && pendingCount > 0);
     followersToggle.setVisible(layer == LayerId::Chords);
     applyButton.setEnabled(applicable && pendingCount > 0);
     followersToggle.setEnabled(applicable);

@@ -54,9 +54,10 @@ public:
     ApplyBar();
     ~ApplyBar() override;
 
-    // The toggle is shown only for Chords; "Apply" is enabled only when the
-    // layer is applicable and a knob waits for it, the toggle only when the
-    // layer is applicable.
+    // The bar is shown only while the layer is applicable and a knob waits
+    // for Apply. The toggle is shown only for Chords; "Apply" is enabled only
+    // when the layer is applicable and a knob waits for it, the toggle only
+    // when the layer is applicable.
     void refresh();
 
     // A block of 104 px centred in the bar, 70 px high for Chords ("Apply"

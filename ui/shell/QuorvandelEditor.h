@@ -47,6 +47,7 @@
 
 namespace qv::engine {
 struct LayerRegenRequest;
+struct RepitchResult;
 }
 
 namespace qv {
@@ -257,6 +258,18 @@ public:
     engine::LayerRegenRequest regenerationRequest(const Project& working, LayerId layer) const;
     // The project's four clips, an empty clip for each absent one.
     static LayerClips layerClipsOf(const Project& project);
+
+    // ---- Macro knobs, regeneration and Apply -----------------------------------
+    // How long after a regenerating knob's last move the layer is composed
+    // again (once no mouse button is down).
+    static constexpr juce::uint32 kRegenDelayMs = 250;
+    // "Arp regenerated: score 81", with " + followers" after the name when
+    // more layers than the one asked for got new notes.
+    static juce::String regeneratedStatus(LayerId layer, bool withFollowers, double score);
+    // "Bass: 12 notes, same rhythm, score 80" or, with moved hits, "Bass: 12
+    // notes, 2 hits lost, 1 added, score 80", then the new hard warnings and
+    // the skipped melody spice when there are any.
+    static juce::String appliedStatus(LayerId layer, const engine::RepitchResult& result);
 
     // ---- Interface scale and settings file -------------------------------------
     // The interface-size menu on the scale button, shown asynchronously; its

@@ -9,9 +9,6 @@ namespace qv {
 // scoreCandidate.
 void QuorvandelEditor::plugRegenHooks() {}
 
-void QuorvandelEditor::regenerateLayer(LayerId) {}
-void QuorvandelEditor::macroMoved(LayerId, int, double) {}
-void QuorvandelEditor::applyKnobs(LayerId, bool) {}
 void QuorvandelEditor::rhythmIdea(int) {}
 void QuorvandelEditor::pinRhythm(bool) {}
 void QuorvandelEditor::footerBarMoved(int, double) {}
