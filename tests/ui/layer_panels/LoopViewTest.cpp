@@ -142,6 +142,8 @@ TEST(ApplyBar, EnablementFollowsPendingKnobsAndApplicability)
         bar.applicable = c.applicable;
         bar.refresh();
         EXPECT_EQ(bar.applyButton.isEnabled(), c.applyEnabled);
+        // The bar itself is there only while something can be applied.
+        EXPECT_EQ(bar.isVisible(), c.applyEnabled);
         EXPECT_EQ(bar.followersToggle.isVisible(), c.toggleVisible);
         EXPECT_EQ(bar.followersToggle.isEnabled(), c.toggleEnabled);
     }

@@ -117,6 +117,7 @@ TEST_F(LayerBarsTest, AWaitingSpreadKnobShowsTheApplyBarOnlyWhileChordsCanTakeIt
         EXPECT_EQ(view.applyBar.pendingCount, 1);
         EXPECT_EQ(view.applyBar.applicable, c.applicable);
         EXPECT_EQ(view.applyBar.applyButton.isEnabled(), c.applicable);
+        EXPECT_EQ(view.applyBar.isVisible(), c.applicable);
         for (const auto& knob : view.tweakRow.knobs)
             EXPECT_EQ(knob.isEnabled(), c.applicable);
     }
@@ -126,6 +127,7 @@ TEST_F(LayerBarsTest, AWaitingSpreadKnobShowsTheApplyBarOnlyWhileChordsCanTakeIt
     EXPECT_FALSE(view.macroBar.pending[1]);
     EXPECT_EQ(view.applyBar.pendingCount, 0);
     EXPECT_FALSE(view.applyBar.applyButton.isEnabled());
+    EXPECT_FALSE(view.applyBar.isVisible());
 }
 
 // ---------------------------------------------------------------- tweak row
