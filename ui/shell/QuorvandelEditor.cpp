@@ -237,6 +237,7 @@ QuorvandelEditor::~QuorvandelEditor()
     stopTimer();
     qvProcessor.rerollCallback = nullptr;
     qvProcessor.removeChangeListener(this);
+    closeSettings(); // before the look-and-feel goes
     setLookAndFeel(nullptr);
     fileChooser.reset();
 }
@@ -494,7 +495,9 @@ void QuorvandelEditor::updateRoleView()
 
 void QuorvandelEditor::setRoleAndGroup(PluginRole role, const juce::String& groupName)
 {
-    const std::string name = groupName.toStdString();
+    // Compared as the processor stores them, so that a name it cleans (say,
+    // with trailing blanks) counts as unchanged when given again.
+    const std::string name = sanitizeGroupName(groupName.toStdString());
     if (role == qvProcessor.role() && name == qvProcessor.groupName())
         return;
     qvProcessor.setRoleAndGroup(role, name);

@@ -31,6 +31,7 @@
 #include "ui/shell/ControlBar.h"
 #include "ui/shell/FollowButton.h"
 #include "ui/shell/PartView.h"
+#include "ui/shell/SettingsPopup.h"
 #include "ui/toolkit/LabeledBar.h"
 #include "ui/toolkit/LedValueButton.h"
 #include "ui/toolkit/LookAndFeel.h"
@@ -229,6 +230,16 @@ public:
     void requestPartReroll();
     void applyRerollRequests(const std::vector<engine::RerollRequest>& requests);
     void openSettings();
+    // The settings popup filled from the processor without notifications and
+    // its callbacks connected to the editor (each does nothing once the
+    // editor is gone); openSettings shows it in a call-out box.
+    void fillSettingsPopup(ui::SettingsPopup& popup);
+    // Which layers sound: "Chords on, Bass off, ..." and, while the group has
+    // more than one Hub, their count.
+    juce::String audibleLayersText() const;
+    // Dismisses the open settings call-out, if any; it no longer uses the
+    // editor's look-and-feel.
+    void closeSettings();
 
     // ---- Layer switching, Follow, the melody re-tune, rhythm records ----------
     // The pinned pool rhythm handed to an engine for each layer, or null.
@@ -292,6 +303,8 @@ public:
     void saveProject();
     void openProject();
     void exportLoop();
+    // MIDI import with a file chooser.
+    void chooseAndImportMidi();
     // The drag-out file of the current layer: one track named after the layer,
     // on its routing channel, at the effective tempo; empty when the layer has
     // no clip or no notes.
@@ -363,6 +376,7 @@ public:
     pool::RecentPicks recentPicks; // the idea bar's recent picks, shared by the layers
     std::int32_t ideaPresses = 0;  // rhythm-idea presses since the last reset
     std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Component::SafePointer<juce::CallOutBox> settingsCallout; // the open settings popup's box
     TimerRuns timerRuns;
 
 private:

@@ -21,11 +21,11 @@ void QuorvandelEditor::openScaleMenu(juce::Component&) {}
 void QuorvandelEditor::storePartSettings(const PartSettings&) {}
 void QuorvandelEditor::requestPartReroll() {}
 void QuorvandelEditor::applyRerollRequests(const std::vector<engine::RerollRequest>&) {}
-void QuorvandelEditor::openSettings() {}
 
 void QuorvandelEditor::saveProject() {}
 void QuorvandelEditor::openProject() {}
 void QuorvandelEditor::exportLoop() {}
+void QuorvandelEditor::chooseAndImportMidi() {}
 
 bool QuorvandelEditor::isInterestedInFileDrag(const juce::StringArray&)
 {
