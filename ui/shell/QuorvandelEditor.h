@@ -226,6 +226,9 @@ public:
     void syncToggled(bool on);
     void tempoChosen(double bpm);
     void loopBarsChosen(int bars);
+    // The loop length (snapped to 1, 2, 4, 8, 16) into the song settings in
+    // place, for the next Compose, with its held status; nothing published.
+    void storeLoopBars(int bars);
     void storePartSettings(const PartSettings& settings);
     void requestPartReroll();
     void applyRerollRequests(const std::vector<engine::RerollRequest>& requests);

@@ -31,7 +31,7 @@ void QuorvandelEditor::tempoChosen(double bpm)
     refreshControlBar();
 }
 
-void QuorvandelEditor::loopBarsChosen(int bars)
+void QuorvandelEditor::storeLoopBars(int bars)
 {
     // In place, unpublished: the playing loop keeps its length and the next
     // Compose takes the new one.
@@ -41,6 +41,11 @@ void QuorvandelEditor::loopBarsChosen(int bars)
     showStatus("Loop length " + ui::ControlBar::barsText(qvProcessor.project.settings.loopBars)
                    + ": used by the next Compose",
                true);
+}
+
+void QuorvandelEditor::loopBarsChosen(int bars)
+{
+    storeLoopBars(bars);
     refreshControlBar();
 }
 

@@ -6,7 +6,6 @@
 
 #include "plugin/AuditionQueue.h"
 #include "plugin/MergedLoop.h"
-#include "plugin/MusicalTime.h"
 #include "ui/layer_panels/IdeaBar.h"
 #include "ui/toolkit/Utf8String.h"
 
@@ -91,18 +90,11 @@ void QuorvandelEditor::fillSettingsPopup(ui::SettingsPopup& popup)
         self->qvProcessor.publishLoop();
         self->syncClipEditor();
     };
+    // The control bar's bars cell shows a length chosen here at the next
+    // full refresh.
     popup.onLoopBarsChanged = [self](int bars) {
-        if (self == nullptr)
-            return;
-        // In place, unpublished: the playing loop keeps its length and the
-        // next Compose takes the new one. The control bar shows it at its
-        // next full refresh.
-        SongSettings settings = self->qvProcessor.project.settings;
-        settings.loopBars = snapLoopBars(bars);
-        self->qvProcessor.project.settings = sanitizeSongSettings(std::move(settings));
-        self->showStatus("Loop length " + ui::loopBarsText(self->qvProcessor.project.settings.loopBars)
-                             + ": used by the next Compose",
-                         true);
+        if (self != nullptr)
+            self->storeLoopBars(bars);
     };
     popup.onLiveFollowChanged = [self](bool on) {
         if (self == nullptr)

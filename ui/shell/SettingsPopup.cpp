@@ -1,17 +1,18 @@
 #include "ui/shell/SettingsPopup.h"
 
 #include "plugin/MusicalTime.h"
+#include "ui/shell/ControlBar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace qv::ui {
 
 namespace {
 
-constexpr std::array<int, 5> kLoopLengths{1, 2, 4, 8, 16};
+constexpr int kLoopLengthCount = static_cast<int>(std::size(ControlBar::barChoices));
 const char* const kRoleNames[] = {"Hub", "Chords", "Bass", "Arp", "Melody"};
 
 // The strip's layout.
@@ -38,11 +39,6 @@ const char* onOffText(bool on)
 }
 
 } // namespace
-
-juce::String loopBarsText(int bars)
-{
-    return juce::String(bars) + (bars == 1 ? " bar" : " bars");
-}
 
 // ---------------------------------------------------------------- Hub strip
 
@@ -139,8 +135,9 @@ SettingsPopup::SettingsPopup()
     addAndMakeVisible(routing);
     addAndMakeVisible(bend);
 
-    for (std::size_t i = 0; i < kLoopLengths.size(); ++i)
-        loopBarsBox.addItem(loopBarsText(kLoopLengths[i]), static_cast<int>(i) + 1);
+    // The lengths of the control bar's bars menu, with its texts.
+    for (int i = 0; i < kLoopLengthCount; ++i)
+        loopBarsBox.addItem(ControlBar::barsText(ControlBar::barChoices[i]), i + 1);
     loopBarsBox.setTooltip("Length of the loop in bars (the same for all four layers)");
     loopBarsBox.onChange = [this] {
         if (onLoopBarsChanged)
@@ -197,14 +194,16 @@ SettingsPopup::SettingsPopup()
 
 int SettingsPopup::loopBarsOfItem(int id)
 {
-    return kLoopLengths[static_cast<std::size_t>(std::clamp(id, 1, static_cast<int>(kLoopLengths.size())) - 1)];
+    return ControlBar::barChoices[std::clamp(id, 1, kLoopLengthCount) - 1];
 }
 
 int SettingsPopup::loopBarsItemId(int bars)
 {
     const int snapped = snapLoopBars(bars);
-    const auto* found = std::find(kLoopLengths.begin(), kLoopLengths.end(), snapped);
-    return found == kLoopLengths.end() ? 1 : static_cast<int>(found - kLoopLengths.begin()) + 1;
+    for (int i = 0; i < kLoopLengthCount; ++i)
+        if (ControlBar::barChoices[i] == snapped)
+            return i + 1;
+    return 1;
 }
 
 void SettingsPopup::resized()

@@ -24,9 +24,6 @@
 
 namespace qv::ui {
 
-// "1 bar", "2 bars", ...: a loop length as the bars menus show it.
-juce::String loopBarsText(int bars);
-
 // The strip of the role, the group name, "Hub plays" and the audible layers.
 // Its reports are silent while `updating` is set, except the group editor's
 // Return key, which always commits.
