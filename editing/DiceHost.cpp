@@ -2,6 +2,8 @@
 
 #include "compose/AnchorSnapshot.h"
 #include "editing/NoteEditCommands.h"
+#include "generators/LoopPlan.h"
+#include "generators/MelodySpice.h"
 #include "plugin/Rng.h"
 
 #include <algorithm>
@@ -46,6 +48,12 @@ std::vector<uint32_t> clipNoteIds(const ModelData& data, const ClipData& clip)
 }
 
 } // namespace
+
+int32_t diceFigureLimit(const SongSettings& settings, uint32_t composeSeed)
+{
+    const gen::LoopPlan plan = engine::planFromSettings(settings, static_cast<int32_t>(composeSeed));
+    return gen::spiceFigureLimits(settings.energy, plan.skeleton.archetype).second;
+}
 
 engine::RollTiming rollTimingOf(engine::DiceTiming timing)
 {
@@ -167,7 +175,7 @@ EditCommandPtr DiceHost::rollCommand(EditModel& model, const std::vector<uint32_
     LayerClips withModel = loop_.clips;
     withModel[size_t(layerIndex(layer_))] = model.snapshot();
     context.anchor = engine::buildAnchorSnapshot(withModel, {settings.beatsPerBar, 0.0});
-    context.options.tripletBudget = kTripletBudget;
+    context.options.tripletBudget = loop_.figureLimit;
     if (accept_)
         context.options.accept = [hook = accept_, layer = layer_](const std::vector<NoteEvent>& n) {
             return hook(layer, n);
@@ -214,7 +222,8 @@ EditCommandPtr DiceHost::rollCommand(EditModel& model, const std::vector<uint32_
         std::vector<NoteChange> changes;
         changes.reserve(result.replacements.size());
         for (const engine::NoteReplacement& r : result.replacements)
-            changes.push_back({clipIds[r.clipIndex], r.before, r.after});
+            if (clipIds[r.clipIndex] != 0) // a change with id 0 would create a note
+                changes.push_back({clipIds[r.clipIndex], r.before, r.after});
         return makeRegenerateSelectionCommand(std::move(changes));
     }
     return makeRegenerateSelectionCommand();

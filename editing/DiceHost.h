@@ -16,6 +16,7 @@
 #include "generators/MelodyRetune.h"
 #include "plugin/ClipModel.h"
 #include "plugin/LayerId.h"
+#include "plugin/SongSettings.h"
 #include "theory/Scales.h"
 
 #include <cstdint>
@@ -50,13 +51,23 @@ struct DiceControls {
     bool keepPitch = false;
 };
 
+// The figure limit of a loop that gives none.
+inline constexpr int32_t kDiceFigureLimit = 3;
+
 // The loop around the open clip, as it stood when the clip was opened.
 struct DiceLoop {
     LayerClips clips = makeEmptyLayerClips(); // the four layer clips
     int32_t key = 0;
     theory::ScaleId scale = theory::kScaleIonian;
     double beatsPerBar = 4.0;
+    // How many figure notes (triplets) a rolled candidate may hold.
+    int32_t figureLimit = kDiceFigureLimit;
 };
+
+// The figure limit of a loop: the second spice limit for the song's energy and
+// the rhythm archetype of the plan made from the settings and the last
+// compose seed.
+int32_t diceFigureLimit(const SongSettings& settings, uint32_t composeSeed);
 
 // The roll's timing for a dice timing choice.
 engine::RollTiming rollTimingOf(engine::DiceTiming timing);
@@ -70,7 +81,7 @@ public:
     // A newly generated clip of a layer for a variation number.
     using RegionHook = std::function<Clip(LayerId, uint32_t)>;
 
-    static constexpr int32_t kTripletBudget = 3;
+    static constexpr int32_t kTripletBudget = kDiceFigureLimit;
     static constexpr int kAttempts = 4;
 
     // The seed on opening a clip of a layer, and after each press.
@@ -96,6 +107,7 @@ public:
 
     LayerId layer() const { return layer_; }
     uint64_t seed() const { return seed_; }
+    int32_t figureLimit() const { return loop_.figureLimit; }
     const engine::RecentRolls& recent() const { return recent_; }
     int32_t regionCounter() const { return regionCounter_; }
     const std::vector<gen::ChordSpan>& chordSpans() const { return chordSpans_; }

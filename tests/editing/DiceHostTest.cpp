@@ -282,6 +282,21 @@ TEST(DiceHost, RegionRoadForBassWithAHook)
     EXPECT_EQ(variations.size(), 1u);
 }
 
+TEST(DiceHost, FigureLimitFollowsTheEnergyWithinOneToEight)
+{
+    SongSettings settings;
+    for (const uint32_t seed : {0u, 1u, 77u, 123456u}) {
+        settings.energy = 0.0;
+        const int32_t calm = diceFigureLimit(settings, seed);
+        settings.energy = 1.0;
+        const int32_t busy = diceFigureLimit(settings, seed);
+        EXPECT_GE(calm, 1);
+        EXPECT_LE(busy, 8);
+        EXPECT_EQ(busy - calm, 2) << seed; // 2 + 2 x energy, the same style's bias
+    }
+    EXPECT_EQ(DiceLoop{}.figureLimit, DiceHost::kTripletBudget);
+}
+
 TEST(DiceHost, RollTimingForEachDiceTiming)
 {
     EXPECT_EQ(rollTimingOf(DiceTiming::SameTiming), engine::RollTiming::Keep);

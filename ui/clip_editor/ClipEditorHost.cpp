@@ -84,6 +84,8 @@ ClipEditorHost::ClipEditorHost()
         return loopClipsProvider ? loopClipsProvider() : LayerClipRefs{};
     };
 
+    wireBendAndDice();
+
     // Until the first open only the background shows.
     addChildComponent(view);
 }
@@ -107,7 +109,7 @@ bool ClipEditorHost::modelLocked() const
 
 void ClipEditorHost::openClip(LayerId layer, const std::array<OptionalClip, kNumLayers>& clips,
                               const SongSettings& settings, double effectiveTempo, int channel,
-                              const engine::BendSettings& bend)
+                              const engine::BendSettings& bend, uint32_t composeSeed)
 {
     const auto slot = static_cast<std::size_t>(layerIndex(layer));
 
@@ -186,6 +188,8 @@ void ClipEditorHost::openClip(LayerId layer, const std::array<OptionalClip, kNum
 
     // 9.
     setDefaultChannel(channel);
+
+    openBendAndDice(settings, bend, composeSeed);
 }
 
 void ClipEditorHost::commitEdit()

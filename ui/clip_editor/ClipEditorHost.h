@@ -12,6 +12,8 @@
 // the processor; what it needs from outside arrives through the callbacks the
 // editor installs. Message thread only.
 
+#include "editing/BendEditOptions.h"
+#include "editing/DiceHost.h"
 #include "editing/EditModel.h"
 #include "editing/NoteSelection.h"
 #include "editing/UndoHistory.h"
@@ -23,6 +25,7 @@
 #include "ui/clip_editor/ClipBar.h"
 #include "ui/clip_editor/ClipDragHandle.h"
 #include "ui/clip_editor/PianoRollView.h"
+#include "ui/clip_editor/ShapeBendPanel.h"
 #include "ui/layer_panels/ChordPalette.h"
 #include "ui/layer_panels/MelodyShapeBar.h"
 
@@ -33,6 +36,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::ui {
 
@@ -49,8 +53,9 @@ public:
     // scale, time signature, the layer's lock and the off flags), the
     // effective tempo, the layer's MIDI channel and the bend settings. Starts
     // a fresh model (ids 1..N in clip order), history and selection.
+    // The last compose seed chooses the dice's figure limit.
     void openClip(LayerId layer, const std::array<OptionalClip, kNumLayers>& clips, const SongSettings& settings,
-                  double effectiveTempo, int channel, const engine::BendSettings& bend);
+                  double effectiveTempo, int channel, const engine::BendSettings& bend, uint32_t composeSeed = 0);
 
     // After an executed, undone or redone command: refreshes the view and the
     // padlock and, with a clip open, hands the model's snapshot to
@@ -84,17 +89,33 @@ public:
     void setStatus(const juce::String& text);
     void clearStatus();
 
+    // ---- Shape bend and the dice ------------------------------------------
+    // Shows a fresh shape-bend panel in a call-out box at the piano roll's
+    // Shape bend button (needs a display; nothing happens without one).
+    void openShapeBend();
+    // Writes the panel's bends onto the selected notes as one undoable step
+    // and commits the clip once when it changed anything.
+    void applyShapeBend(const editor::BendEditOptions& options);
+    // The dice: new notes for the selected ones as one undoable step.
+    void regenerateNow();
+
     // ---- Callbacks the editor installs ------------------------------------
     std::function<void(LayerId, const Clip&)> onClipChanged;            // after every committed edit
     std::function<void(int pitch, int velocity, bool noteOn)> onAuditionNote;
     std::function<LayerClipRefs()> loopClipsProvider;                   // the loop's clips, null where none
     std::function<ClipDragHandle::Payload()> getDragPayload;            // the drag-out file of the open layer
+    // The dice's judges of a candidate note list for the open layer: whether
+    // the loop stays acceptable, and its score.
+    std::function<bool(LayerId, const std::vector<NoteEvent>&)> acceptCandidate;
+    std::function<double(LayerId, const std::vector<NoteEvent>&)> scoreCandidate;
     // Relays of the melody form bar's five change callbacks.
     std::function<void(int letter, const std::optional<gen::LetterShape>&)> onLetterShape;
     std::function<void(gen::PlayStyle)> onPlayStyle;
     std::function<void(int letter, bool locked)> onLetterCurveLock;
     std::function<void(gen::FormPreset)> onFormPreset;
     std::function<void(const std::string&)> onFormText;
+
+    DismissingCallOut shapeBendCallOut; // the shape-bend panel while it is open
 
     // ---- Edit state and panels, in construction order ---------------------
     editor::EditModel model;
@@ -121,9 +142,16 @@ public:
     bool layerOff = false;        // the open layer is switched off (the editor notes it)
     MelodyShapeState shapeState;  // the form state last given
 
+    editor::DiceHost dice;                // seed, recent results and loop of the dice
+    std::vector<std::int32_t> mpeChannels; // the MPE member channels while MPE is on; empty otherwise
+
 private:
     // Whether the clip is locked in the model.
     bool modelLocked() const;
+    // Connects the view's Shape bend and dice buttons.
+    void wireBendAndDice();
+    // The dice and the shape bend take the opened loop and bend settings.
+    void openBendAndDice(const SongSettings& settings, const engine::BendSettings& bend, uint32_t composeSeed);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClipEditorHost)
 };
