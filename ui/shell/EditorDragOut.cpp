@@ -31,7 +31,8 @@ ui::ClipDragHandle::Payload QuorvandelEditor::dragPayload() const
 
     const std::string layerName = ui::layerDisplayName(layer);
     const int channel = std::clamp(qvProcessor.routing.channel[slot], 1, 16);
-    io::ExportTrack track{layerName, rechannelClip(*clip, channel), -1};
+    // MPE member channels pass as they do in playback.
+    io::ExportTrack track{layerName, rechannelClip(*clip, channel, engine::mpeKeptChannels(qvProcessor.bend)), -1};
 
     const SongSettings& song = project.settings;
     const double bpm = clampTempo(qvProcessor.effectiveTempo.load());

@@ -149,6 +149,16 @@ void QuorvandelEditor::redoLoop()
 
 // ---------------------------------------------------------------- dice hooks
 
+void QuorvandelEditor::plugRegenHooks()
+{
+    clipEditorHost.acceptCandidate = [this](LayerId layer, const std::vector<NoteEvent>& notes) {
+        return acceptCandidate(layer, notes);
+    };
+    clipEditorHost.scoreCandidate = [this](LayerId layer, const std::vector<NoteEvent>& notes) {
+        return scoreCandidate(layer, notes);
+    };
+}
+
 bool QuorvandelEditor::acceptCandidate(LayerId layer, const std::vector<NoteEvent>& notes) const
 {
     const Project& project = qvProcessor.project;

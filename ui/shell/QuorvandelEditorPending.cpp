@@ -5,10 +5,6 @@
 
 namespace qv {
 
-// The clip editor host has no dice hooks yet to take acceptCandidate and
-// scoreCandidate.
-void QuorvandelEditor::plugRegenHooks() {}
-
 void QuorvandelEditor::rhythmIdea(int) {}
 void QuorvandelEditor::pinRhythm(bool) {}
 void QuorvandelEditor::footerBarMoved(int, double) {}

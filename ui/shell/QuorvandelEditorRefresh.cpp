@@ -70,7 +70,7 @@ void QuorvandelEditor::syncClipEditor()
     const auto layer = static_cast<LayerId>(currentLayer);
     const Project& project = qvProcessor.project;
     clipEditorHost.openClip(layer, project.clips, project.settings, qvProcessor.effectiveTempo.load(),
-                            layerChannel(qvProcessor.routing.channel, layer), qvProcessor.bend);
+                            layerChannel(qvProcessor.routing.channel, layer), qvProcessor.bend, qvProcessor.lastSeed);
 }
 
 void QuorvandelEditor::refreshParamsPanels()
