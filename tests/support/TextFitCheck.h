@@ -13,15 +13,17 @@
 // look-and-feel's role text, knobs (caption and value), the strum direction
 // stack, the letter tile's cover and its canvas, the piano roll's lane
 // captions and keyboard labels, the clip bar's lock button and its drag
-// handle, and the value button. A widget that paints its own text gets a
-// probe here next to them (linesProbe of the member function that hands out
-// the lines its painter draws). The editor shell's widgets (built into the
-// plug-in, not the interface library) have their own list, shellTextProbes,
-// for tests that link the plug-in's code.
+// handle, the value button and the shape-bend panel's title and captions. A
+// widget that paints its own text gets a probe here next to them (linesProbe
+// of the member function that hands out the lines its painter draws). The
+// editor shell's widgets (built into the plug-in, not the interface library)
+// have their own list, shellTextProbes, for tests that link the plug-in's
+// code.
 
 #include "ui/clip_editor/ClipBar.h"
 #include "ui/clip_editor/PianoKeyboard.h"
 #include "ui/clip_editor/PianoRollView.h"
+#include "ui/clip_editor/ShapeBendPanel.h"
 #include "ui/layer_panels/MelodyShapeTile.h"
 #include "ui/shell/ComposeDock.h"
 #include "ui/shell/ConfirmDialog.h"
@@ -149,7 +151,8 @@ inline std::vector<TextProbe> defaultTextProbes()
             probeKeyboardLabels,
             linesProbe(&ui::ClipBar::IconTextButton::textLines),
             linesProbe(&ui::ClipDragHandle::textLines),
-            linesProbe(&ui::LedValueButton::textLines)};
+            linesProbe(&ui::LedValueButton::textLines),
+            linesProbe(&ui::ShapeBendPanel::textLines)};
 }
 
 // The probes of the editor shell's widgets, after the default ones, for the
