@@ -2,13 +2,18 @@
 // plug-in. It loads a bundle through the framework's VST3 hosting, prints its
 // description, then runs a small command script against the instance: transport
 // (tempo, play, stop, seek, host loop), block processing with every MIDI event
-// printed, and state save and restore.
+// printed, state save and restore, and the plug-in's editor in a window of its
+// own on the X display, read back as pixels and clicked through the server.
 //
 // Usage: hostcheck <bundle.vst3> [command...]
 //   describe               print the plug-in's description (also the default)
 //   classinfo              open the module's VST3 factory directly and print its
 //                          exported entry points and the class info of every class
-//   rate <hz> <block>      sample rate and block size (default 48000 512)
+//   rate <hz> <block>      prepare again with a sample rate and block size
+//                          (default 48000 512); "rate 0 0" prepares with both 0,
+//                          as a host's stress test does, and runs no blocks
+//   release                release the plug-in's resources (releaseResources);
+//                          "rate" prepares it again
 //   tempo <bpm>            host tempo
 //   sig <num> <den>        host time signature
 //   play | stop            host transport
@@ -17,14 +22,36 @@
 //   run <blocks>           process blocks and print their MIDI output
 //   bars <bars>            run as many blocks as the bars take at the current
 //                          tempo and time signature
+//   processing on|off      a second thread calls processBlock at the pace of
+//                          the blocks, as a host's audio thread does, until
+//                          "processing off", which prints
+//                          "processing <blocks> <MIDI events>"; the transport,
+//                          run and bars wait for "processing off"
 //   save <file>            write the plug-in's state chunk to a file: the bytes
 //                          the component's IComponent::getState gives the host
 //   load <file>            hand a file's bytes to the component's
 //                          IComponent::setState (and the edit controller's
 //                          setComponentState), as a host restores a project
+//   editor-open            create the plug-in's editor, put it in a bare window
+//                          at the top left of the screen, show it and run the
+//                          message loop until it is painted; prints
+//                          "editor-open <w> <h> painted <ms>"
+//   editor-size <w> <h>    resize the editor from the host's side, as a host
+//                          does when its window is dragged, and wait for the
+//                          paint; prints the size the plug-in accepted
+//   pump <ms>              run the message loop
+//   screenshot <file.png>  the window's pixels as the X server shows them,
+//                          written as PNG; prints "screenshot <file> <w> <h>
+//                          <number of colours>"
+//   pixel <x> <y>          prints "pixel <x> <y> <RRGGBB>" as the server shows it
+//   click <x> <y>          a left-button press and release at window coordinates
+//                          through the XTest extension, so the events reach the
+//                          plug-in's own window as a user's click does
+//   editor-close           delete the editor and its window
 // Every MIDI event prints as: "midi <block> <offset> <absolute sample> <hex bytes>".
 // Every transport command prints as: "transport <block> <command> <beats>...", the
 // block being the next one to run, so the output shows what came out when.
+// The editor commands need an X display ($DISPLAY) with the XTest extension.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,9 +61,17 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/base/ipluginbase.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include "XDisplay.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -250,6 +285,159 @@ int classInfo(const juce::File& bundle)
     return status;
 }
 
+// The window a host opens for a plug-in's editor: a bare top-level window
+// (no title bar, so window coordinates are the editor's) at the top left of
+// the screen, sized to the editor and following it when the plug-in resizes
+// itself.
+class EditorWindow final : public juce::Component, private juce::ComponentListener {
+public:
+    explicit EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> content) : editor(std::move(content))
+    {
+        setOpaque(true);
+        addAndMakeVisible(*editor);
+        editor->addComponentListener(this);
+        setBounds(0, 0, editor->getWidth(), editor->getHeight());
+        addToDesktop(0);
+        setVisible(true);
+    }
+
+    ~EditorWindow() override
+    {
+        editor->removeComponentListener(this);
+        removeFromDesktop();
+        editor.reset();
+    }
+
+    juce::AudioProcessorEditor& content() { return *editor; }
+
+    unsigned long windowId() const
+    {
+        auto* peer = getPeer();
+        return peer != nullptr ? static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle())) : 0;
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+
+private:
+    void componentMovedOrResized(juce::Component& c, bool, bool wasResized) override
+    {
+        if (wasResized)
+            setSize(c.getWidth(), c.getHeight());
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+void pumpMessages(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(juce::jmax(1, milliseconds));
+}
+
+bool oneColour(const hostcheck::WindowPixels& pixels)
+{
+    return std::all_of(pixels.argb.begin(), pixels.argb.end(),
+                       [first = pixels.argb.empty() ? 0u : pixels.argb.front()](std::uint32_t p) { return p == first; });
+}
+
+std::size_t colourCount(const hostcheck::WindowPixels& pixels)
+{
+    std::vector<std::uint32_t> sorted = pixels.argb;
+    std::sort(sorted.begin(), sorted.end());
+    return static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+}
+
+// Runs the message loop until the window shows the editor at its present
+// size, painted (more than one colour) and at rest (the same pixels 40 ms
+// later). The time from `start` to the first painted picture, in ms; below 0
+// when the editor did not come to rest within 10 s.
+double waitForPaint(EditorWindow& window, const hostcheck::XDisplay& display, double start)
+{
+    constexpr double timeoutMs = 10000.0;
+    const double called = nowMs();
+    double firstPaint = -1.0;
+    hostcheck::WindowPixels previous;
+    while (nowMs() - called < timeoutMs) {
+        pumpMessages(firstPaint < 0.0 ? 5 : 40);
+        hostcheck::WindowPixels pixels;
+        if (!display.capture(window.windowId(), pixels) || pixels.width != window.getWidth()
+            || pixels.height != window.getHeight() || oneColour(pixels))
+            continue;
+        if (firstPaint < 0.0)
+            firstPaint = nowMs() - start;
+        else if (pixels.width == previous.width && pixels.height == previous.height && pixels.argb == previous.argb)
+            return firstPaint;
+        previous = std::move(pixels);
+    }
+    return -1.0;
+}
+
+bool writePng(const hostcheck::WindowPixels& pixels, const juce::File& file)
+{
+    juce::Image image(juce::Image::RGB, pixels.width, pixels.height, false);
+    {
+        const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                data.setPixelColour(x, y, juce::Colour(pixels.at(x, y)));
+    }
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+// A second thread that calls processBlock at the pace of the blocks, as a
+// host's audio thread does, while the message thread goes on with the script.
+class BackgroundProcessing {
+public:
+    BackgroundProcessing(juce::AudioPluginInstance& plugin, ScriptedPlayHead& head, double rate, int block)
+        : thread([this, &plugin, &head, rate, block] { run(plugin, head, rate, block); })
+    {
+    }
+
+    ~BackgroundProcessing() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::int64_t blocks() const { return blockCount.load(); }
+    std::int64_t events() const { return eventCount.load(); }
+
+private:
+    void run(juce::AudioPluginInstance& plugin, ScriptedPlayHead& head, double rate, int block)
+    {
+        juce::AudioBuffer<float> audio(juce::jmax(1, juce::jmax(plugin.getTotalNumInputChannels(),
+                                                                plugin.getTotalNumOutputChannels())),
+                                       block);
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::duration<double>(block / rate);
+        auto due = std::chrono::steady_clock::now();
+        while (!stopping) {
+            audio.clear();
+            midi.clear();
+            plugin.processBlock(audio, midi);
+            eventCount += midi.getNumEvents();
+            ++blockCount;
+            head.advance(block, rate);
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(due);
+        }
+    }
+
+    std::atomic<bool> stopping{false};
+    std::atomic<std::int64_t> blockCount{0};
+    std::atomic<std::int64_t> eventCount{0};
+    std::thread thread;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -286,8 +474,12 @@ int main(int argc, char** argv)
         args.add("describe");
 
     int64_t blockIndex = 0;
+    bool prepared = true; // prepared at a rate that runs blocks
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
+    std::unique_ptr<BackgroundProcessing> processing;
+    hostcheck::XDisplay display;
+    std::unique_ptr<EditorWindow> editorWindow; // after the instance: closed before it goes
 
     auto need = [&](int i, int n) { return i + n < args.size(); };
     auto transport = [&](const juce::String& what) {
@@ -309,8 +501,21 @@ int main(int argc, char** argv)
             playHead.advance(blockSize, sampleRate);
         }
     };
+    // The pixels of the editor's window as the server shows them now.
+    auto capture = [&](hostcheck::WindowPixels& pixels) {
+        return editorWindow != nullptr && display.capture(editorWindow->windowId(), pixels);
+    };
+    // Commands that move the play head or process on the message thread wait
+    // until no other thread processes.
+    static const juce::StringArray playHeadCommands{"rate", "release", "tempo", "sig", "play", "stop",
+                                                    "seek", "loop", "noloop", "run", "bars"};
+    static const juce::StringArray windowCommands{"editor-size", "pump", "screenshot", "pixel", "click", "editor-close"};
     for (int i = 0; i < args.size(); ++i) {
         const auto cmd = args[i];
+        if (processing != nullptr && playHeadCommands.contains(cmd))
+            return fail(cmd + " while processing on another thread: \"processing off\" first");
+        if (editorWindow == nullptr && windowCommands.contains(cmd))
+            return fail(cmd + " needs an open editor");
         if (cmd == "describe") {
             describe(*types[0], *instance);
         } else if (cmd == "classinfo") {
@@ -319,10 +524,15 @@ int main(int argc, char** argv)
         } else if (cmd == "rate" && need(i, 2)) {
             sampleRate = args[++i].getDoubleValue();
             blockSize = args[++i].getIntValue();
-            if (sampleRate <= 0 || blockSize <= 0)
+            const bool stress = sampleRate == 0.0 && blockSize == 0;
+            if (!stress && (sampleRate <= 0 || blockSize <= 0))
                 return fail("bad rate");
             instance->releaseResources();
             instance->prepareToPlay(sampleRate, blockSize);
+            prepared = !stress;
+        } else if (cmd == "release") {
+            instance->releaseResources();
+            prepared = false;
         } else if (cmd == "tempo" && need(i, 1)) {
             playHead.bpm = args[++i].getDoubleValue();
         } else if (cmd == "sig" && need(i, 2)) {
@@ -346,6 +556,8 @@ int main(int argc, char** argv)
         } else if (cmd == "noloop") {
             playHead.looping = false;
             transport("noloop");
+        } else if ((cmd == "run" || cmd == "bars") && !prepared) {
+            return fail(cmd + " needs the plug-in prepared at a sample rate and block size above 0");
         } else if (cmd == "run" && need(i, 1)) {
             runBlocks(juce::jmax(0, args[++i].getIntValue()));
         } else if (cmd == "bars" && need(i, 1)) {
@@ -354,6 +566,19 @@ int main(int argc, char** argv)
             if (!(beats >= 0.0) || !(blockBeats > 0.0))
                 return fail("bars needs a tempo above 0");
             runBlocks(static_cast<int64_t>(std::ceil(beats / blockBeats - 1e-9)));
+        } else if (cmd == "processing" && need(i, 1)) {
+            const auto what = args[++i];
+            if (what == "on" && processing == nullptr) {
+                if (!prepared)
+                    return fail("processing needs the plug-in prepared at a sample rate and block size above 0");
+                processing = std::make_unique<BackgroundProcessing>(*instance, playHead, sampleRate, blockSize);
+            } else if (what == "off" && processing != nullptr) {
+                processing->stop();
+                std::cout << "processing " << processing->blocks() << " " << processing->events() << "\n";
+                processing.reset();
+            } else {
+                return fail("processing is already " + what);
+            }
         } else if (cmd == "save" && need(i, 1)) {
             juce::MemoryBlock state;
             if (!saveComponentState(*instance, state))
@@ -369,11 +594,76 @@ int main(int argc, char** argv)
                 return fail("could not read " + f.getFullPathName());
             loadComponentState(*instance, state);
             std::cout << "loaded " << state.getSize() << " bytes\n";
+        } else if (cmd == "editor-open") {
+            if (editorWindow != nullptr)
+                return fail("the editor is already open");
+            if (const auto problem = display.open(); !problem.empty())
+                return fail(juce::String(problem));
+            if (!instance->hasEditor())
+                return fail("the plug-in has no editor");
+            const double start = nowMs();
+            std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+            if (editor == nullptr)
+                return fail("the plug-in made no editor");
+            editorWindow = std::make_unique<EditorWindow>(std::move(editor));
+            const double painted = waitForPaint(*editorWindow, display, start);
+            if (painted < 0.0)
+                return fail("the editor was not painted");
+            std::cout << "editor-open " << editorWindow->getWidth() << " " << editorWindow->getHeight()
+                      << " painted " << juce::roundToInt(painted) << "\n";
+        } else if (cmd == "editor-size" && need(i, 2)) {
+            const int w = args[++i].getIntValue();
+            const int h = args[++i].getIntValue();
+            editorWindow->content().setSize(w, h);
+            if (waitForPaint(*editorWindow, display, nowMs()) < 0.0)
+                return fail("the editor was not painted at its new size");
+            std::cout << "editor-size " << editorWindow->getWidth() << " " << editorWindow->getHeight() << "\n";
+        } else if (cmd == "pump" && need(i, 1)) {
+            pumpMessages(args[++i].getIntValue());
+        } else if (cmd == "screenshot" && need(i, 1)) {
+            hostcheck::WindowPixels pixels;
+            if (!capture(pixels))
+                return fail("the editor's window cannot be read");
+            const juce::File f = juce::File::getCurrentWorkingDirectory().getChildFile(args[++i]);
+            if (!writePng(pixels, f))
+                return fail("could not write " + f.getFullPathName());
+            std::cout << "screenshot " << f.getFullPathName() << " " << pixels.width << " " << pixels.height << " "
+                      << colourCount(pixels) << "\n";
+        } else if (cmd == "pixel" && need(i, 2)) {
+            const int x = args[++i].getIntValue();
+            const int y = args[++i].getIntValue();
+            hostcheck::WindowPixels pixels;
+            if (!capture(pixels))
+                return fail("the editor's window cannot be read");
+            if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height)
+                return fail("no pixel at " + juce::String(x) + " " + juce::String(y));
+            std::cout << "pixel " << x << " " << y << " "
+                      << juce::String::toHexString(int(pixels.at(x, y) & 0xFFFFFFu)).paddedLeft('0', 6).toUpperCase()
+                      << "\n";
+        } else if (cmd == "click" && need(i, 2)) {
+            const int x = args[++i].getIntValue();
+            const int y = args[++i].getIntValue();
+            if (!display.movePointer(editorWindow->windowId(), x, y))
+                return fail("cannot move the pointer");
+            // The pointer arrives, rests, presses and lets go, with the
+            // message loop running in between as it does under a user's hand.
+            pumpMessages(50);
+            display.leftButton(true);
+            pumpMessages(50);
+            display.leftButton(false);
+            pumpMessages(50);
+            std::cout << "click " << x << " " << y << "\n";
+        } else if (cmd == "editor-close") {
+            editorWindow.reset();
+            pumpMessages(20);
+            std::cout << "editor-close\n";
         } else {
             return fail("unknown or incomplete command: " + cmd);
         }
     }
 
+    editorWindow.reset();
+    processing.reset();
     instance->releaseResources();
     instance.reset();
     std::cout.flush();
