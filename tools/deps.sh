@@ -11,6 +11,7 @@ packages=(
     python3-mido  # an independent Standard MIDI File reader and writer for the file tests
     jq  # an independent JSON reader for the writer tests
     xvfb xauth fonts-dejavu-core  # a display for the interface tests that open windows, menus or tooltips
+    libx11-dev libxtst-dev  # hostcheck reads its editor window's pixels and clicks it through XTest
 )
 
 missing=()

@@ -294,6 +294,9 @@ public:
     // Snaps to the nearest step (ties to the smaller), stores it, shows it on
     // the scale button and lays the window out anew at that scale.
     void setUiScale(int percent);
+    // The host's scale for the window (a VST3 host hands over its display's
+    // scale after the editor is made); the interface scale applies on top.
+    void setScaleFactor(float newScale) override;
     // The stored "uiScale" clamped to 75..200; 100 when the file cannot be read.
     int storedUiScale();
     // The remembered export folder when it still exists, else empty.
@@ -362,6 +365,7 @@ public:
     std::optional<Clip> playStyleBase;
     std::optional<Clip> playStyleResult;
     std::int32_t uiScalePercent = 100;
+    float hostScale = 1.0f; // the host's scale for the window, under the interface scale
     bool poolReady = false;
     bool regenPending = false;
     std::uint8_t regenLayer = 1;

@@ -90,7 +90,7 @@ void QuorvandelEditor::setUiScale(int percent)
     }
 
     uiScaleButton.setButtonText(percentText(step));
-    setScaleFactor(static_cast<float>(step) / 100.0f);
+    juce::AudioProcessorEditor::setScaleFactor(hostScale * static_cast<float>(step) / 100.0f);
     setResizeLimits(kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
     // One pixel wider and back, so that everything is laid out at the new scale.
     if (getWidth() > 0 && getHeight() > 0) {
@@ -98,6 +98,12 @@ void QuorvandelEditor::setUiScale(int percent)
         setBounds(bounds.withWidth(bounds.getWidth() + 1));
         setBounds(bounds);
     }
+}
+
+void QuorvandelEditor::setScaleFactor(float newScale)
+{
+    hostScale = std::isfinite(newScale) && newScale > 0.0f ? newScale : 1.0f;
+    juce::AudioProcessorEditor::setScaleFactor(hostScale * static_cast<float>(uiScalePercent) / 100.0f);
 }
 
 juce::PopupMenu QuorvandelEditor::buildScaleMenu() const

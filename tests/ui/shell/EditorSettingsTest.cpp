@@ -52,6 +52,23 @@ TEST_F(EditorSettingsTest, TheStoredScaleSnapsToAStepAndIsWrittenBack)
     }
 }
 
+TEST_F(EditorSettingsTest, TheHostsScaleCarriesTheInterfaceScale)
+{
+    // A VST3 host hands over its display's scale right after the editor is
+    // made; the stored interface scale must survive it.
+    QuorvandelEditor::openSettingsFile()->setValue("uiScale", 125);
+    reopen();
+    editor->setScaleFactor(1.0f);
+    EXPECT_EQ(editor->getTransform(), juce::AffineTransform::scale(1.25f));
+    editor->setScaleFactor(2.0f);
+    EXPECT_EQ(editor->getTransform(), juce::AffineTransform::scale(2.5f));
+    editor->setUiScale(150);
+    EXPECT_EQ(editor->getTransform(), juce::AffineTransform::scale(3.0f));
+    editor->setScaleFactor(0.0f); // not a scale: taken as 1
+    EXPECT_EQ(editor->getTransform(), juce::AffineTransform::scale(1.5f));
+    EXPECT_EQ(storedScale(), 150);
+}
+
 TEST_F(EditorSettingsTest, AFileThatIsNotSettingsIsLeftAsItWas)
 {
     const juce::String garbage = "not a settings file {\"uiScale\": 150}";
