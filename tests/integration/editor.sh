@@ -93,8 +93,8 @@ expect_shot() { # <file> <w> <h>: a PNG of that size in more than one colour
     [ "$(png_size "$1")" = "$2 $3" ] || fail "$1 is $(png_size "$1"), not $2 x $3"
     [ "$(awk '{ print $5 }' <<<"$line")" -gt 100 ] || fail "$1 is (nearly) one colour: $line"
 }
-note_ons() { # the note-on lines of hostcheck's output, as "<channel> <pitch>"
-    awk '$1 == "midi" && $5 ~ /^9/ && $7 != "00" { print strtonum("0x" substr($5, 2)) + 1, $6 }'
+note_ons() { # the note-ons (velocity above 0) of hostcheck's output, as "<status> <pitch>" in hex
+    awk '$1 == "midi" && $5 ~ /^9/ && $7 != "00" { print $5, $6 }'
 }
 
 # Checks whose click targets or views are not built yet: named at the end,
@@ -189,7 +189,7 @@ import json, sys
 state = json.loads(sys.argv[1])
 channels = state["mix"]["channels"]
 layers = ["Bass", "Chords", "Arp", "Melody"]
-played = {int(line.split()[0]) for line in sys.argv[2].splitlines()}
+played = {int(line.split()[0], 16) % 16 + 1 for line in sys.argv[2].splitlines()}
 routed = {channels[i] for i, name in enumerate(layers) if name in state["project"]["clips"]}
 due = {channels[i] for i, name in enumerate(layers)
        if any(0 <= n[0] < 7.5 for n in state["project"]["clips"].get(name, {}).get("notes", []))}
