@@ -36,6 +36,9 @@ endif()
 # plug-in's shared code as tests/processor/ does.
 target_include_directories(qv_gallery_scenes PRIVATE $<TARGET_PROPERTY:Quorvandel,INCLUDE_DIRECTORIES>)
 target_link_libraries(qv_gallery_scenes PUBLIC Quorvandel)
+# The scenes of the editor after a Compose compose their loop from a fixed
+# seed as composecheck does.
+target_link_libraries(qv_gallery_scenes PUBLIC qv_composecheck)
 
 # The class info names the VST3 SDK generation the module is made for; the
 # bundled SDK headers carry an older string, so it is set here.
