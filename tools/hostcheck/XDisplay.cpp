@@ -88,8 +88,7 @@ bool XDisplay::capture(unsigned long window, WindowPixels& out) const
         for (int x = 0; x < out.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             out.argb[out.index(x, y)] = 0xFF000000u | channel(p, image->red_mask) << 16
-                                                                     | channel(p, image->green_mask) << 8
-                                                                     | channel(p, image->blue_mask);
+                                        | channel(p, image->green_mask) << 8 | channel(p, image->blue_mask);
         }
     XDestroyImage(image);
     return true;
