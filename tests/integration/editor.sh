@@ -17,8 +17,6 @@
 # - Compose and undo through clicks: the Compose button gives four clips whose
 #   note-ons come out on the layers' routing channels within two bars; the
 #   undo button brings the empty loop back (no note-on in the next two bars).
-#   These need the control bar laid out (its undo button drawn at
-#   (1194, 50)).
 # - A Part-role state shows the Part view across the window (painted once the
 #   view paints more than its background).
 # Checks whose target is not built yet are named and the test reports a skip
@@ -166,25 +164,21 @@ grep -q '^editor-open 1600 1075 ' "$work/scaled.txt" || fail "a stored 125 % did
 
 # ---- Compose, then undo, through clicks.
 out="$work/clicks.txt"
-hc editor-open pixel 1194 50 click 640 111 pump 300 screenshot "$shots/hub-composed-1280.png" \
+hc editor-open click 640 111 pump 300 screenshot "$shots/hub-composed-1280.png" \
     editor-size 1120 760 screenshot "$shots/hub-composed-1120.png" editor-size 1280 860 \
     save "$work/composed.chunk" tempo 120 play bars 2 stop \
     click 1194 50 pump 300 save "$work/undone.chunk" seek 0 play bars 2 stop editor-close >"$out"
-if [ "$(field pixel 4 <"$out")" = "050507" ]; then
-    not_there+=("the control bar draws no undo button at (1194, 50) yet (the Compose dock hangs elsewhere):
-  the Compose and undo clicks are not checked")
-else
-    composed=$(chunk "$work/composed.chunk")
-    jq -e '.project.clips | keys == ["Arp", "Bass", "Chords", "Melody"]' >/dev/null <<<"$composed" ||
-        fail "the Compose click did not give four clips: $(jq -c '.project.clips | keys' <<<"$composed")"
-    expect_shot "$shots/hub-composed-1280.png" 1280 860
-    expect_shot "$shots/hub-composed-1120.png" 1120 760
-    first=$(sed -n '/^click 640 111$/,/^click 1194 50$/p' "$out" | note_ons)
-    second=$(sed -n '/^click 1194 50$/,$p' "$out" | note_ons)
-    [ -n "$first" ] || fail "no note-on within two bars of the Compose click"
-    # Every layer with a note starting in the first two bars plays on its
-    # routing channel, and nothing plays on another channel.
-    /usr/bin/python3 -c '
+composed=$(chunk "$work/composed.chunk")
+jq -e '.project.clips | keys == ["Arp", "Bass", "Chords", "Melody"]' >/dev/null <<<"$composed" ||
+    fail "the Compose click did not give four clips: $(jq -c '.project.clips | keys' <<<"$composed")"
+expect_shot "$shots/hub-composed-1280.png" 1280 860
+expect_shot "$shots/hub-composed-1120.png" 1120 760
+first=$(sed -n '/^click 640 111$/,/^click 1194 50$/p' "$out" | note_ons)
+second=$(sed -n '/^click 1194 50$/,$p' "$out" | note_ons)
+[ -n "$first" ] || fail "no note-on within two bars of the Compose click"
+# Every layer with a note starting in the first two bars plays on its
+# routing channel, and nothing plays on another channel.
+/usr/bin/python3 -c '
 import json, sys
 state = json.loads(sys.argv[1])
 channels = state["mix"]["channels"]
@@ -196,10 +190,9 @@ due = {channels[i] for i, name in enumerate(layers)
 if not played <= routed or not due <= played:
     sys.exit(f"note-on channels {sorted(played)}; routed {sorted(routed)}, due {sorted(due)}")
 ' "$composed" "$first" || fail "the note-ons are not on the composed layers' routing channels"
-    jq -e '.project.clips == {}' >/dev/null <<<"$(chunk "$work/undone.chunk")" ||
-        fail "the undo click did not bring back the empty loop"
-    [ -z "$second" ] || fail "note-ons after the undo click: $second"
-fi
+jq -e '.project.clips == {}' >/dev/null <<<"$(chunk "$work/undone.chunk")" ||
+    fail "the undo click did not bring back the empty loop"
+[ -z "$second" ] || fail "note-ons after the undo click: $second"
 
 # ---- A Part role shows the Part view.
 jq '.part.role = "Bass"' "$fixture" >"$work/part.json"
