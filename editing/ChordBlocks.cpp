@@ -372,6 +372,22 @@ ChordBlockEdit removeChordBlock(const std::vector<ChordBlock>& blocks, int32_t i
     return finishChordBlocks(blocks, std::move(out), clipLength);
 }
 
+ChordBlockEdit removeChordBlocks(const std::vector<ChordBlock>& blocks, std::vector<int32_t> indices, bool closeGaps,
+                                 double clipLength)
+{
+    ChordBlockEdit edit = refuse(blocks);
+    std::sort(indices.begin(), indices.end());
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        if (!indexIn(edit.blocks, *it))
+            continue;
+        ChordBlockEdit step = removeChordBlock(edit.blocks, *it, closeGaps, clipLength);
+        edit.changed = edit.changed || step.changed;
+        edit.dropped += step.dropped;
+        edit.blocks = std::move(step.blocks);
+    }
+    return edit;
+}
+
 ChordBlockEdit resizeChordBlock(const std::vector<ChordBlock>& blocks, int32_t index, double newLength,
                                 double clipLength)
 {

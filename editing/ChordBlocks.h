@@ -60,6 +60,12 @@ ChordBlockEdit insertChordBlock(const std::vector<ChordBlock>& blocks, int32_t i
 ChordBlockEdit removeChordBlock(const std::vector<ChordBlock>& blocks, int32_t index, bool closeGap,
                                 double clipLength);
 
+// Takes out several blocks, from the highest index down so the lower ones
+// keep their place; an index outside the list as it stands by then is
+// skipped. No indices: no change.
+ChordBlockEdit removeChordBlocks(const std::vector<ChordBlock>& blocks, std::vector<int32_t> indices, bool closeGaps,
+                                 double clipLength);
+
 // Sets a block's length (at least 1 beat); its successor starts where it now
 // ends and keeps its end, and keeps at least a beat where there is room.
 ChordBlockEdit resizeChordBlock(const std::vector<ChordBlock>& blocks, int32_t index, double newLength,

@@ -61,9 +61,42 @@ void AuditionSlots::drain(AuditionQueue& queue, BlockEvents& out) noexcept
             }
         }
         out.append({0, kOrderNoteOn, e.status, e.data1, e.data2});
+        const auto channel = static_cast<uint8_t>(e.status & 0x0F);
         if (slot != nullptr)
-            *slot = {static_cast<uint8_t>(e.status & 0x0F), e.data1, e.duration, true};
+            *slot = {channel, e.data1, e.duration, true};
+
+        // A note-on without its own note-off is held until one goes out; a
+        // timed one belongs to its slot.
+        const int kind = e.status & 0xF0;
+        if (kind == 0x90 && e.data2 > 0)
+            hold(channel, e.data1, e.duration <= 0);
+        else if (kind == 0x80 || kind == 0x90)
+            hold(channel, e.data1, false);
     });
+}
+
+void AuditionSlots::hold(uint8_t channel, uint8_t note, bool on) noexcept
+{
+    auto& notes = held_[channel & 0x0F];
+    const size_t bit = note & 0x7F;
+    if (notes.test(bit) == on)
+        return;
+    notes.set(bit, on);
+    heldCount_ += on ? 1 : -1;
+}
+
+bool AuditionSlots::releaseHeld(BlockEvents& out) noexcept
+{
+    for (uint8_t c = 0; c < 16 && heldCount_ > 0; ++c)
+        for (uint8_t n = 0; n < 128; ++n) {
+            if (!held_[c].test(n))
+                continue;
+            if (!out.append({0, kOrderNoteOff, static_cast<uint8_t>(0x80 | c), n, 0}))
+                return false; // the rest next block
+            held_[c].reset(n);
+            --heldCount_;
+        }
+    return heldCount_ == 0;
 }
 
 void AuditionSlots::countDown(BlockEvents& out, int32_t n) noexcept

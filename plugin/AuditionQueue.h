@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 
 namespace qv::engine {
@@ -68,8 +69,9 @@ struct AuditionSlot {
     bool active = false;
 };
 
-// The 16 countdowns of automatic audition note-offs. Audio thread only
-// (and prepareToPlay while processing is stopped).
+// The 16 countdowns of automatic audition note-offs, and the notes sent
+// without one that no note-off has ended yet (a key or a chord held in the
+// editor). Audio thread only (and prepareToPlay while processing is stopped).
 class AuditionSlots {
 public:
     static constexpr int32_t kSlots = 16;
@@ -77,15 +79,22 @@ public:
     // Sends every waiting event at sample 0 and gives each one with a duration
     // a slot. When all slots are busy, the slot with the least time left ends
     // first (its note-off goes out just ahead of the new message) and takes
-    // the new note, so no audition note is left without its note-off.
+    // the new note, so no audition note is left without its note-off. A
+    // note-on without a duration is held until a note-off for it goes out.
     void drain(AuditionQueue& queue, BlockEvents& out) noexcept;
+
+    // Sends a note-off at sample 0 for every held note, as far as there is
+    // room; the notes that did not fit stay held. True when none is left.
+    bool releaseHeld(BlockEvents& out) noexcept;
+    int32_t heldCount() const noexcept { return heldCount_; }
 
     // Counts every busy slot down by one block of n samples; a slot that runs
     // out inside the block sends its note-off at that sample and becomes free.
     void countDown(BlockEvents& out, int32_t n) noexcept;
 
-    // Frees every slot without sending anything; calls `sounding` with the
-    // channel and note of each slot that was busy.
+    // Frees every slot and forgets the held notes without sending anything;
+    // calls `sounding` with the channel and note of each busy slot and each
+    // held note.
     template <typename Sounding>
     void clear(Sounding&& sounding) noexcept
     {
@@ -94,17 +103,31 @@ public:
                 sounding(s.channel, s.note);
             s = {};
         }
+        for (uint8_t c = 0; c < 16 && heldCount_ > 0; ++c)
+            for (uint8_t n = 0; n < 128; ++n)
+                if (held_[c].test(n))
+                    sounding(c, n);
+        held_ = {};
+        heldCount_ = 0;
     }
 
     const std::array<AuditionSlot, kSlots>& slots() const noexcept { return slots_; }
 
 private:
+    void hold(uint8_t channel, uint8_t note, bool on) noexcept;
+
     std::array<AuditionSlot, kSlots> slots_{};
+    std::array<std::bitset<128>, 16> held_{}; // per channel, bit n = note n
+    int32_t heldCount_ = 0;
 };
 
+// Held audition notes one block ends when asked to; more wait for the next.
+inline constexpr int32_t kHeldReleaseRoom = 32;
+
 // Most messages one block's audition step can send: every waiting event, a
-// note-off for each slot taken over, and a note-off from every slot.
+// note-off for each slot taken over, a note-off from every slot, and the
+// room for ending held notes.
 inline constexpr int32_t kAuditionEventCapacity =
-    2 * (AuditionQueue::kCapacity - 1) + AuditionSlots::kSlots;
+    2 * (AuditionQueue::kCapacity - 1) + AuditionSlots::kSlots + kHeldReleaseRoom;
 
 } // namespace qv::engine

@@ -211,9 +211,15 @@ const BlockOutput& BlockEngine::process(const LoopView& loop, const HostPosition
     out_.events = events.added();
     out_.overflow = events.overflow;
 
+    // The request is read before the queue, so that what was queued ahead of
+    // it (the editor's own note-offs) is sent first.
+    if (releaseRequested_.exchange(false, std::memory_order_acquire))
+        releasing_ = true;
     BlockEvents audition(auditionBuffer_.data(), kAuditionEventCapacity);
     slots_.drain(queue_, audition);
     slots_.countDown(audition, n);
+    if (releasing_ && slots_.releaseHeld(audition))
+        releasing_ = false;
     out_.audition = audition.added();
     return out_;
 }

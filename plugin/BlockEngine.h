@@ -15,6 +15,7 @@
 #include "plugin/MidiScheduler.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -103,6 +104,11 @@ public:
     // Queues an audition message for the next block; dropped when 63 wait.
     bool pushAudition(const AuditionEvent& event) noexcept { return queue_.push(event); }
 
+    // Asks the next block to end every audition note still held (sent
+    // without a note-off of its own, and none sent since), after the messages
+    // queued before this call: for the editor going away.
+    void requestAuditionRelease() noexcept { releaseRequested_.store(true, std::memory_order_release); }
+
     // ---- Audio thread --------------------------------------------------------
 
     // One block of n samples. The result stays valid until the next call.
@@ -130,6 +136,8 @@ private:
     std::array<MidiEvent, kAuditionEventCapacity> auditionBuffer_{};
     AuditionQueue queue_;
     AuditionSlots slots_;
+    std::atomic<bool> releaseRequested_{false};
+    bool releasing_ = false; // held audition notes are being ended (audio thread)
 
     const void* cachedLoop_ = nullptr;
     std::span<const MidiEvent> setup_;

@@ -125,6 +125,10 @@ public:
     // note-off after a number of samples) for the start of the next block;
     // dropped when 63 wait. Whether to audition at all is the caller's choice.
     void pushAuditionEvent(const AuditionEvent& event) noexcept { blockEngine->pushAudition(event); }
+    // The editor is going: the next block ends every audition note still
+    // sounding without a note-off of its own, after the messages queued
+    // before this call (the editor's own note-offs).
+    void releaseHeldAuditions() noexcept { blockEngine->requestAuditionRelease(); }
 
     // The sample rate of the last prepareToPlay (44100 before the first).
     double getPlaybackSampleRate() const noexcept { return blockEngine->sampleRate(); }

@@ -260,6 +260,39 @@ TEST(ChordBlocks, RemoveLeavesOrClosesTheGap)
     }
 }
 
+TEST(ChordBlocks, RemovingSeveralTakesTheHighestFirst)
+{
+    const std::vector<ChordBlock> abc{chordBlock(0, 4, 0), chordBlock(4, 4, 5), chordBlock(8, 4, 7)};
+    struct Case {
+        std::vector<int32_t> indices;
+        bool closeGaps;
+        std::vector<double> spans;
+        std::vector<int> roots;
+    };
+    const Case cases[] = {
+        {{0, 2}, true, {0, 4}, {5}},
+        {{2, 0}, false, {4, 4}, {5}},
+        {{0, 1}, true, {0, 4}, {7}},
+        {{1, 9, -1}, true, {0, 4, 4, 4}, {0, 7}}, // indices outside the list are skipped
+        {{0, 1, 2}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const ChordBlockEdit e = removeChordBlocks(abc, c.indices, c.closeGaps, 12.0);
+        EXPECT_TRUE(e.changed);
+        EXPECT_EQ(spans(e.blocks), c.spans) << ::testing::PrintToString(c.indices);
+        std::vector<int> roots;
+        for (const ChordBlock& b : e.blocks)
+            roots.push_back(b.root);
+        EXPECT_EQ(roots, c.roots) << ::testing::PrintToString(c.indices);
+    }
+    for (const std::vector<int32_t>& none : {std::vector<int32_t>{}, std::vector<int32_t>{3, 7}}) {
+        const ChordBlockEdit e = removeChordBlocks(abc, none, true, 12.0);
+        EXPECT_FALSE(e.changed);
+        EXPECT_EQ(e.blocks, abc);
+        EXPECT_EQ(e.dropped, 0);
+    }
+}
+
 TEST(ChordBlocks, ResizeKeepsTheSuccessorsEnd)
 {
     const std::vector<ChordBlock> list{chordBlock(0, 2, 0), chordBlock(2, 2, 5)};

@@ -73,11 +73,19 @@ ClipEditorHost::ClipEditorHost()
             onFormText(text);
     };
 
+    palette.onChordAudition = [this](const theory::ChordSpec& chord, bool down) { auditionChord(chord, down); };
+    palette.onToolbarAction = [this](ChordToolbarAction action) { chordTool(action); };
+
     view.onEdited = [this] { commitEdit(); };
     view.onKeyboardNote = [this](int pitch, int velocity, bool noteOn) {
         if (onAuditionNote)
             onAuditionNote(pitch, velocity, noteOn);
     };
+    view.onAuditionChord = [this](const theory::ChordSpec& chord, bool down) { auditionChord(chord, down); };
+    view.onBlocksEdited = [this](const std::vector<editor::ChordBlock>& edited, int dropped) {
+        applyChordEdit(edited, dropped);
+    };
+    view.onChordSelectionChanged = [this](const std::vector<int>&) { refreshChordTools(); };
     view.onLockSelection = [this](bool lock) { lockNotes(lock, false); };
     view.onLockClip = [this](bool lock) { lockNotes(lock, true); };
     view.grid.layerClips = [this] {
@@ -90,7 +98,13 @@ ClipEditorHost::ClipEditorHost()
     addChildComponent(view);
 }
 
-ClipEditorHost::~ClipEditorHost() = default;
+ClipEditorHost::~ClipEditorHost()
+{
+    // A tile still held reports its release when the palette goes, after the
+    // audition state declared below it is gone already.
+    palette.onChordAudition = nullptr;
+    palette.onToolbarAction = nullptr;
+}
 
 void ClipEditorHost::paint(juce::Graphics& g)
 {
@@ -171,10 +185,14 @@ void ClipEditorHost::openClip(LayerId layer, const std::array<OptionalClip, kNum
     view.beatsPerBar = std::max(0.001, barBeats);
     view.pushToolState();
 
-    // 7. What later refreshes read.
+    // 7. What later refreshes read; the magnet's targets (the view takes
+    // them with its tool state in step 9).
     key = root;
     scale = settings.scale;
     beatsPerBar = barBeats;
+    chordSpans = layer == LayerId::Chords ? std::vector<editor::ChordToneSpan>{}
+                                          : editor::chordToneSpans(*loopClips[kChords]);
+    view.magnetTargets = magnetTargets(loopClips, layer);
 
     // 8. Show the piano roll on the new clip, fitted.
     view.setVisible(true);
@@ -184,6 +202,8 @@ void ClipEditorHost::openClip(LayerId layer, const std::array<OptionalClip, kNum
     refreshStatus();
     resized();
     view.requestFit();
+    paletteKey = -1; // the palette takes the key at the next chord view refresh
+    refreshChordView();
     repaint();
 
     // 9.
@@ -195,6 +215,7 @@ void ClipEditorHost::openClip(LayerId layer, const std::array<OptionalClip, kNum
 void ClipEditorHost::commitEdit()
 {
     view.refresh();
+    refreshChordView();
     refreshStatus();
     if (clipOpen && onClipChanged)
         onClipChanged(openLayer, model.snapshot());

@@ -14,6 +14,10 @@
 
 #include "editing/BendEditOptions.h"
 #include "editing/DiceHost.h"
+#include "editing/ChordBlock.h"
+#include "editing/ChordBlocks.h"
+#include "editing/ChordEdit.h"
+#include "editing/ChordToneSpans.h"
 #include "editing/EditModel.h"
 #include "editing/NoteSelection.h"
 #include "editing/UndoHistory.h"
@@ -39,6 +43,11 @@
 #include <vector>
 
 namespace qv::ui {
+
+// The status line's report of an applied chord edit: chords rewritten and
+// locked notes kept, then the blocks lost at the clip end and the unknown
+// chords skipped when there are any.
+juce::String chordEditStatusText(const editor::ChordApplyStats& stats, int dropped);
 
 class ClipEditorHost : public juce::Component {
 public:
@@ -98,6 +107,32 @@ public:
     void applyShapeBend(const editor::BendEditOptions& options);
     // The dice: new notes for the selected ones as one undoable step.
     void regenerateNow();
+    // ---- The chord side: chord row, palette, chord edits, audition -------
+    // What the ruler's chord row and the palette show: the blocks of the
+    // Chords clip (editable only while Chords is open), the key, and the
+    // block selection carried over by block start.
+    void refreshChordView();
+    // The palette's custom chord from the first selected block, and the six
+    // toolbar buttons enabled by whether their operation would change anything.
+    void refreshChordTools();
+    // A palette toolbar action on the selected blocks (every block without a
+    // selection), applied as a chord edit.
+    void chordTool(ChordToolbarAction action);
+    // Applies a new block list to the Chords clip as one "Chord edit" command
+    // and reports the outcome in the status; `dropped` is the number of
+    // blocks the edit lost at the clip end.
+    void applyChordEdit(const std::vector<editor::ChordBlock>& newBlocks, int dropped);
+    // Sounds a chord (from root + 48, velocity 90) while pressed: at least
+    // 150 ms, at most 4000 ms. A press ends the chord that sounds.
+    void auditionChord(const theory::ChordSpec& chord, bool down);
+    // Note-offs for the sounding chord; cancels every stop scheduled before.
+    void stopAudition();
+    // Ends every audition note the clip editor holds: the chord and the
+    // keyboard's key. For the editor going away.
+    void endAuditions();
+    // The beats the piano roll's magnet pulls to: note starts of the other
+    // layers and both ends of the chord tone spans.
+    std::vector<double> magnetTargets(const LayerClips& clips, LayerId layer) const;
 
     // ---- Callbacks the editor installs ------------------------------------
     std::function<void(LayerId, const Clip&)> onClipChanged;            // after every committed edit
@@ -114,6 +149,8 @@ public:
     std::function<void(int letter, bool locked)> onLetterCurveLock;
     std::function<void(gen::FormPreset)> onFormPreset;
     std::function<void(const std::string&)> onFormText;
+    std::function<editor::ChordApplyContext()> chordApplyContextProvider; // what a chord edit needs
+    std::function<void(const editor::ChordApplyStats&)> onChordApplyStats; // after every applied chord edit
 
     DismissingCallOut shapeBendCallOut; // the shape-bend panel while it is open
 
@@ -124,6 +161,12 @@ public:
     MelodyShapeBar shapeBar;     // the melody form bar, shown in the loop view
     Clip chordsClip;             // the Chords clip as it was when the clip was opened
     ChordPalettePanel palette;   // shown in the loop view
+    std::vector<editor::ChordBlock> blocks;   // of the Chords layer, as last built while it was open
+    std::int32_t paletteKey = -1;             // the key last given to the palette; -1: none yet
+    theory::ScaleId paletteScale = 0;
+    std::vector<int> auditionPitches;         // the chord sounding, empty when idle
+    std::int32_t auditionGeneration = 0;      // raised by every press and stop; cancels scheduled stops
+    juce::uint32 auditionPressTime = 0;       // millisecond counter at the press
     PianoRollView view;
     ClipBar clipBar;             // shown at the right end of the idea bar
 
@@ -138,6 +181,7 @@ public:
     juce::String status;              // the last status text
     double beatsPerBar = 4.0;
     LayerClips loopClips = makeEmptyLayerClips(); // as opened; switched-off layers other than Chords empty
+    std::vector<editor::ChordToneSpan> chordSpans; // of the Chords clip; none while Chords is open
 
     bool layerOff = false;        // the open layer is switched off (the editor notes it)
     MelodyShapeState shapeState;  // the form state last given
@@ -152,6 +196,9 @@ private:
     void wireBendAndDice();
     // The dice and the shape bend take the opened loop and bend settings.
     void openBendAndDice(const SongSettings& settings, const engine::BendSettings& bend, uint32_t composeSeed);
+    // Runs `stopAudition` after the delay unless the host is gone or the
+    // audition moved on (another press or stop) by then.
+    void scheduleAuditionStop(int delayMs);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClipEditorHost)
 };

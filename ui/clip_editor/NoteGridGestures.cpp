@@ -49,10 +49,10 @@ bool zoomAbout(double& pixelsPerUnit, double& scroll, double lowest, double high
     return true;
 }
 
-// The chord drag texts are not understood yet, so the grid takes no drag.
-bool isChordDropText(const std::string&)
+// A chord tile's or a chord block's drag text.
+bool isChordDropText(const std::string& text)
 {
-    return false;
+    return chordgesture::parseDropPayload(text).kind != 0;
 }
 
 } // namespace

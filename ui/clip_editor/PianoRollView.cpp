@@ -241,6 +241,11 @@ PianoRollView::PianoRollView()
         if (onChordSelectionChanged)
             onChordSelectionChanged(indices);
     };
+    // Chords dragged over the grid land on the chord row.
+    grid.dropHighlight = [this](const std::string& text, double beat, bool copy) {
+        return ruler.chordDropHighlight(text, beat, copy);
+    };
+    grid.onDrop = [this](const std::string& text, double beat, bool copy) { ruler.dropOnChordRow(text, beat, copy); };
     minimap.onSeek = [this](double beat) {
         view.scrollBeat = beat - (view.width / view.pixelsPerBeat) * 0.5;
         view.clamp();

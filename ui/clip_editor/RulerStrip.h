@@ -7,6 +7,7 @@
 
 #include "editing/ChordBlock.h"
 #include "editing/ViewTransform.h"
+#include "ui/clip_editor/ChordGesture.h"
 #include "theory/ChordTypes.h"
 #include "theory/Scales.h"
 
@@ -14,6 +15,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace qv::ui {
@@ -25,12 +28,37 @@ struct RulerLoop {
     double endBeat = 0.0;
 };
 
-class RulerStrip : public juce::Component, public juce::SettableTooltipClient {
+class RulerStrip : public juce::Component, public juce::SettableTooltipClient, public juce::DragAndDropTarget {
 public:
     RulerStrip();
     ~RulerStrip() override;
 
     void paint(juce::Graphics& g) override;
+
+    // Shows or hides the chord row's blocks; a change drops the resize
+    // preview and the drop target and repaints.
+    void setChordRowActive(bool active);
+    // The chord row shows blocks that can be edited, and neither the ruler
+    // nor its parent is disabled.
+    bool chordRowEditable() const;
+
+    // Chord and block drops on the chord row (also offered to the note grid
+    // through the piano roll view): the highlight of the drop a drag text
+    // would make at a beat, none unless the row is editable; and the drop
+    // itself, whose new block list goes to `onBlocksEdited` when it changes
+    // something. Ctrl held makes a dragged block's drop a copy.
+    std::optional<chordgesture::BeatRange> chordDropHighlight(const std::string& text, double beat,
+                                                              bool copy) const;
+    void dropOnChordRow(const std::string& text, double beat, bool copy);
+
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragEnter(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    bool shouldDrawDragImageWhenOver() override;
+    // The target of the drag at the mouse, stored (and repainted) when it changed.
+    void updateDropTarget(const SourceDetails& details);
 
     std::function<void(double beat)> onSeek;                  // a click in the bar strip
     std::function<void(const RulerLoop&)> onLoopChanged;      // the loop bracket after a drag
@@ -52,8 +80,14 @@ public:
     double clipLength = 4.0;  // beats, at least 1
     std::vector<editor::ChordBlock> blocks;
     std::vector<int32_t> selection; // selected block indices
+    int32_t selectionAnchor = -1;   // the block a Shift-click extends from
+    std::optional<std::vector<editor::ChordBlock>> resizePreview; // the blocks while an edge is dragged
+    chordgesture::DropTarget dropTarget; // where the drag in progress would land
 
 private:
+    // The beat under a local x position.
+    double beatAtX(double x) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RulerStrip)
 };
 

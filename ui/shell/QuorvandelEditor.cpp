@@ -218,6 +218,8 @@ QuorvandelEditor::QuorvandelEditor(QuorvandelProcessor& owner)
         auditionNote(pitch, velocity, noteOn);
     };
     clipEditorHost.getDragPayload = [this] { return dragPayload(); };
+    clipEditorHost.chordApplyContextProvider = [this] { return chordApplyContext(); };
+    clipEditorHost.onChordApplyStats = [this](const editor::ChordApplyStats&) { chordEditApplied(); };
     plugRegenHooks();
 
     qvProcessor.addChangeListener(this);
@@ -234,6 +236,16 @@ QuorvandelEditor::QuorvandelEditor(QuorvandelProcessor& owner)
 
 QuorvandelEditor::~QuorvandelEditor()
 {
+    // No audition note outlives the editor: their note-offs go out while the
+    // host can still reach the processor, and only then are its callbacks let go.
+    clipEditorHost.endAuditions();
+    qvProcessor.releaseHeldAuditions(); // and whatever they missed
+    clipEditorHost.onAuditionNote = nullptr;
+    clipEditorHost.onClipChanged = nullptr;
+    clipEditorHost.onChordApplyStats = nullptr;
+    clipEditorHost.chordApplyContextProvider = nullptr;
+    clipEditorHost.loopClipsProvider = nullptr;
+    clipEditorHost.getDragPayload = nullptr;
     stopTimer();
     qvProcessor.rerollCallback = nullptr;
     qvProcessor.removeChangeListener(this);

@@ -329,6 +329,12 @@ public:
     // The project's clips in layer order; null where a layer has none, and for
     // Bass, Arp and Melody while switched off.
     LayerClipRefs loopClipRefs() const;
+    // What a chord edit needs: the project's song settings and chord
+    // parameters, and the onset grouping tolerance.
+    editor::ChordApplyContext chordApplyContext() const;
+    // An applied chord edit offers no Follow: the offer from before its clip
+    // edit is put back.
+    void chordEditApplied();
 
     // ---- Members, in construction order ---------------------------------------
     juce::uint32 statusHoldUntil = 0; // millisecond counter until which a held text is protected

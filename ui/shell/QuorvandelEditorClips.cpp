@@ -1,5 +1,6 @@
 // The editor's side of the clip editor: storing an edited clip, audition
-// notes from the piano keyboard, and the loop's clips for the ghost notes.
+// notes from the piano keyboard and the chords, the loop's clips for the
+// ghost notes, and the chord edits' setting and aftermath.
 
 #include "ui/shell/QuorvandelEditor.h"
 
@@ -61,6 +62,21 @@ LayerClipRefs QuorvandelEditor::loopClipRefs() const
             refs[i] = &*clip;
     }
     return refs;
+}
+
+editor::ChordApplyContext QuorvandelEditor::chordApplyContext() const
+{
+    editor::ChordApplyContext context;
+    context.settings = qvProcessor.project.settings;
+    context.chords = qvProcessor.project.layerParams.chords;
+    context.tolerance = editor::kChordGroupTolerance;
+    return context;
+}
+
+void QuorvandelEditor::chordEditApplied()
+{
+    followTarget = savedFollowTarget;
+    refreshFollowButton();
 }
 
 } // namespace qv

@@ -560,11 +560,17 @@ TEST(NoteGridGestures, ChordDropsHighlightAndDropThroughTheOwnersFunctions)
     g.grid.onDrop = [&dropped](const std::string& text, double beat, bool copy) {
         dropped.emplace_back(text, beat, copy);
     };
-    const auto details = [&g](int x) {
-        return juce::DragAndDropTarget::SourceDetails(juce::var("block:1"), nullptr, {x, 40});
+    const auto details = [&g](int x, const char* text = "block:1") {
+        return juce::DragAndDropTarget::SourceDetails(juce::var(text), nullptr, {x, 40});
     };
-    // No drag text is understood yet, so the grid takes none.
+    // Chord and block texts are taken while chord drops are on; nothing else is.
+    EXPECT_TRUE(g.grid.isInterestedInDragSource(details(100)));
+    EXPECT_TRUE(g.grid.isInterestedInDragSource(details(100, "chord:2:1:-1")));
+    EXPECT_FALSE(g.grid.isInterestedInDragSource(details(100, "block:-1")));
+    EXPECT_FALSE(g.grid.isInterestedInDragSource(details(100, "midi file")));
+    g.grid.chordDropsEnabled = false;
     EXPECT_FALSE(g.grid.isInterestedInDragSource(details(100)));
+    g.grid.chordDropsEnabled = true;
     EXPECT_TRUE(g.grid.shouldDrawDragImageWhenOver());
 
     platform.modifiers = ctrl;
