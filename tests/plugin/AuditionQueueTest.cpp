@@ -110,3 +110,89 @@ TEST(Audition, SeventeenthNoteTakesTheSlotClosestToItsEnd)
 
 } // namespace
 } // namespace qv::engine
+
+namespace qv::engine {
+namespace {
+
+// Note-offs among the heard messages, as (channel, note) in the order sent.
+std::vector<std::pair<int, int>> auditionNoteOffs(const std::vector<Heard>& heard, long from = 0)
+{
+    std::vector<std::pair<int, int>> offs;
+    for (const Heard& h : heard)
+        if (h.sample >= from && (h.status & 0xF0) == 0x80)
+            offs.emplace_back(h.status & 0x0F, h.note);
+    return offs;
+}
+
+TEST(Audition, NotesHeldWithoutANoteOffEndWhenAskedAfterWhatWasQueuedFirst)
+{
+    AuditionRig rig(512);
+    rig.engine->pushAudition({0x91, 60, 90, 0});   // held
+    rig.engine->pushAudition({0x91, 64, 90, 0});   // held, then ended below
+    rig.engine->pushAudition({0x93, 70, 90, 0});   // held
+    rig.engine->pushAudition({0x92, 50, 90, 600}); // timed: its slot ends it
+    rig.engine->pushAudition({0x91, 67, 90, 0});   // held, ended by a zero-velocity note-on
+    rig.run(1);
+    rig.engine->pushAudition({0x81, 64, 0, 0});
+    rig.engine->pushAudition({0x91, 67, 0, 0});
+    EXPECT_EQ(rig.engine->auditionSlots().heldCount(), 4);
+
+    // The editor's own note-off for 60 is queued before the request: the
+    // release adds only what is left, at the start of the block.
+    rig.engine->pushAudition({0x81, 60, 0, 0});
+    rig.engine->requestAuditionRelease();
+    rig.run(1);
+    EXPECT_EQ(auditionNoteOffs(rig.heard, 512), (std::vector<std::pair<int, int>>{{1, 64}, {1, 60}, {2, 50}, {3, 70}}));
+    EXPECT_EQ(rig.heard.back(), (Heard{512, 0x83, 70}));
+    EXPECT_EQ(rig.engine->auditionSlots().heldCount(), 0);
+
+    // Nothing is held any more: a second request sends nothing.
+    rig.engine->requestAuditionRelease();
+    const size_t before = rig.heard.size();
+    rig.run(2);
+    EXPECT_EQ(rig.heard.size(), before);
+}
+
+TEST(Audition, AReleaseThatDoesNotFitGoesOnInTheNextBlock)
+{
+    AuditionRig rig(512);
+    for (int i = 0; i < 63; ++i)
+        rig.engine->pushAudition({0x90, static_cast<uint8_t>(i), 90, 0});
+    rig.run(1);
+    for (int i = 0; i < 63; ++i)
+        rig.engine->pushAudition({0x91, static_cast<uint8_t>(i), 90, 0});
+    rig.engine->requestAuditionRelease();
+    rig.run(1);
+    // A full block: 63 note-ons and as many note-offs as the room allows.
+    EXPECT_EQ(static_cast<int32_t>(rig.heard.size()), 63 + kAuditionEventCapacity);
+    EXPECT_EQ(rig.engine->auditionSlots().heldCount(), 126 - (kAuditionEventCapacity - 63));
+    rig.run(2);
+    const auto offs = auditionNoteOffs(rig.heard);
+    ASSERT_EQ(offs.size(), 126u);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 63; ++n)
+            EXPECT_EQ(std::count(offs.begin(), offs.end(), std::make_pair(c, n)), 1) << c << " " << n;
+}
+
+TEST(Audition, HeldNotesSoundingAtPrepareEndInTheNextBlock)
+{
+    AuditionRig rig(512);
+    rig.engine->pushAudition({0x95, 62, 90, 0});
+    rig.run(1);
+    rig.engine->prepare(48000.0);
+    EXPECT_EQ(rig.engine->auditionSlots().heldCount(), 0);
+
+    // The next block ends it with the prepare's cleanup, and a later release
+    // has nothing left to end.
+    const BlockOutput& out = rig.engine->process({}, {}, {}, 512);
+    std::vector<std::pair<int, int>> cleanup;
+    for (const MidiEvent& e : out.events)
+        cleanup.emplace_back(e.status, e.data1);
+    EXPECT_EQ(cleanup, (std::vector<std::pair<int, int>>{{0x85, 62}, {0xB5, 123}}));
+    rig.engine->requestAuditionRelease();
+    rig.run(1);
+    EXPECT_EQ(auditionNoteOffs(rig.heard), (std::vector<std::pair<int, int>>{}));
+}
+
+} // namespace
+} // namespace qv::engine
