@@ -569,5 +569,69 @@ TEST(ClipEditorHostChords, BlocksDroppedOnTheRulerMoveOrCopyWithCtrl)
     EXPECT_TRUE(ruler.shouldDrawDragImageWhenOver());
 }
 
+// A window holding the palette above the host, the container of their drags.
+struct ChordHostDragWindow : juce::Component, juce::DragAndDropContainer {
+};
+
+TEST(ClipEditorHostChordsWindow, ATileDraggedOntoTheGridReplacesTheChordUnderIt)
+{
+    if (!test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    ChordHostRig r;
+    r.openChords(chordHostTwoChords());
+    ChordHostDragWindow window;
+    window.setBounds(100, 100, 900, 560);
+    window.addAndMakeVisible(r.host.palette);
+    window.addAndMakeVisible(r.host);
+    r.host.palette.setBounds(0, 0, 900, 130);
+    r.host.setBounds(0, 130, 900, 430);
+    r.host.view.fitClip();
+    window.addToDesktop(0);
+    window.setVisible(true);
+    test::pumpMessages(2000, [&] { return window.isShowing(); });
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+
+    // The A minor tile of the C major palette.
+    ChordPalettePanel::Tile* am = nullptr;
+    for (auto& t : r.host.palette.keyTiles)
+        if (t->tile.chord == theory::ChordSpec{9, theory::kChordMinor, -1})
+            am = t.get();
+    ASSERT_NE(am, nullptr);
+
+    NoteGridView& grid = r.host.view.grid;
+    const auto inWindow = [&](juce::Component& c, juce::Point<int> p) { return window.getLocalPoint(&c, p).toFloat(); };
+    const auto gridAt = [&](double beat) {
+        const int x = static_cast<int>((beat - grid.view.scrollBeat) * grid.view.pixelsPerBeat);
+        return inWindow(grid, {x, grid.getHeight() / 2});
+    };
+    juce::int64 time = juce::Time::currentTimeMillis();
+    const auto send = [&](juce::Point<float> p, juce::ModifierKeys mods) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               ++time);
+    };
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const auto start = inWindow(*am, am->getLocalBounds().getCentre());
+    send(start, {});
+    send(start, left);
+    send(start + juce::Point<float>(8, 0), left); // the tile's drag starts
+    send(gridAt(5.0), left);                      // over the middle of F
+    send(gridAt(6.0), left);
+    ASSERT_TRUE(grid.dropRange);
+    EXPECT_EQ(grid.dropRange->startBeat, 4.0);
+    EXPECT_EQ(grid.dropRange->endBeat, 8.0);
+    send(gridAt(6.0), {});
+    test::pumpMessages(100);
+
+    EXPECT_FALSE(grid.dropRange);
+    ASSERT_EQ(r.changes.size(), 1u);
+    ASSERT_EQ(r.host.blocks.size(), 2u);
+    EXPECT_EQ(r.host.blocks[1].chord(), (theory::ChordSpec{9, theory::kChordMinor, -1}));
+    window.removeFromDesktop();
+    window.removeChildComponent(&r.host);
+    window.removeChildComponent(&r.host.palette);
+}
+
 } // namespace
 } // namespace qv::ui
