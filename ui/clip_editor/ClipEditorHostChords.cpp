@@ -144,6 +144,7 @@ void ClipEditorHost::refreshChordTools()
         const editor::ChordBlock& first = blocks[static_cast<std::size_t>(selected.front())];
         if (first.known) {
             palette.setVariationBase(first.chord());
+            palette.refreshSelection(); // its tile, when the key has one, is the highlighted one
             palette.repaint();
         }
     }

@@ -3,6 +3,8 @@
 // Arp. The clip editor host is the real one, opened on the current layer of a
 // four-bar loop in A minor; its melody shape bar and chord palette show in
 // the loop view in their compact forms, as the editor window places them.
+// One more Chords scene has the last chord block selected: the palette shows
+// its variations, and of the compact toolbar only halving is enabled.
 
 #include "tools/gallery/Gallery.h"
 #include "plugin/ClipModel.h"
@@ -65,7 +67,7 @@ std::array<qv::OptionalClip, qv::kNumLayers> fourBarLoop()
 // right-hand part, the footer and the switched-off look.
 class LoopViewScene final : public juce::Component {
 public:
-    LoopViewScene(LayerId current, bool off)
+    LoopViewScene(LayerId current, bool off, int selectedBlock = -1)
     {
         const int layer = qv::layerIndex(current);
         rail.selectedLayer = layer;
@@ -139,6 +141,10 @@ public:
         const int channels[qv::kNumLayers] = {3, 1, 2, 4};
         host.openClip(current, fourBarLoop(), settings, 124.0, channels[layer], {});
         host.setMelodyShape(shape);
+        if (selectedBlock >= 0) {
+            host.view.ruler.selection = {selectedBlock};
+            host.refreshChordTools();
+        }
         host.layerOff = off;
         layeroff::setOffLook(host, off);
 
@@ -167,6 +173,10 @@ QV_GALLERY_SCENE(loopView1280Bass, "loop_view_1280_bass", 1280, 860)
 QV_GALLERY_SCENE(loopView1280Chords, "loop_view_1280_chords", 1280, 860)
 {
     return std::make_unique<LoopViewScene>(LayerId::Chords, false);
+}
+QV_GALLERY_SCENE(loopView1280ChordsBlock, "loop_view_1280_chords_block", 1280, 860)
+{
+    return std::make_unique<LoopViewScene>(LayerId::Chords, false, 3);
 }
 QV_GALLERY_SCENE(loopView1280Arp, "loop_view_1280_arp", 1280, 860)
 {
