@@ -5,7 +5,6 @@
 #include "tests/ui/shell/EditorFixture.h"
 
 #include "tests/support/ChordBlockFixtures.h"
-#include "tests/support/MidiLines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +13,6 @@
 
 namespace qv::test {
 namespace {
-
-// The events of one processed block, as text.
-std::vector<std::string> editorChordsBlock(QuorvandelProcessor& processor)
-{
-    juce::AudioBuffer<float> audio(2, 480);
-    juce::MidiBuffer midi;
-    processor.processBlock(audio, midi);
-    return midiLines(midi);
-}
 
 // A project whose Chords clip holds C major (0..4) and F major (4..8).
 Project editorChordsProject()
@@ -67,7 +57,7 @@ TEST_F(EditorTest, AChordEditReadsTheProjectAndOffersNoFollow)
 TEST_F(EditorTest, NoAuditionNoteOutlivesTheEditor)
 {
     processor->prepareToPlay(48000.0, 480);
-    editorChordsBlock(*processor);
+    nextBlock(*processor);
     processor->setProject(editorChordsProject());
     flushMessages();
     editor->selectLayer(kChords); // channel 1
@@ -77,30 +67,30 @@ TEST_F(EditorTest, NoAuditionNoteOutlivesTheEditor)
     auto& keyboard = editor->clipEditorHost.view.keyboard;
     keyboard.heldPitch = 70;
     keyboard.onNote(70, 100, true);
-    EXPECT_EQ(editorChordsBlock(*processor),
+    EXPECT_EQ(nextBlock(*processor),
               (std::vector<std::string>{"0 90 30 5A", "0 90 34 5A", "0 90 37 5A", "0 90 46 64"}));
 
     editor.reset();
-    EXPECT_EQ(editorChordsBlock(*processor),
+    EXPECT_EQ(nextBlock(*processor),
               (std::vector<std::string>{"0 80 30 00", "0 80 34 00", "0 80 37 00", "0 80 46 00"}));
-    EXPECT_TRUE(editorChordsBlock(*processor).empty());
+    EXPECT_TRUE(nextBlock(*processor).empty());
 }
 
 TEST_F(EditorTest, TheProcessorEndsAuditionNotesTheEditorCouldNotStop)
 {
     processor->prepareToPlay(48000.0, 480);
-    editorChordsBlock(*processor);
+    nextBlock(*processor);
     processor->setProject(editorChordsProject());
     flushMessages();
     editor->selectLayer(kChords);
     editor->clipEditorHost.palette.onChordAudition({9, theory::kChordMinor, -1}, true);
-    editorChordsBlock(*processor);
+    nextBlock(*processor);
 
     // With "Audition to MIDI" switched off meanwhile the editor sends no
     // note-offs; the processor still ends the notes once the editor is gone.
     processor->auditionToMidi = false;
     editor.reset();
-    EXPECT_EQ(editorChordsBlock(*processor),
+    EXPECT_EQ(nextBlock(*processor),
               (std::vector<std::string>{"0 80 39 00", "0 80 3C 00", "0 80 40 00"}));
 }
 

@@ -5,7 +5,6 @@
 #include "tests/ui/shell/EditorFixture.h"
 
 #include "editing/NoteEditCommands.h"
-#include "tests/support/MidiLines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +13,6 @@
 
 namespace qv::test {
 namespace {
-
-// The events of one processed block, as text.
-std::vector<std::string> nextBlock(QuorvandelProcessor& processor)
-{
-    juce::AudioBuffer<float> audio(2, 480);
-    juce::MidiBuffer midi;
-    processor.processBlock(audio, midi);
-    return midiLines(midi);
-}
 
 TEST_F(EditorTest, ACommittedNoteEditIsStoredAndPublishedWithoutAChangeMessage)
 {

@@ -5,6 +5,7 @@
 // goes before the processor.
 
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "tests/support/MidiLines.h"
 #include "tests/support/NoteFixtures.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/UiTestSupport.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qv::test {
 
@@ -46,6 +49,15 @@ protected:
     std::unique_ptr<QuorvandelProcessor> processor;
     std::unique_ptr<QuorvandelEditor> editor;
 };
+
+// The events of one processed block of 480 samples, as text.
+inline std::vector<std::string> nextBlock(QuorvandelProcessor& processor)
+{
+    juce::AudioBuffer<float> audio(2, 480);
+    juce::MidiBuffer midi;
+    processor.processBlock(audio, midi);
+    return midiLines(midi);
+}
 
 // The confirm dialog open over a component, or null.
 inline ui::ConfirmDialog* openDialog(juce::Component& parent)
