@@ -249,13 +249,7 @@ void ClipEditorHost::stopAudition()
 void ClipEditorHost::endAuditions()
 {
     stopAudition();
-    PianoKeyboard& keys = view.keyboard;
-    if (keys.heldPitch >= 0) {
-        const int pitch = keys.heldPitch;
-        keys.heldPitch = -1;
-        if (keys.onNote)
-            keys.onNote(pitch, 0, false);
-    }
+    view.keyboard.stopNote();
 }
 
 std::vector<double> ClipEditorHost::magnetTargets(const LayerClips& clips, LayerId layer) const

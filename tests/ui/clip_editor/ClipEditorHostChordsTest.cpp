@@ -210,9 +210,8 @@ TEST(ClipEditorHostChords, AStopDueAfterTheHostIsGoneDoesNothing)
 TEST(ClipEditorHostChords, EndingAuditionsStopsTheChordAndTheHeldKey)
 {
     ChordHostRig r;
-    r.host.view.keyboard.onNote = [&](int pitch, int velocity, bool on) { r.host.onAuditionNote(pitch, velocity, on); };
     r.host.auditionChord({0, theory::kChordMajor, -1}, true);
-    r.host.view.keyboard.heldPitch = 70;
+    r.host.view.keyboard.startNote(70);
     r.heard.clear();
     r.host.endAuditions();
     EXPECT_EQ(r.heard, joined(chordNotes(r.platform.ms, {48, 52, 55}, false), {{r.platform.ms, 70, 0, false}}));

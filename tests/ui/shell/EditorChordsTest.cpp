@@ -65,8 +65,7 @@ TEST_F(EditorTest, NoAuditionNoteOutlivesTheEditor)
     // A palette chord still sounding and a piano key held.
     editor->clipEditorHost.palette.onChordAudition({0, theory::kChordMajor, -1}, true);
     auto& keyboard = editor->clipEditorHost.view.keyboard;
-    keyboard.heldPitch = 70;
-    keyboard.onNote(70, 100, true);
+    keyboard.startNote(70);
     EXPECT_EQ(nextBlock(*processor),
               (std::vector<std::string>{"0 90 30 5A", "0 90 34 5A", "0 90 37 5A", "0 90 46 64"}));
 
