@@ -154,6 +154,9 @@ public:
     void refreshLayerBars();
     // The macro knobs' waiting marks and visibility, and the Apply bar.
     void refreshMacroKnobs();
+    // The layer's clip has notes, neither it nor the layer is locked, and the
+    // layer is not switched off (Chords never is).
+    static bool layerEditable(const Project& project, LayerId layer);
     // The loop view's bottom line: the key, the recognised progression preset
     // and the loop length ("C major  -  I-V-vi-IV  -  4 bars").
     static juce::String loopTitle(const Project& project);
@@ -214,11 +217,15 @@ public:
     // Rewrites the articulation of the Melody clip as it was before the last
     // play style; one loop undo step, and Follow offered.
     void applyPlayStyle(gen::PlayStyle style);
+    // Footer bar 0 Energy, 1 Swing, 2 Humanize moved to a value 0..1.
     void footerBarMoved(int bar, double value);
     void beginTweakGesture(LayerId layer);
     void tweakMoved(LayerId layer, ui::TweakKnob knob, double value);
     void endTweakGesture(LayerId layer);
     void setStrumDirection(LayerId layer, editor::TweakStrumDir direction);
+    // Moves every note and the progression to a new key (0..11) and scale;
+    // one loop undo step, even when nothing moves.
+    void changeKeyScale(int key, theory::ScaleId scale);
     void setKeyScaleLock(bool on);
     void openTonicMenu(juce::Component& anchor);
     void openScaleMenu(juce::Component& anchor);

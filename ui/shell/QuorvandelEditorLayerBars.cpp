@@ -40,15 +40,6 @@ int strumDirItem(editor::TweakStrumDir direction)
     return 1;
 }
 
-// The layer's clip has notes, neither it nor the layer is locked, and the
-// layer is not switched off (Chords never is).
-bool layerEditable(const Project& project, std::size_t layer)
-{
-    const auto& clip = project.clips[layer];
-    const bool off = layer != kChords && project.settings.off[layer];
-    return clip && clip->noteCount() > 0 && !(*clip)->locked && !project.settings.layerLocks[layer] && !off;
-}
-
 // The four-chord progression preset that the Chords clip repeats, or none.
 std::optional<int> recognisedPreset(const Project& project)
 {
@@ -83,6 +74,14 @@ std::optional<int> recognisedPreset(const Project& project)
 }
 
 } // namespace
+
+bool QuorvandelEditor::layerEditable(const Project& project, LayerId layer)
+{
+    const auto i = static_cast<std::size_t>(layerIndex(layer));
+    const auto& clip = project.clips[i];
+    const bool off = i != kChords && project.settings.off[i];
+    return clip && clip->noteCount() > 0 && !(*clip)->locked && !project.settings.layerLocks[i] && !off;
+}
 
 juce::String QuorvandelEditor::loopTitle(const Project& project)
 {
@@ -146,7 +145,7 @@ void QuorvandelEditor::refreshLayerBars()
     tweakRow.updating = false;
     tweakRow.repaint();
 
-    const bool editable = layerEditable(project, L);
+    const bool editable = layerEditable(project, layer);
     for (ui::Knob& knob : tweakRow.knobs)
         knob.setEnabled(editable);
     tweakRow.strumDir.setEnabled(editable);
@@ -228,7 +227,7 @@ void QuorvandelEditor::refreshMacroKnobs()
         applyBar.refresh();
         applyBar.repaint();
     }
-    applyBar.applicable = layerEditable(qvProcessor.project, L);
+    applyBar.applicable = layerEditable(qvProcessor.project, layer);
     applyBar.refresh();
 }
 

@@ -7,13 +7,6 @@ namespace qv {
 
 void QuorvandelEditor::rhythmIdea(int) {}
 void QuorvandelEditor::pinRhythm(bool) {}
-void QuorvandelEditor::footerBarMoved(int, double) {}
-void QuorvandelEditor::beginTweakGesture(LayerId) {}
-void QuorvandelEditor::tweakMoved(LayerId, ui::TweakKnob, double) {}
-void QuorvandelEditor::setStrumDirection(LayerId, editor::TweakStrumDir) {}
-void QuorvandelEditor::setKeyScaleLock(bool) {}
-void QuorvandelEditor::openTonicMenu(juce::Component&) {}
-void QuorvandelEditor::openScaleMenu(juce::Component&) {}
 void QuorvandelEditor::storePartSettings(const PartSettings&) {}
 void QuorvandelEditor::requestPartReroll() {}
 void QuorvandelEditor::applyRerollRequests(const std::vector<engine::RerollRequest>&) {}
