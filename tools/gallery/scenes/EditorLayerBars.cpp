@@ -4,7 +4,8 @@
 // from the loop's parameters and tweaks, the footer bars from its energy,
 // swing and humanize, and the loop title with the recognised progression.
 // Spread waits for Apply on Chords and Hook on Melody; one scene has the Bass
-// layer locked.
+// layer locked. Three more show the loop after footer-bar moves, a key change
+// and the key lock, each with one of their held status texts.
 
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/scenes/EditorScene.h"
@@ -104,7 +105,44 @@ public:
     }
 };
 
+// The loop after the footer's Humanize bar went to 25 % and the Swing bar to
+// 40 %, then a key change to C minor and the key lock switched on: the bars,
+// the key cells and the lock as the refresh shows them, and one held status
+// (the longest of the lock's two: switched off again).
+class FooterScene final : public qv::gallery::EditorScene {
+public:
+    explicit FooterScene(int status) : EditorScene(qv::PluginRole::Hub)
+    {
+        processor.project = layerBarsProject();
+        editor->refreshAll();
+        editor->footerBarMoved(2, 0.25);
+        editor->footerBarMoved(1, 0.4);
+        editor->changeKeyScale(0, qv::theory::kScaleAeolian);
+        editor->setKeyScaleLock(true);
+        if (status == 0)
+            editor->footerBarMoved(2, 0.25);
+        else if (status == 1)
+            editor->changeKeyScale(2, qv::theory::kScaleAeolian); // on to D minor
+        else
+            editor->setKeyScaleLock(false);
+        editor->refreshAll();
+    }
+};
+
 } // namespace
+
+QV_GALLERY_SCENE(editorFooterHumanize, "editor_footer_humanize", 1280, 860)
+{
+    return std::make_unique<FooterScene>(0);
+}
+QV_GALLERY_SCENE(editorFooterKeyChange, "editor_footer_key_change", 1280, 860)
+{
+    return std::make_unique<FooterScene>(1);
+}
+QV_GALLERY_SCENE(editorFooterKeyUnlock, "editor_footer_key_unlock", 1280, 860)
+{
+    return std::make_unique<FooterScene>(2);
+}
 
 QV_GALLERY_SCENE(editorLayerBarsBass, "editor_layer_bars_bass", 1280, 860)
 {
