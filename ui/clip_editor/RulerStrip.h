@@ -6,6 +6,7 @@
 // change leaves through its callbacks, which the piano roll view passes on.
 
 #include "editing/ChordBlock.h"
+#include "editing/ChordBlocks.h"
 #include "editing/ViewTransform.h"
 #include "ui/clip_editor/ChordGesture.h"
 #include "theory/ChordTypes.h"
@@ -28,12 +29,63 @@ struct RulerLoop {
     double endBeat = 0.0;
 };
 
+// A chord symbol in a text area: the root letter (with its accidental) in the
+// bold 15 px face in `main`, the rest right after it in the regular 12 px face
+// in `rest`, with an ellipsis when it does not fit.
+void drawChordName(juce::Graphics& g, const juce::String& symbol, juce::Rectangle<float> area, juce::Colour main,
+                   juce::Colour rest);
+
+// What a chord block of a given pixel width shows: nothing below 20 px; "?"
+// for a block without a chord; else its chord symbol and, from 64 px, its
+// roman numeral in the key first.
+struct ChordBlockTexts {
+    bool question = false; // the block has no chord: "?"
+    std::string numeral;   // empty when not shown
+    std::string symbol;    // empty when not shown
+};
+ChordBlockTexts chordBlockTexts(const editor::ChordBlock& block, double widthPx, int32_t key, bool flats);
+
+// The pill colour of a block holding a chord: its harmonic function in the key.
+std::uint32_t chordBlockFill(const editor::ChordBlock& block, int32_t key, theory::ScaleId scale);
+
 class RulerStrip : public juce::Component, public juce::SettableTooltipClient, public juce::DragAndDropTarget {
 public:
+    // What lies under a point of the chord row.
+    struct BlockHit {
+        int32_t kind = 0;   // 0 nothing, 1 a block's body, 2 a block's right edge
+        int32_t index = -1; // block index, -1 for nothing
+    };
+
     RulerStrip();
     ~RulerStrip() override;
 
+    // The blocks as drawn (the resize preview while an edge is dragged), each
+    // lengthened over a gap up to the next block.
+    const std::vector<editor::ChordBlock>& displayBlocks();
+    // Right edges within 7 px first (the nearest, the later on a tie), then bodies.
+    BlockHit hitTestChordRow(juce::Point<float> point);
+    // A display block's span over the chord row.
+    juce::Rectangle<float> blockRect(int32_t index);
+    // Hands a changed edit to onBlocksEdited.
+    void emitBlocksEdited(const editor::ChordBlockEdit& edit);
+    // Repaints and reports the selection.
+    void notifySelection();
+    // Opens the block menu over a block, asynchronously.
+    void showBlockMenu(int32_t index);
+    // The block menu's items for a block.
+    juce::PopupMenu blockMenu(int32_t index) const;
+    // Carries out the block menu's item `id` on a block, when the block is still there.
+    void handleBlockMenuResult(int32_t index, int id);
+
     void paint(juce::Graphics& g) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void enablementChanged() override;
 
     // Shows or hides the chord row's blocks; a change drops the resize
     // preview and the drop target and repaints.
@@ -70,23 +122,37 @@ public:
     double beatsPerBar = 4.0;
     double gridStep = 0.25; // beats between tick lines
     double snapStep = 0.25; // beats; 0: no snapping
-    double playhead = -1.0; // negative: none
+    double playhead = -1.0;  // negative: none
+    double loopAnchor = 0.0; // beat where the bar-strip press began
     RulerLoop loop;
+    bool pressed = false; // a bar-strip press is in progress
+    bool moved = false;   // it has passed the drag threshold
     bool chordRowActive = false;
     bool chordRowReadOnly = false;
     bool useFlats = false;
+    bool dragStarted = false; // a block drag has been handed to the framework
     theory::ScaleId scale = 0;
     int32_t key = 0;          // 0..11
+    int32_t dragBlock = -1;   // block of the current resize or block press
+    int32_t hoveredEdge = -1; // block whose right edge is under the mouse
     double clipLength = 4.0;  // beats, at least 1
     std::vector<editor::ChordBlock> blocks;
+    std::vector<editor::ChordBlock> displayed; // filled by displayBlocks
+    std::optional<std::vector<editor::ChordBlock>> resizePreview; // the blocks while an edge is dragged
     std::vector<int32_t> selection; // selected block indices
     int32_t selectionAnchor = -1;   // the block a Shift-click extends from
-    std::optional<std::vector<editor::ChordBlock>> resizePreview; // the blocks while an edge is dragged
     chordgesture::DropTarget dropTarget; // where the drag in progress would land
+    int32_t dragMode = 0; // 0 none, 1 resizing an edge, 2 pressed on a block
 
 private:
-    // The beat under a local x position.
+    // The beat under a local x position, and the x of a beat.
     double beatAtX(double x) const;
+    double xOfBeat(double beat) const;
+    void paintBarStrip(juce::Graphics& g);
+    void paintChordRow(juce::Graphics& g, float alpha);
+    void paintBlock(juce::Graphics& g, const editor::ChordBlock& block, int32_t index, float alpha);
+    // The selection becomes the one block, and the anchor that block.
+    void selectOnly(int32_t index);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RulerStrip)
 };

@@ -29,6 +29,7 @@ void RulerStrip::setChordRowActive(bool active)
     chordRowActive = active;
     resizePreview.reset();
     dropTarget = {};
+    dragMode = 0;
     repaint();
 }
 
