@@ -369,6 +369,12 @@ void RulerStrip::paintChordRow(juce::Graphics& g, float alpha)
             continue;
         paintBlock(g, list[i], static_cast<int32_t>(i), alpha);
     }
+    // Grips last, so the next block's pill does not cover their right half.
+    const int32_t soleSelected = selection.size() == 1 ? selection.front() : -1;
+    if (inRange(hoveredEdge, list))
+        paintGrip(g, list[static_cast<size_t>(hoveredEdge)], alpha);
+    if (soleSelected != hoveredEdge && inRange(soleSelected, list))
+        paintGrip(g, list[static_cast<size_t>(soleSelected)], alpha);
 }
 
 void RulerStrip::paintBlock(juce::Graphics& g, const editor::ChordBlock& block, int32_t index, float alpha)
@@ -413,21 +419,23 @@ void RulerStrip::paintBlock(juce::Graphics& g, const editor::ChordBlock& block, 
         drawChordName(g, juce::String::fromUTF8(texts.symbol.c_str()), symbolArea, text.withMultipliedAlpha(alpha),
                       secondary.withMultipliedAlpha(alpha));
     }
+}
 
-    if (hoveredEdge == index || (selection.size() == 1 && selected)) {
-        const float xr = static_cast<float>(x1 + w);
-        juce::Path grip;
-        grip.startNewSubPath(xr - 4.5f, 38.0f);
-        grip.lineTo(xr + 4.5f, 38.0f);
-        grip.startNewSubPath(xr - 2.5f, 35.5f);
-        grip.lineTo(xr - 4.5f, 38.0f);
-        grip.lineTo(xr - 2.5f, 40.5f);
-        grip.startNewSubPath(xr + 2.5f, 35.5f);
-        grip.lineTo(xr + 4.5f, 38.0f);
-        grip.lineTo(xr + 2.5f, 40.5f);
-        g.setColour(argb(gripColour, 0.85f * alpha));
-        g.strokePath(grip, juce::PathStrokeType(1.5f));
-    }
+void RulerStrip::paintGrip(juce::Graphics& g, const editor::ChordBlock& block, float alpha)
+{
+    const double x1 = xOfBeat(block.start);
+    const float xr = static_cast<float>(std::max(x1 + 1.0, xOfBeat(block.start + block.length)));
+    juce::Path grip;
+    grip.startNewSubPath(xr - 4.5f, 38.0f);
+    grip.lineTo(xr + 4.5f, 38.0f);
+    grip.startNewSubPath(xr - 2.5f, 35.5f);
+    grip.lineTo(xr - 4.5f, 38.0f);
+    grip.lineTo(xr - 2.5f, 40.5f);
+    grip.startNewSubPath(xr + 2.5f, 35.5f);
+    grip.lineTo(xr + 4.5f, 38.0f);
+    grip.lineTo(xr + 2.5f, 40.5f);
+    g.setColour(argb(gripColour, 0.85f * alpha));
+    g.strokePath(grip, juce::PathStrokeType(1.5f));
 }
 
 void RulerStrip::enablementChanged()

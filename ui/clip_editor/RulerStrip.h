@@ -151,6 +151,8 @@ private:
     void paintBarStrip(juce::Graphics& g);
     void paintChordRow(juce::Graphics& g, float alpha);
     void paintBlock(juce::Graphics& g, const editor::ChordBlock& block, int32_t index, float alpha);
+    // The double arrow on a block's right edge.
+    void paintGrip(juce::Graphics& g, const editor::ChordBlock& block, float alpha);
     // The selection becomes the one block, and the anchor that block.
     void selectOnly(int32_t index);
 

@@ -493,6 +493,16 @@ TEST_F(RulerStripPaint, TheChordRowByState)
     EXPECT_TRUE(test::hasColour(image, {570, 30, 40, 16}, 0xFFA2A1B0u, 40)) << "the +";
     EXPECT_TRUE(test::hasColour(image, {200, 30, 20, 8}, 0xFF4FD1A5u, 2)) << "a subdominant block";
 
+    // The grip on the right edge of the only selected block, over the next pill too.
+    const auto gripArea = juce::Rectangle<int>(186, 34, 12, 8);
+    const auto plain = test::snapshot(f.ruler);
+    f.ruler.selection = {0};
+    image = test::snapshot(f.ruler);
+    EXPECT_TRUE(test::hasColour(image, gripArea, 0xFFB9A6FFu, 25));
+    EXPECT_TRUE(test::hasColour(image, gripArea.withTrimmedLeft(7), 0xFFB9A6FFu, 25));
+    EXPECT_FALSE(test::hasColour(plain, gripArea, 0xFFB9A6FFu, 25));
+    f.ruler.selection.clear();
+
     // Another layer open: blocks shown, no "+" or hint.
     f.ruler.chordRowReadOnly = true;
     image = test::snapshot(f.ruler);
