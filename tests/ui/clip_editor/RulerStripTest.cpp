@@ -267,6 +267,34 @@ TEST(RulerStrip, ResizingAnEdgePreviewsSnapsAndSendsOnRelease)
     EXPECT_TRUE(f.auditions.empty()) << "an edge press does not sound";
 }
 
+TEST(RulerStrip, HoveringAnEdgeMarksItUntilTheMouseLeaves)
+{
+    RulerStripFixture f(rulerTwoBlocks());
+    const auto move = [&](juce::Point<float> p) { f.ruler.mouseMove(test::mouseEvent(f.ruler, p, {}, p)); };
+    move(f.at(3, 40).translated(5, 0));
+    EXPECT_EQ(f.ruler.hoveredEdge, 0);
+    move(f.at(3, 10)); // the bar strip
+    EXPECT_EQ(f.ruler.hoveredEdge, -1);
+    move(f.at(4, 30));
+    EXPECT_EQ(f.ruler.hoveredEdge, 1);
+    f.ruler.mouseExit(test::mouseEvent(f.ruler, {0, 0}));
+    EXPECT_EQ(f.ruler.hoveredEdge, -1);
+    f.ruler.chordRowReadOnly = true;
+    move(f.at(3, 40));
+    EXPECT_EQ(f.ruler.hoveredEdge, -1);
+
+    // Switching the row off ends a resize in progress.
+    f.ruler.chordRowReadOnly = false;
+    f.press(f.at(3, 40));
+    f.drag(f.at(2, 40));
+    ASSERT_TRUE(f.ruler.resizePreview.has_value());
+    f.ruler.setChordRowActive(false);
+    EXPECT_FALSE(f.ruler.resizePreview.has_value());
+    EXPECT_EQ(f.ruler.dragMode, 0);
+    f.release(f.at(2, 40));
+    EXPECT_TRUE(f.edits.empty());
+}
+
 TEST(RulerStrip, DoubleClickOnAnEdgeMakesTheBlockOneBar)
 {
     RulerStripFixture f(Blocks{chordBlock(0, 1, 0)});
