@@ -1,5 +1,8 @@
 #include "ui/import/ImportGlue.h"
 
+#include "ui/toolkit/FileWriting.h"
+#include "ui/toolkit/Utf8String.h"
+
 #include <vector>
 
 namespace qv::ui::import_glue {
@@ -28,19 +31,11 @@ void chooseMode(ModeCallback callback, juce::LookAndFeel* lookAndFeel, const Men
 
 namespace qv::io {
 
-namespace {
-
-juce::String fromUtf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
-}
-
-} // namespace
-
 bool loadMidiImport(const juce::File& file, int mode, MidiImportResult& result, juce::String& message)
 {
     const juce::String name = file.getFileName();
-    if (!file.existsAsFile()) {
+    // Only a regular file: opening a FIFO would wait for a writer.
+    if (!ui::isRegularFile(file)) {
         message = "Cannot read " + name;
         return false;
     }
@@ -62,7 +57,7 @@ bool loadMidiImport(const juce::File& file, int mode, MidiImportResult& result, 
     }
     std::string reason;
     if (!loadMidiImportBytes(bytes, name.toStdString(), mode, result, reason)) {
-        message = fromUtf8(reason);
+        message = ui::stringFromUtf8(reason);
         return false;
     }
     return true;
@@ -70,7 +65,7 @@ bool loadMidiImport(const juce::File& file, int mode, MidiImportResult& result, 
 
 juce::String midiImportSummary(const MidiImportResult& result, int mode)
 {
-    return fromUtf8(midiImportSummaryText(result, mode));
+    return ui::stringFromUtf8(midiImportSummaryText(result, mode));
 }
 
 } // namespace qv::io

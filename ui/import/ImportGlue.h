@@ -33,8 +33,8 @@ namespace qv::io {
 
 // Reads the file whole and analyses it for the mode (a ui::import_glue::Mode
 // value). True when the result can be applied, `message` untouched; false with
-// the reason in `message`: "Cannot read <name>" for a missing file, a folder or
-// a short read, "<name> is too large to import" above kMaxMidiImportFileBytes
+// the reason in `message`: "Cannot read <name>" for a missing file, a folder,
+// anything else that is not a regular file (a FIFO, a device) or a short read, "<name> is too large to import" above kMaxMidiImportFileBytes
 // (nothing read), "<name> is not a valid MIDI file", or the analysis' first
 // warning. <name> is the last component of the path, extension included.
 bool loadMidiImport(const juce::File& file, int mode, MidiImportResult& result, juce::String& message);

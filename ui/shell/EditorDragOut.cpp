@@ -7,15 +7,12 @@
 #include "persistence/midi/MidiFileWriter.h"
 #include "plugin/MergedLoop.h"
 #include "plugin/MusicalTime.h"
-#include "theory/ChordNames.h"
-#include "theory/Scales.h"
-#include "ui/layer_panels/IdeaBar.h"
+#include "ui/shell/LoopMidiExport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <string>
 
 namespace qv {
 
@@ -29,30 +26,19 @@ ui::ClipDragHandle::Payload QuorvandelEditor::dragPayload() const
     if (!clip || (*clip)->notes.empty())
         return {};
 
-    const std::string layerName = ui::layerDisplayName(layer);
-    const int channel = std::clamp(qvProcessor.routing.channel[slot], 1, 16);
     // MPE member channels pass as they do in playback.
-    io::ExportTrack track{layerName, rechannelClip(*clip, channel, engine::mpeKeptChannels(qvProcessor.bend)), -1};
-
+    const io::ExportTrack track = shell::layerExportTrack(layer, *clip, qvProcessor.routing.channel[slot],
+                                                          engine::mpeKeptChannels(qvProcessor.bend));
     const SongSettings& song = project.settings;
     const double bpm = clampTempo(qvProcessor.effectiveTempo.load());
-    io::ExportSpec spec;
-    spec.bpm = bpm;
-    spec.numerator = song.numerator;
-    spec.denominator = song.denominator;
-    spec.singleTrack = false;
-    spec.name = "Quorvandel";
-
-    const auto scale = static_cast<theory::ScaleId>(std::min<int>(song.scale, theory::kScaleCount - 1));
-    const int key = ((song.key % 12) + 12) % 12;
-    const std::string keyAndScale = theory::noteName(key, false) + " " + std::string(theory::kScales[scale].name);
+    const io::ExportSpec spec = shell::loopExportSpec(song, bpm);
     const double bars = std::clamp(std::round((*clip)->length / beatsPerBar()), 1.0,
                                    static_cast<double>(std::numeric_limits<std::int32_t>::max()));
 
     ui::ClipDragHandle::Payload payload;
     payload.bytes = io::writeMidiFile({track}, spec);
-    payload.fileName = io::midiFileName(layerName, keyAndScale, static_cast<std::int32_t>(std::lround(bpm)),
-                                        static_cast<std::int32_t>(bars));
+    payload.fileName = io::midiFileName(track.name, shell::keyAndScaleName(song),
+                                        static_cast<std::int32_t>(std::lround(bpm)), static_cast<std::int32_t>(bars));
     return payload;
 }
 

@@ -22,6 +22,7 @@
 #include "theory/pool/PoolQuery.h"
 #include "theory/pool/RhythmIdea.h"
 #include "ui/clip_editor/ClipEditorHost.h"
+#include "ui/import/ImportGlue.h"
 #include "ui/layer_panels/IdeaBar.h"
 #include "ui/layer_panels/LayerRail.h"
 #include "ui/layer_panels/LoopView.h"
@@ -174,8 +175,9 @@ public:
     void markStaleOffLayers();
     // Appends a copy of `before` to the undo list (its oldest dropped beyond
     // kMaxLoopUndo) and empties the redo list; first marks the off layers
-    // stale when `markOff`.
-    void pushUndoSnapshot(const Project& before, bool markOff);
+    // stale when `markOff`. With `restoresMeter`, undoing the step also
+    // brings back the time signature and loop bars, and redoing it the later ones.
+    void pushUndoSnapshot(const Project& before, bool markOff, bool restoresMeter = false);
     // Hands a copy to the processor (published, change message) and updates
     // the undo and redo buttons.
     void commitProject(const Project& project);
@@ -313,11 +315,36 @@ public:
     static int exportLoopBars(const std::array<OptionalClip, kNumLayers>& clips, double beatsPerBar);
     // A new handle on the settings file, opened for one read or write.
     static std::unique_ptr<juce::PropertiesFile> openSettingsFile();
-    void saveProject();
-    void openProject();
+
+    // ---- Export, project files and MIDI import ----------------------------------
+    // The Export button: every layer with notes as one track on its routing
+    // channel, the bytes made now, then the save dialog.
     void exportLoop();
-    // MIDI import with a file chooser.
+    // Puts the export dialog in fileChooser: the file name in the remembered
+    // export folder; the chosen file gets the bytes.
+    void makeExportChooser(const juce::String& fileName, std::vector<std::uint8_t> bytes);
+    // The chosen export file (made to end in ".mid"): its folder remembered,
+    // then the bytes written.
+    void exportToFile(const juce::File& chosen, const std::vector<std::uint8_t>& bytes);
+    // The Save button: the dialog, then saveProjectTo.
+    void saveProject();
+    // Writes a copy of the project named after the file (".qvproj").
+    void saveProjectTo(const juce::File& chosen);
+    // The Open button: the dialog, then openProjectFrom.
+    void openProject();
+    // Replaces the project with the file's, emptying the loop undo and the
+    // rhythm records; a file that is no project changes nothing.
+    void openProjectFrom(const juce::File& file);
+    // True when the path's file name ends in ".mid" or ".midi" (any case).
+    static bool isMidiFileName(const juce::String& path);
+    // The settings popup's "Import MIDI...": the open dialog, then importMidiFile.
     void chooseAndImportMidi();
+    // Asks for the import mode (importModeMenu), then applyMidiImport.
+    void importMidiFile(const juce::File& file);
+    // Reads the file and, when it holds something to import, replaces the
+    // layers it fills, the loop bars and time signature (and the key when it
+    // is certain) as one loop undo step; the summary or the reason is shown.
+    void applyMidiImport(const juce::File& file, int mode);
     // The drag-out file of the current layer: one track named after the layer,
     // on its routing channel, at the effective tempo; empty when the layer has
     // no clip or no notes.
@@ -398,6 +425,13 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::CallOutBox> settingsCallout; // the open settings popup's box
     TimerRuns timerRuns;
+    // Shows the import mode menu (a popup at the mouse; tests put their own).
+    ui::import_glue::MenuChooser importModeMenu = ui::import_glue::showMenuAtMouse;
+    // Per entry of undoStack and redoStack, lined up with their newest
+    // entries: the step also brings back the time signature and loop bars,
+    // which only a MIDI import changes.
+    std::vector<std::uint8_t> undoMeterSteps;
+    std::vector<std::uint8_t> redoMeterSteps;
 
 private:
     bool partRole() const;

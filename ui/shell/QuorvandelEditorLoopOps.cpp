@@ -16,23 +16,54 @@
 #include "ui/toolkit/ValueText.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
 namespace {
 
-// Appends a copy of the project; the oldest goes once there are too many.
-void appendCapped(std::vector<Project>& list, const Project& project)
-{
-    list.push_back(project);
-    if (list.size() > QuorvandelEditor::kMaxLoopUndo)
-        list.erase(list.begin());
-}
+// A loop history list and its meter flags (see undoMeterSteps).
+struct LoopSteps {
+    std::vector<Project>& projects;
+    std::vector<std::uint8_t>& meter;
+
+    // Lines the flags up with the newest projects again: the list may have
+    // been emptied elsewhere, which leaves older flags behind.
+    void align()
+    {
+        const std::size_t n = projects.size();
+        if (meter.size() > n)
+            meter.erase(meter.begin(), meter.begin() + static_cast<std::ptrdiff_t>(meter.size() - n));
+        else
+            meter.insert(meter.begin(), n - meter.size(), std::uint8_t{0});
+    }
+
+    // Appends a copy of the project; the oldest goes once there are too many.
+    void append(const Project& project, bool restoresMeter)
+    {
+        align();
+        projects.push_back(project);
+        meter.push_back(restoresMeter ? 1 : 0);
+        if (projects.size() > QuorvandelEditor::kMaxLoopUndo) {
+            projects.erase(projects.begin());
+            meter.erase(meter.begin());
+        }
+    }
+
+    void clear()
+    {
+        projects.clear();
+        meter.clear();
+    }
+};
 
 // `current` with the loop part of `source`: its four clips (absent ones stay
-// absent) and its key, scale, progression, swing and energy.
-Project withLoopPart(Project current, const Project& source)
+// absent) and its key, scale, progression, swing and energy; with `meter`
+// also its time signature and loop bars.
+Project withLoopPart(Project current, const Project& source, bool meter)
 {
     current.clips = source.clips;
     current.settings.key = source.settings.key;
@@ -40,21 +71,28 @@ Project withLoopPart(Project current, const Project& source)
     current.settings.progression = source.settings.progression;
     current.settings.swing = source.settings.swing;
     current.settings.energy = source.settings.energy;
+    if (meter) {
+        current.settings.numerator = source.settings.numerator;
+        current.settings.denominator = source.settings.denominator;
+        current.settings.loopBars = source.settings.loopBars;
+    }
     return current;
 }
 
 // One step of the loop history: the newest project of `from` gives the loop
 // part, the present project goes onto `onto`.
-void stepLoopHistory(QuorvandelEditor& editor, std::vector<Project>& from, std::vector<Project>& onto,
-                     const char* status)
+void stepLoopHistory(QuorvandelEditor& editor, LoopSteps from, LoopSteps onto, const char* status)
 {
-    if (from.empty())
+    from.align();
+    if (from.projects.empty())
         return;
-    const Project taken = std::move(from.back());
-    from.pop_back();
+    const Project taken = std::move(from.projects.back());
+    const bool meter = from.meter.back() != 0;
+    from.projects.pop_back();
+    from.meter.pop_back();
     const Project& present = editor.qvProcessor.project;
-    appendCapped(onto, present);
-    Project next = withLoopPart(present, taken);
+    onto.append(present, meter);
+    Project next = withLoopPart(present, taken, meter);
     editor.barGesture.active = false;
     editor.markStaleOffLayers();
     editor.qvProcessor.setProject(std::move(next));
@@ -96,12 +134,12 @@ void QuorvandelEditor::markStaleOffLayers()
             wasOff[i] = 1;
 }
 
-void QuorvandelEditor::pushUndoSnapshot(const Project& before, bool markOff)
+void QuorvandelEditor::pushUndoSnapshot(const Project& before, bool markOff, bool restoresMeter)
 {
     if (markOff)
         markStaleOffLayers();
-    appendCapped(undoStack, before);
-    redoStack.clear();
+    LoopSteps{undoStack, undoMeterSteps}.append(before, restoresMeter);
+    LoopSteps{redoStack, redoMeterSteps}.clear();
 }
 
 void QuorvandelEditor::commitProject(const Project& project)
@@ -139,12 +177,12 @@ Clip QuorvandelEditor::finishLayerClip(const Project& project, LayerId layer, co
 
 void QuorvandelEditor::undoLoop()
 {
-    stepLoopHistory(*this, undoStack, redoStack, "Undone");
+    stepLoopHistory(*this, {undoStack, undoMeterSteps}, {redoStack, redoMeterSteps}, "Undone");
 }
 
 void QuorvandelEditor::redoLoop()
 {
-    stepLoopHistory(*this, redoStack, undoStack, "Redone");
+    stepLoopHistory(*this, {redoStack, redoMeterSteps}, {undoStack, undoMeterSteps}, "Redone");
 }
 
 // ---------------------------------------------------------------- dice hooks

@@ -11,16 +11,4 @@ void QuorvandelEditor::storePartSettings(const PartSettings&) {}
 void QuorvandelEditor::requestPartReroll() {}
 void QuorvandelEditor::applyRerollRequests(const std::vector<engine::RerollRequest>&) {}
 
-void QuorvandelEditor::saveProject() {}
-void QuorvandelEditor::openProject() {}
-void QuorvandelEditor::exportLoop() {}
-void QuorvandelEditor::chooseAndImportMidi() {}
-
-bool QuorvandelEditor::isInterestedInFileDrag(const juce::StringArray&)
-{
-    return false;
-}
-
-void QuorvandelEditor::filesDropped(const juce::StringArray&, int, int) {}
-
 } // namespace qv

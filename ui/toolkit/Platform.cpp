@@ -27,6 +27,26 @@ std::unique_ptr<juce::FileChooser> launchChooser(const FileDialogRequest& reques
     return chooser;
 }
 
+// A framework file stream; the stream's status tells whether the writes and
+// the flush reached the file.
+class StreamFileSink : public FileSink {
+public:
+    explicit StreamFileSink(const juce::File& file) : stream(file, 16384) {}
+    bool openedOk() override { return stream.openedOk(); }
+    bool write(const void* data, size_t bytes) override
+    {
+        return stream.write(data, bytes) && stream.getStatus().wasOk();
+    }
+    bool flush() override
+    {
+        stream.flush();
+        return stream.getStatus().wasOk();
+    }
+
+private:
+    juce::FileOutputStream stream;
+};
+
 } // namespace
 
 juce::uint32 Platform::millisecondCounter()
@@ -103,6 +123,11 @@ juce::File Platform::dragTempRoot()
 #else
     return juce::File::getSpecialLocation(juce::File::tempDirectory);
 #endif
+}
+
+std::unique_ptr<FileSink> Platform::openFileSink(const juce::File& file)
+{
+    return std::make_unique<StreamFileSink>(file);
 }
 
 Platform& platform()

@@ -3,13 +3,14 @@
 // What the interface asks of the machine and the framework around it, in one
 // object: the clocks and delayed calls, the state of the mouse buttons and
 // modifier keys outside mouse events, whether the space bar is held, the file
-// dialogs, the external file drag, and where the settings file and the drag
-// files live. The default object calls the framework. A test puts its own in
+// dialogs, the external file drag, where the settings file and the drag
+// files live, and the stream that saved files are written through. The default object calls the framework. A test puts its own in
 // place for its duration with a ScopedPlatform, so that time, held keys,
 // dialogs and drags are under its control. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,17 @@ struct FileDialogRequest {
 // Called once when a file dialog closes: the chosen file, or nothing when the
 // user cancelled.
 using FileDialogDone = std::function<void(std::optional<juce::File>)>;
+
+// A file opened for writing from its start. Each step answers whether it
+// worked: the open, every write and the final flush (the bytes reached the
+// file). The file is closed when the object goes.
+class FileSink {
+public:
+    virtual ~FileSink() = default;
+    virtual bool openedOk() = 0;
+    virtual bool write(const void* data, size_t bytes) = 0;
+    virtual bool flush() = 0;
+};
 
 class Platform {
 public:
@@ -69,6 +81,10 @@ public:
     // when it is set to an absolute path, else ~/.cache; elsewhere the
     // system's temporary-files folder.
     virtual juce::File dragTempRoot();
+
+    // Opens a file that does not exist yet for writing (a buffered file
+    // stream of 16384 bytes).
+    virtual std::unique_ptr<FileSink> openFileSink(const juce::File& file);
 };
 
 // The platform in use: the innermost ScopedPlatform's, else the default one.
