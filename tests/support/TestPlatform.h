@@ -4,7 +4,8 @@
 // object's lifetime: a clock that moves only when told, delayed calls that run
 // when the clock passes them, mouse buttons, modifier keys and the space bar
 // as set, file dialogs that wait for the test to answer them, external drags
-// that are recorded and accepted or refused, and a temporary folder (removed
+// that are recorded and accepted or refused, written files' streams as the
+// test makes them (fileSinks), and a temporary folder (removed
 // at the end) holding the settings file and the drag folder's root.
 //
 //     test::TestPlatform platform;
@@ -121,6 +122,10 @@ public:
         return folder.getChildFile("settings").getChildFile("Quorvandel.settings");
     }
     juce::File dragTempRoot() override { return folder.getChildFile("drag-root"); }
+    std::unique_ptr<ui::FileSink> openFileSink(const juce::File& file) override
+    {
+        return fileSinks ? fileSinks(file) : ui::Platform::openFileSink(file);
+    }
 
     juce::uint32 ms = 1000;  // the millisecond counter
     double hiResMs = 1000.0; // the high-resolution counter
@@ -130,6 +135,8 @@ public:
     bool acceptDrags = true;
     std::vector<Dialog> dialogs;
     std::vector<Drag> drags;
+    // When set, opens the streams that files are written through.
+    std::function<std::unique_ptr<ui::FileSink>(const juce::File&)> fileSinks;
     const juce::File folder; // removed with everything in it at the end
 
 private:
