@@ -27,6 +27,16 @@
 
 namespace qv::test {
 
+// The names of the files and folders in a folder, hidden ones included, sorted.
+inline juce::StringArray fileNamesIn(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add(entry.getFile().getFileName());
+    names.sort(false);
+    return names;
+}
+
 class TestPlatform : public ui::Platform {
 public:
     // A file dialog that was asked for and not yet answered.

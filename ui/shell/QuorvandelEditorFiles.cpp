@@ -18,6 +18,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +59,23 @@ std::string readFileBytes(const juce::File& file, juce::int64 size)
     return bytes;
 }
 
+enum class Dialog { Save, Open };
+
+// Shows a file dialog in the editor's one chooser slot (closing a dialog that
+// is still open there); a chosen file goes to `body` while the editor exists.
+void launchDialog(QuorvandelEditor& editor, Dialog kind, const ui::FileDialogRequest& request,
+                  std::function<void(QuorvandelEditor&, const juce::File&)> body)
+{
+    ui::FileDialogDone done = [self = juce::Component::SafePointer<QuorvandelEditor>(&editor),
+                               body = std::move(body)](std::optional<juce::File> chosen) {
+        if (self != nullptr && chosen)
+            body(*self, *chosen);
+    };
+    editor.fileChooser.reset();
+    editor.fileChooser = kind == Dialog::Save ? ui::platform().chooseFileToSave(request, std::move(done))
+                                              : ui::platform().chooseFileToOpen(request, std::move(done));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- export
@@ -90,14 +109,10 @@ void QuorvandelEditor::exportLoop()
 void QuorvandelEditor::makeExportChooser(const juce::String& fileName, std::vector<std::uint8_t> bytes)
 {
     const ui::FileDialogRequest request{"Export loop as MIDI", fileInFolder(exportFolder(), fileName), "*.mid"};
-    juce::Component::SafePointer<QuorvandelEditor> self(this);
-    // Replacing the chooser closes a dialog that is still open.
-    fileChooser.reset();
-    fileChooser = ui::platform().chooseFileToSave(
-        request, [self, bytes = std::move(bytes)](std::optional<juce::File> chosen) {
-            if (self != nullptr && chosen)
-                self->exportToFile(*chosen, bytes);
-        });
+    launchDialog(*this, Dialog::Save, request,
+                 [bytes = std::move(bytes)](QuorvandelEditor& editor, const juce::File& chosen) {
+                     editor.exportToFile(chosen, bytes);
+                 });
 }
 
 void QuorvandelEditor::exportToFile(const juce::File& chosen, const std::vector<std::uint8_t>& bytes)
@@ -123,12 +138,8 @@ void QuorvandelEditor::saveProject()
         folder = settings->getValue(kProjectFolderKey);
     const ui::FileDialogRequest request{"Save Quorvandel project",
                                         fileInFolder(folder, "Quorvandel_Project.qvproj"), "*.qvproj"};
-    juce::Component::SafePointer<QuorvandelEditor> self(this);
-    fileChooser.reset();
-    fileChooser = ui::platform().chooseFileToSave(request, [self](std::optional<juce::File> chosen) {
-        if (self != nullptr && chosen)
-            self->saveProjectTo(*chosen);
-    });
+    launchDialog(*this, Dialog::Save, request,
+                 [](QuorvandelEditor& editor, const juce::File& chosen) { editor.saveProjectTo(chosen); });
 }
 
 void QuorvandelEditor::saveProjectTo(const juce::File& chosen)
@@ -148,12 +159,8 @@ void QuorvandelEditor::saveProjectTo(const juce::File& chosen)
 void QuorvandelEditor::openProject()
 {
     const ui::FileDialogRequest request{"Open Quorvandel project", juce::File(), "*.qvproj"};
-    juce::Component::SafePointer<QuorvandelEditor> self(this);
-    fileChooser.reset();
-    fileChooser = ui::platform().chooseFileToOpen(request, [self](std::optional<juce::File> chosen) {
-        if (self != nullptr && chosen)
-            self->openProjectFrom(*chosen);
-    });
+    launchDialog(*this, Dialog::Open, request,
+                 [](QuorvandelEditor& editor, const juce::File& chosen) { editor.openProjectFrom(chosen); });
 }
 
 void QuorvandelEditor::openProjectFrom(const juce::File& file)
@@ -237,12 +244,8 @@ void QuorvandelEditor::filesDropped(const juce::StringArray& files, int, int)
 void QuorvandelEditor::chooseAndImportMidi()
 {
     const ui::FileDialogRequest request{"Import MIDI file", juce::File(), "*.mid;*.midi"};
-    juce::Component::SafePointer<QuorvandelEditor> self(this);
-    fileChooser.reset();
-    fileChooser = ui::platform().chooseFileToOpen(request, [self](std::optional<juce::File> chosen) {
-        if (self != nullptr && chosen)
-            self->importMidiFile(*chosen);
-    });
+    launchDialog(*this, Dialog::Open, request,
+                 [](QuorvandelEditor& editor, const juce::File& chosen) { editor.importMidiFile(chosen); });
 }
 
 void QuorvandelEditor::importMidiFile(const juce::File& file)

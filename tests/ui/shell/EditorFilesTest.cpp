@@ -57,21 +57,25 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        ASSERT_TRUE(files.createDirectory());
         editor->importModeMenu = [this](juce::PopupMenu menu, std::function<void(int)> done) {
             modeMenus.push_back(std::move(menu));
             modeAnswers.push_back(std::move(done));
         };
     }
 
-    // The dialog waiting for an answer; fails the test when there is none.
-    const TestPlatform::Dialog& waitingDialog()
+    // The one dialog waiting, with what it shows.
+    void expectDialog(bool save, const char* title, const char* filter, const juce::File& initialFile)
     {
-        EXPECT_EQ(platform.dialogs.size(), 1u);
-        static const TestPlatform::Dialog none;
-        return platform.dialogs.empty() ? none : platform.dialogs.front();
+        ASSERT_EQ(platform.dialogs.size(), 1u);
+        const TestPlatform::Dialog& dialog = platform.dialogs.front();
+        EXPECT_EQ(dialog.save, save);
+        EXPECT_EQ(dialog.request.title, title);
+        EXPECT_EQ(dialog.request.filter, filter);
+        EXPECT_EQ(dialog.request.initialFile, initialFile);
     }
 
-    juce::File fileNamed(const juce::String& name) const { return platform.folder.getChildFile(name); }
+    juce::File fileNamed(const juce::String& name) const { return files.getChildFile(name); }
 
     // Opens a file through the Open button and its dialog, then delivers the
     // change message.
@@ -99,17 +103,8 @@ protected:
         answerModeMenu(1);
     }
 
-    // The names in the test's folder, hidden ones included.
-    juce::StringArray folderFileNames() const
-    {
-        juce::StringArray names;
-        for (const auto& entry :
-             juce::RangedDirectoryIterator(platform.folder, false, "*", juce::File::findFiles))
-            names.add(entry.getFile().getFileName());
-        names.sort(false);
-        return names;
-    }
-
+    // The test's files (the platform's folder also holds the settings file).
+    const juce::File files = platform.folder.getChildFile("files");
     std::vector<juce::PopupMenu> modeMenus;
     std::vector<std::function<void(int)>> modeAnswers;
 };
@@ -122,11 +117,8 @@ TEST_F(EditorFilesTest, ExportWritesTheArpLayerOnItsChannelToTheChosenMidFile)
     processor->setProject(projectWithNotesIn(LayerId::Arp));
     click(editor->exportButton);
 
-    const TestPlatform::Dialog& dialog = waitingDialog();
-    EXPECT_TRUE(dialog.save);
-    EXPECT_EQ(dialog.request.title, "Export loop as MIDI");
-    EXPECT_EQ(dialog.request.filter, "*.mid");
-    EXPECT_EQ(dialog.request.initialFile.getFileName(), "QV_Loop_CIonianMajor_120bpm_1bars.mid");
+    expectDialog(true, "Export loop as MIDI", "*.mid",
+                 juce::File::createFileWithoutCheckingPath("QV_Loop_CIonianMajor_120bpm_1bars.mid"));
 
     platform.answerDialog(fileNamed("loop.txt"));
     EXPECT_EQ(editor->statusText, "Exported loop.mid");
@@ -199,8 +191,8 @@ TEST_F(EditorFilesTest, ExportNamesTheFileAfterKeyScaleTempoAndBarsInTheRemember
     editor->openSettingsFile()->setValue("exportFolder", remembered.getFullPathName());
 
     click(editor->exportButton);
-    EXPECT_EQ(waitingDialog().request.initialFile,
-              remembered.getChildFile("QV_Loop_AAeolianNaturalMinor_92bpm_4bars.mid"));
+    expectDialog(true, "Export loop as MIDI", "*.mid",
+                 remembered.getChildFile("QV_Loop_AAeolianNaturalMinor_92bpm_4bars.mid"));
 
     // The bytes are those of the press: a change while the dialog is open is not in the file.
     processor->setProject(projectWithNotesIn(LayerId::Melody));
@@ -211,7 +203,7 @@ TEST_F(EditorFilesTest, ExportNamesTheFileAfterKeyScaleTempoAndBarsInTheRemember
     ASSERT_TRUE(file.has_value());
     ASSERT_EQ(file->tracks.size(), 2u);
     EXPECT_EQ(file->tracks[1].name, "Bass");
-    EXPECT_EQ(editor->exportFolder(), platform.folder.getFullPathName()) << "the chosen file's folder";
+    EXPECT_EQ(editor->exportFolder(), files.getFullPathName()) << "the chosen file's folder";
 }
 
 TEST_F(EditorFilesTest, AFailedExportKeepsTheOldFileButRemembersTheFolder)
@@ -227,7 +219,7 @@ TEST_F(EditorFilesTest, AFailedExportKeepsTheOldFileButRemembersTheFolder)
     platform.answerDialog(folder.getChildFile("loop.mid"));
     EXPECT_EQ(editor->statusText, "Could not write the file");
     EXPECT_EQ(folder.getChildFile("loop.mid").loadFileAsString(), "old");
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
+    EXPECT_EQ(fileNamesIn(folder), juce::StringArray({"loop.mid"})) << "no temporary file left";
     EXPECT_EQ(editor->exportFolder(), folder.getFullPathName());
 }
 
@@ -242,7 +234,7 @@ TEST_F(EditorFilesTest, ACancelledDialogChangesNothing)
         platform.answerDialog(std::nullopt);
     }
     EXPECT_EQ(editor->statusText, "before");
-    EXPECT_TRUE(folderFileNames().isEmpty());
+    EXPECT_TRUE(fileNamesIn(files).isEmpty());
     EXPECT_EQ(editor->exportFolder(), "");
 }
 
@@ -256,11 +248,8 @@ TEST_F(EditorFilesTest, SaveWritesACopyNamedAfterTheFileWithCrLfLines)
     editor->openSettingsFile()->setValue("projectFolder", fileNamed("projects").getFullPathName());
 
     click(editor->saveButton);
-    const TestPlatform::Dialog& dialog = waitingDialog();
-    EXPECT_TRUE(dialog.save);
-    EXPECT_EQ(dialog.request.title, "Save Quorvandel project");
-    EXPECT_EQ(dialog.request.filter, "*.qvproj");
-    EXPECT_EQ(dialog.request.initialFile, fileNamed("projects").getChildFile("Quorvandel_Project.qvproj"));
+    expectDialog(true, "Save Quorvandel project", "*.qvproj",
+                 fileNamed("projects").getChildFile("Quorvandel_Project.qvproj"));
 
     platform.answerDialog(fileNamed("song"));
     EXPECT_EQ(editor->statusText, "Saved song.qvproj");
@@ -298,7 +287,7 @@ TEST_F(EditorFilesTest, ASaveThatFailsAtOpenWriteOrFlushLeavesTheOldFile)
         platform.answerDialog(target);
         EXPECT_EQ(editor->statusText, "Could not write the file");
         EXPECT_EQ(target.loadFileAsString(), "{\"format\": \"Quorvandel\"}\r\n");
-        EXPECT_EQ(folderFileNames(), juce::StringArray({"song.qvproj"})) << "no temporary file left";
+        EXPECT_EQ(fileNamesIn(files), juce::StringArray({"song.qvproj"})) << "no temporary file left";
     }
 }
 
@@ -326,11 +315,7 @@ TEST_F(EditorFilesTest, OpenReplacesTheProjectAndEmptiesTheLoopUndo)
     processor->routing.channel[kMelody] = 9;
 
     click(editor->openButton);
-    const TestPlatform::Dialog& dialog = waitingDialog();
-    EXPECT_FALSE(dialog.save);
-    EXPECT_EQ(dialog.request.title, "Open Quorvandel project");
-    EXPECT_EQ(dialog.request.filter, "*.qvproj");
-    EXPECT_EQ(dialog.request.initialFile, juce::File());
+    expectDialog(false, "Open Quorvandel project", "*.qvproj", juce::File());
     platform.answerDialog(file);
     flushMessages();
 
@@ -530,11 +515,7 @@ TEST_F(EditorFilesTest, TheImportDialogLeadsToTheModeMenu)
 {
     const juce::File groove = editorFilesMidi(fileNamed("groove.midi"), {{"Arp", clipOf({note(0.0, 0.5, 64)}), -1}});
     editor->chooseAndImportMidi();
-    const TestPlatform::Dialog& dialog = waitingDialog();
-    EXPECT_FALSE(dialog.save);
-    EXPECT_EQ(dialog.request.title, "Import MIDI file");
-    EXPECT_EQ(dialog.request.filter, "*.mid;*.midi");
-    EXPECT_EQ(dialog.request.initialFile, juce::File());
+    expectDialog(false, "Import MIDI file", "*.mid;*.midi", juce::File());
     platform.answerDialog(groove);
     answerModeMenu(1);
     EXPECT_TRUE(processor->project.clips[kArp].has_value());

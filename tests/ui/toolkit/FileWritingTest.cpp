@@ -19,18 +19,6 @@ namespace {
 
 class FileWritingTest : public ::testing::Test {
 protected:
-    // The names in the folder, sorted.
-    juce::StringArray folderNames() const
-    {
-        juce::StringArray names;
-        // Hidden files too: the temporary files are hidden.
-        for (const auto& entry :
-             juce::RangedDirectoryIterator(platform.folder, false, "*", juce::File::findFilesAndDirectories))
-            names.add(entry.getFile().getFileName());
-        names.sort(false);
-        return names;
-    }
-
     test::TestPlatform platform;
 };
 
@@ -47,7 +35,7 @@ TEST_F(FileWritingTest, WritesANewFileAndReplacesAnOldOne)
 
     ASSERT_TRUE(writeFileReplacing(target, "short"));
     EXPECT_EQ(target.loadFileAsString(), "short");
-    EXPECT_EQ(folderNames(), juce::StringArray({"out.bin"})) << "no temporary file left";
+    EXPECT_EQ(test::fileNamesIn(platform.folder), juce::StringArray({"out.bin"})) << "no temporary file left";
 }
 
 TEST_F(FileWritingTest, AFailingStepLeavesTheTargetAsItWasAndNoTemporaryFile)
@@ -74,14 +62,14 @@ TEST_F(FileWritingTest, AFailingStepLeavesTheTargetAsItWasAndNoTemporaryFile)
         EXPECT_FALSE(writeFileReplacing(target, bytes));
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(target.loadFileAsString(), "the old content\r\n");
-        EXPECT_EQ(folderNames(), juce::StringArray({"song.qvproj"}));
+        EXPECT_EQ(test::fileNamesIn(platform.folder), juce::StringArray({"song.qvproj"}));
     }
     // A new target that fails is not made at all.
     platform.fileSinks = [](const juce::File& file) {
         return std::make_unique<test::FailingFileSink>(file, test::SinkFailure::Flush);
     };
     EXPECT_FALSE(writeFileReplacing(platform.folder.getChildFile("new.mid"), "MThd"));
-    EXPECT_EQ(folderNames(), juce::StringArray({"song.qvproj"}));
+    EXPECT_EQ(test::fileNamesIn(platform.folder), juce::StringArray({"song.qvproj"}));
 }
 
 TEST_F(FileWritingTest, ATargetThatCannotBeReplacedIsReported)
@@ -91,7 +79,7 @@ TEST_F(FileWritingTest, ATargetThatCannotBeReplacedIsReported)
     ASSERT_TRUE(target.getChildFile("inside").create());
     EXPECT_FALSE(writeFileReplacing(target, "MThd"));
     EXPECT_TRUE(target.getChildFile("inside").existsAsFile());
-    EXPECT_EQ(folderNames(), juce::StringArray({"taken.mid"}));
+    EXPECT_EQ(test::fileNamesIn(platform.folder), juce::StringArray({"taken.mid"}));
     EXPECT_FALSE(writeFileReplacing(juce::File(), "MThd"));
 }
 
