@@ -9,6 +9,7 @@
 #include "persistence/forms/ProjectJson.h"
 #include "persistence/midi/MidiFileNames.h"
 #include "persistence/midi/MidiFileWriter.h"
+#include "plugin/MergedLoop.h"
 #include "plugin/MusicalTime.h"
 #include "ui/shell/LoopMidiExport.h"
 #include "ui/toolkit/FileWriting.h"
@@ -85,12 +86,15 @@ void QuorvandelEditor::exportLoop()
     const Project& project = qvProcessor.project;
     const SongSettings& song = project.settings;
 
-    // Every layer with notes, whether muted, soloed out or switched off.
+    // Every layer with notes, whether muted, soloed out or switched off; MPE
+    // member channels pass as they do in playback.
+    const ChannelMask kept = engine::mpeKeptChannels(qvProcessor.bend);
     std::vector<io::ExportTrack> tracks;
     for (std::size_t i = 0; i < kNumLayers; ++i) {
         const OptionalClip& clip = project.clips[i];
         if (clip && clip->noteCount() > 0)
-            tracks.push_back(shell::layerExportTrack(static_cast<LayerId>(i), *clip, qvProcessor.routing.channel[i]));
+            tracks.push_back(
+                shell::layerExportTrack(static_cast<LayerId>(i), *clip, qvProcessor.routing.channel[i], kept));
     }
     if (tracks.empty()) {
         showStatus("Nothing to export: the loop is empty", true);

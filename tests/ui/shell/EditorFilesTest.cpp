@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -34,6 +35,15 @@ juce::File editorFilesMidi(const juce::File& file, const std::vector<io::ExportT
     const std::vector<uint8_t> bytes = io::writeMidiFile(tracks, spec);
     file.replaceWithData(bytes.data(), bytes.size());
     return file;
+}
+
+// The MIDI file as the program's reader sees it; nothing when it cannot be read.
+std::optional<io::MidiFileData> editorFilesReadMidi(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes))
+        return std::nullopt;
+    return io::readMidiFile({static_cast<const uint8_t*>(bytes.getData()), bytes.getSize()});
 }
 
 // Both absent, or both the very same clip.
@@ -123,9 +133,7 @@ TEST_F(EditorFilesTest, ExportWritesTheArpLayerOnItsChannelToTheChosenMidFile)
     platform.answerDialog(fileNamed("loop.txt"));
     EXPECT_EQ(editor->statusText, "Exported loop.mid");
     EXPECT_FALSE(fileNamed("loop.txt").exists());
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE(fileNamed("loop.mid").loadFileAsData(bytes));
-    const auto file = io::readMidiFile({static_cast<const uint8_t*>(bytes.getData()), bytes.getSize()});
+    const auto file = editorFilesReadMidi(fileNamed("loop.mid"));
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->format, 1u);
     EXPECT_EQ(file->ticksPerQuarter, 960u);
@@ -155,9 +163,7 @@ TEST_F(EditorFilesTest, ExportWritesMutedSoloedOutAndSwitchedOffLayersInLayerOrd
     click(editor->exportButton);
     platform.answerDialog(fileNamed("all.mid"));
 
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE(fileNamed("all.mid").loadFileAsData(bytes));
-    const auto file = io::readMidiFile({static_cast<const uint8_t*>(bytes.getData()), bytes.getSize()});
+    const auto file = editorFilesReadMidi(fileNamed("all.mid"));
     ASSERT_TRUE(file.has_value());
     std::vector<std::string> names;
     std::vector<int> channels;
@@ -167,6 +173,27 @@ TEST_F(EditorFilesTest, ExportWritesMutedSoloedOutAndSwitchedOffLayersInLayerOrd
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Bass", "Chords", "Arp", "Melody"}));
     EXPECT_EQ(channels, (std::vector<int>{3, 1, 2, 4}));
+}
+
+TEST_F(EditorFilesTest, ExportKeepsMpeMemberChannelsAsPlaybackDoes)
+{
+    Project project;
+    project.clips[kMelody] = clipOf({note(0.0, 1.0, 60, 2), note(0.5, 1.0, 64, 3)});
+    processor->setProject(std::move(project));
+    for (const bool mpe : {true, false}) {
+        SCOPED_TRACE(mpe);
+        processor->bend.mpe = mpe;
+        click(editor->exportButton);
+        const juce::File file = fileNamed(mpe ? "mpe.mid" : "plain.mid");
+        platform.answerDialog(file);
+        const auto read = editorFilesReadMidi(file);
+        ASSERT_TRUE(read.has_value());
+        ASSERT_EQ(read->tracks.size(), 2u);
+        std::vector<int> channels;
+        for (const NoteEvent& n : read->tracks[1].notes)
+            channels.push_back(n.channel);
+        EXPECT_EQ(channels, (mpe ? std::vector<int>{2, 3} : std::vector<int>{4, 4}));
+    }
 }
 
 TEST_F(EditorFilesTest, AnEmptyLoopExportsNothingAndShowsNoDialog)
@@ -197,9 +224,7 @@ TEST_F(EditorFilesTest, ExportNamesTheFileAfterKeyScaleTempoAndBarsInTheRemember
     // The bytes are those of the press: a change while the dialog is open is not in the file.
     processor->setProject(projectWithNotesIn(LayerId::Melody));
     platform.answerDialog(fileNamed("press.mid"));
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE(fileNamed("press.mid").loadFileAsData(bytes));
-    const auto file = io::readMidiFile({static_cast<const uint8_t*>(bytes.getData()), bytes.getSize()});
+    const auto file = editorFilesReadMidi(fileNamed("press.mid"));
     ASSERT_TRUE(file.has_value());
     ASSERT_EQ(file->tracks.size(), 2u);
     EXPECT_EQ(file->tracks[1].name, "Bass");
