@@ -1,5 +1,6 @@
 #include "ui/shell/QuorvandelEditor.h"
 
+#include "plugin/Utf8Text.h"
 #include "theory/pool/PoolLoader.h"
 #include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/Fonts.h"
@@ -497,6 +498,7 @@ void QuorvandelEditor::updateRoleView()
             partView.groupField.setText(ui::stringFromUtf8(qvProcessor.groupName()), false);
         partView.clip = snapshot != nullptr ? snapshot->layers.clips[layer] : Clip();
         partView.loopBeats = snapshot != nullptr ? std::max(1.0, snapshot->loopBars * snapshot->beatsPerBar) : 16.0;
+        partView.showState();
         partView.updating = false;
         partView.repaint();
     }
@@ -507,9 +509,9 @@ void QuorvandelEditor::updateRoleView()
 
 void QuorvandelEditor::setRoleAndGroup(PluginRole role, const juce::String& groupName)
 {
-    // Compared as the processor stores them, so that a name it cleans (say,
+    // Valid UTF-8, compared as the processor stores them, so that a name it cleans (say,
     // with trailing blanks) counts as unchanged when given again.
-    const std::string name = sanitizeGroupName(groupName.toStdString());
+    const std::string name = sanitizeGroupName(validUtf8(groupName.toStdString()));
     if (role == qvProcessor.role() && name == qvProcessor.groupName())
         return;
     qvProcessor.setRoleAndGroup(role, name);

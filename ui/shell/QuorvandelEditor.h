@@ -207,8 +207,14 @@ public:
     void setLayerMute(int layer, bool on);
     void setLayerSolo(int layer, bool on);
     void setLayerLock(int layer, bool locked);
+    // Dice (0), Similar (1) or Mutate (2) on the current layer, from the
+    // process's pattern pool or from the one given (null: not loaded).
     void rhythmIdea(int mode);
+    void rhythmIdea(int mode, const pool::PoolIndex* pool);
     void pinRhythm(bool pin);
+    // "Bass: new rhythm, score 80", " + followers" before the score when
+    // other layers got new notes too.
+    static juce::String rhythmIdeaStatus(LayerId layer, int mode, bool withFollowers, double score);
     void chooseMelodyTriplets(int item);
     void chooseMelodySpice(int item);
     void melodyParamsChanged(const gen::MelodyGenParams& params);
@@ -238,8 +244,13 @@ public:
     // The loop length (snapped to 1, 2, 4, 8, 16) into the song settings in
     // place, for the next Compose, with its held status; nothing published.
     void storeLoopBars(int bars);
+    // The Part view's settings, clamped, into the processor; a Part's
+    // playback takes them at once.
     void storePartSettings(const PartSettings& settings);
+    // A Part's dice: a re-roll request for its layer queued in the group.
     void requestPartReroll();
+    // A Hub's handling of the queued requests, in order: the layer's
+    // variation counter moves by the delta, then the layer is regenerated.
     void applyRerollRequests(const std::vector<engine::RerollRequest>& requests);
     void openSettings();
     // The settings popup filled from the processor without notifications and

@@ -5,10 +5,5 @@
 
 namespace qv {
 
-void QuorvandelEditor::rhythmIdea(int) {}
-void QuorvandelEditor::pinRhythm(bool) {}
-void QuorvandelEditor::storePartSettings(const PartSettings&) {}
-void QuorvandelEditor::requestPartReroll() {}
-void QuorvandelEditor::applyRerollRequests(const std::vector<engine::RerollRequest>&) {}
 
 } // namespace qv
