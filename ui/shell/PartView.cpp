@@ -41,6 +41,13 @@ juce::Colour roleColour(PluginRole role)
 
 } // namespace
 
+void PartView::GroupField::focusLost(FocusChangeType cause)
+{
+    juce::TextEditor::focusLost(cause);
+    if (onFocusLeft)
+        onFocusLeft();
+}
+
 PartView::PartView()
 {
     const char* const roles[] = {"Hub", "Chords", "Bass", "Arp", "Melody"};
@@ -56,7 +63,7 @@ PartView::PartView()
 
     groupField.setTextToShowWhenEmpty("group name", juce::Colour(kPlaceholderColour));
     groupField.setTooltip("Group name: must match the name of the Hub this Part follows. Press Enter to confirm.");
-    groupField.onFocusLost = [this] {
+    groupField.onFocusLeft = [this] {
         if (!updating)
             commitRoleGroup();
     };

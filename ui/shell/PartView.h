@@ -22,6 +22,15 @@ namespace qv::ui {
 
 class PartView : public juce::Component {
 public:
+    // The group field. It reports the loss of the keyboard focus at once,
+    // while it still holds what was typed (the framework's own report comes
+    // later, after a refresh may have put the stored name back).
+    class GroupField : public juce::TextEditor {
+    public:
+        void focusLost(FocusChangeType cause) override;
+        std::function<void()> onFocusLeft;
+    };
+
     PartView();
     ~PartView() override;
 
@@ -50,7 +59,7 @@ public:
     double loopBeats = 16.0;    // the group's loop length in beats
 
     juce::ComboBox roleChooser;  // "Hub", "Chords", "Bass", "Arp", "Melody": id = role code + 1
-    juce::TextEditor groupField; // the group name
+    GroupField groupField;      // the group name
 
     // Built, wired and kept up to date, never added to the view.
     juce::ToggleButton muteButton{"Mute"};
