@@ -30,6 +30,7 @@
 #include "ui/shell/ControlBar.h"
 #include "ui/shell/FollowButton.h"
 #include "ui/shell/LogoMark.h"
+#include "ui/shell/PartView.h"
 #include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Knob.h"
@@ -164,7 +165,8 @@ inline std::vector<TextProbe> shellTextProbes()
                             linesProbe(&ui::ComposeDock::WideButton::textLines),
                             linesProbe(&ui::FollowButton::textLines), linesProbe(&ui::LogoMark::textLines),
                             linesProbe(&ui::ConfirmDialog::textLines),
-                            linesProbe(&ui::ControlBar::PillCell::textLines)})
+                            linesProbe(&ui::ControlBar::PillCell::textLines),
+                            linesProbe(&ui::PartView::textLines)})
         probes.push_back(std::move(probe));
     return probes;
 }

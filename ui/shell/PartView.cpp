@@ -111,6 +111,14 @@ void PartView::showState()
     diceButton.setEnabled(true);
 }
 
+std::vector<TextLine> PartView::textLines() const
+{
+    if (statusArea.isEmpty())
+        return {};
+    return {{statusText(hubConnected, hasLoop), uiFont(kStatusFontPx, false), statusArea.toFloat(), 1.0f,
+             juce::Justification::centredLeft}};
+}
+
 juce::String PartView::statusText(bool hub, bool loop)
 {
     if (hub)
@@ -171,18 +179,26 @@ void PartView::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(palette::panel));
     const juce::Colour layerColour = roleColour(role);
 
-    const juce::Rectangle<float> dot = dotArea.toFloat().withSizeKeepingCentre(kDotSize, kDotSize);
-    if (hubConnected) {
-        g.setColour(layerColour);
-        g.fillEllipse(dot);
-    } else {
-        g.setColour(juce::Colour(palette::amber));
-        g.drawEllipse(dot, kDotLine);
+    {
+        // The dot stays inside its column (nothing shows of it when the
+        // status row has no room).
+        const juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(dotArea);
+        const juce::Rectangle<float> dot = dotArea.toFloat().withSizeKeepingCentre(kDotSize, kDotSize);
+        if (hubConnected) {
+            g.setColour(layerColour);
+            g.fillEllipse(dot);
+        } else {
+            g.setColour(juce::Colour(palette::amber));
+            g.drawEllipse(dot, kDotLine);
+        }
     }
 
     g.setColour(juce::Colour(palette::text));
-    g.setFont(uiFont(kStatusFontPx, false));
-    g.drawText(statusText(hubConnected, hasLoop), statusArea, juce::Justification::centredLeft, true);
+    for (const TextLine& line : textLines()) {
+        g.setFont(line.font);
+        g.drawText(line.text, line.box, line.justification, true);
+    }
 
     if (previewArea.isEmpty())
         return;

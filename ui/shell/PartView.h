@@ -13,10 +13,12 @@
 #include "plugin/ClipModel.h"
 #include "plugin/PartSettings.h"
 #include "plugin/PluginRole.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace qv::ui {
 
@@ -41,6 +43,9 @@ public:
     // Shows role and settings in the chooser and the hidden controls, without
     // notification. The editor calls it while filling the view.
     void showState();
+    // The status text as it is drawn; nothing while the status row has no
+    // room.
+    std::vector<TextLine> textLines() const;
     // The status line for a Hub present or not and a loop published or not.
     static juce::String statusText(bool hubConnected, bool hasLoop);
     // "Oct +1", "Oct +0", "Oct -2".
