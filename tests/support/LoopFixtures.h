@@ -5,6 +5,7 @@
 // leaps, passing tones and repeated notes, so every critic rule has work.
 
 #include "plugin/ClipModel.h"
+#include "plugin/Project.h"
 #include "plugin/SongSettings.h"
 #include "tests/support/NoteFixtures.h"
 #include "theory/ChordTypes.h"
@@ -73,6 +74,17 @@ inline TestLoop denseLoop8Bars()
     }
     loop.clips = {makeClip(bass), makeClip(chords), makeClip(arp), makeClip(melody)};
     return loop;
+}
+
+// The dense loop as a project (default name and layer parameters).
+inline Project denseProject8Bars()
+{
+    const TestLoop loop = denseLoop8Bars();
+    Project project;
+    project.settings = loop.settings;
+    for (size_t i = 0; i < kNumLayers; ++i)
+        project.clips[i] = loop.clips[i];
+    return project;
 }
 
 } // namespace qv::test

@@ -17,17 +17,6 @@
 namespace qv::test {
 namespace {
 
-// The dense 8-bar loop as a project.
-Project ideasDenseProject()
-{
-    const TestLoop loop = denseLoop8Bars();
-    Project project;
-    project.settings = loop.settings;
-    for (std::size_t i = 0; i < kNumLayers; ++i)
-        project.clips[i] = loop.clips[i];
-    return project;
-}
-
 // Per melodic layer (Bass, Arp, Melody) 36 distinct rhythms of `bars` bars:
 // step 0 and two more onsets, one degree per onset.
 pool::PoolIndex ideasEditorPool(std::uint8_t bars = 1)
@@ -82,7 +71,7 @@ protected:
 
 TEST_F(EditorIdeasTest, WithoutThePoolEveryIdeaButtonSaysSo)
 {
-    setProject(ideasDenseProject());
+    setProject(denseProject8Bars());
     for (const int mode : {0, 1, 2}) {
         editor->showStatus("", true);
         ideaOnBass(mode, nullptr);
@@ -113,7 +102,7 @@ TEST_F(EditorIdeasTest, GuardsRefuseWithoutAPressOrAnUndoStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Project project = ideasDenseProject();
+        Project project = denseProject8Bars();
         c.prepare(project);
         setProject(std::move(project));
         ideaOnBass(0, &bank);
@@ -126,7 +115,7 @@ TEST_F(EditorIdeasTest, GuardsRefuseWithoutAPressOrAnUndoStep)
 
 TEST_F(EditorIdeasTest, DiceWritesTheLayerOnAPickedRhythmAsOneUndoStep)
 {
-    setProject(ideasDenseProject());
+    setProject(denseProject8Bars());
     const Project before = processor->project;
     ideaOnBass(0, &bank);
 
@@ -160,7 +149,7 @@ TEST_F(EditorIdeasTest, DiceWritesTheLayerOnAPickedRhythmAsOneUndoStep)
 
 TEST_F(EditorIdeasTest, MutateAndSimilarStartFromThePresentRhythm)
 {
-    setProject(ideasDenseProject());
+    setProject(denseProject8Bars());
     ideaOnBass(2, &bank);
     EXPECT_EQ(editor->statusText.toStdString().rfind("Bass: mutated rhythm", 0), 0u) << editor->statusText;
     const pool::RhythmIdea mutated = bassRecord().idea;
@@ -182,7 +171,7 @@ TEST_F(EditorIdeasTest, MutateAndSimilarStartFromThePresentRhythm)
 TEST_F(EditorIdeasTest, MutateWithoutADescribableRhythmActsAsDiceAndSaysMutated)
 {
     // In 3/4 the notes are no pool rhythm (bars of 4 beats only).
-    Project project = ideasDenseProject();
+    Project project = denseProject8Bars();
     project.settings.numerator = 3;
     setProject(std::move(project));
     ASSERT_FALSE(editor->currentRhythmIdea(processor->project, LayerId::Bass).valid);
@@ -196,7 +185,7 @@ TEST_F(EditorIdeasTest, MutateWithoutADescribableRhythmActsAsDiceAndSaysMutated)
 
 TEST_F(EditorIdeasTest, NoRhythmForTheLoopLengthStillCountsThePress)
 {
-    Project project = ideasDenseProject();
+    Project project = denseProject8Bars();
     project.settings.loopBars = 2;
     setProject(std::move(project));
     const pool::PoolIndex fourBars = ideasEditorPool(4);
@@ -216,7 +205,7 @@ TEST_F(EditorIdeasTest, PinKeepsThePresentRhythmWhenItFitsTheLoop)
     EXPECT_FALSE(editor->ideaBar.pinButton.getToggleState());
 
     // A 4-bar rhythm of a loop since set to 2 bars.
-    Project project = ideasDenseProject();
+    Project project = denseProject8Bars();
     project.settings.loopBars = 2;
     setProject(std::move(project));
     QuorvandelEditor::LayerRhythmState four;
@@ -229,7 +218,7 @@ TEST_F(EditorIdeasTest, PinKeepsThePresentRhythmWhenItFitsTheLoop)
     EXPECT_EQ(editor->statusText, "Pin: this rhythm does not fit the loop length");
     EXPECT_FALSE(bassRecord().pinned);
 
-    setProject(ideasDenseProject());
+    setProject(denseProject8Bars());
     editor->rhythmStates = {};
     editor->selectLayer(0);
     editor->pinRhythm(true);
@@ -248,7 +237,7 @@ TEST_F(EditorIdeasTest, PinKeepsThePresentRhythmWhenItFitsTheLoop)
 
 TEST_F(EditorIdeasTest, APinnedLayerStaysPinnedOnTheRhythmDiceGaveIt)
 {
-    setProject(ideasDenseProject());
+    setProject(denseProject8Bars());
     editor->selectLayer(0);
     editor->pinRhythm(true);
     ASSERT_TRUE(bassRecord().pinned);

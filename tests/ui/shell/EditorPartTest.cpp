@@ -17,17 +17,6 @@
 namespace qv::test {
 namespace {
 
-// The dense 8-bar loop as a project.
-Project partDenseProject()
-{
-    const TestLoop loop = denseLoop8Bars();
-    Project project;
-    project.settings = loop.settings;
-    for (std::size_t i = 0; i < kNumLayers; ++i)
-        project.clips[i] = loop.clips[i];
-    return project;
-}
-
 class EditorPartTest : public EditorTest {
 protected:
     // The editor's processor becomes the Hub of `group`, with the dense loop.
@@ -35,7 +24,7 @@ protected:
     {
         editor->setRoleAndGroup(PluginRole::Hub, group);
         processor->lastSeed = 99;
-        processor->setProject(partDenseProject());
+        processor->setProject(denseProject8Bars());
         flushMessages();
     }
 
@@ -106,7 +95,7 @@ TEST_F(EditorPartTest, TheHubsTimerRaisesTheCountersAndRegeneratesInQueueOrder)
 TEST_F(EditorPartTest, RequestsFromOtherInstancesAreCheckedBeforeUse)
 {
     hubWithLoop("Checked band");
-    Project project = partDenseProject();
+    Project project = denseProject8Bars();
     project.settings.variation[kBass] = 5;
     processor->setProject(std::move(project));
     flushMessages();
@@ -128,7 +117,7 @@ TEST_F(EditorPartTest, PartSettingsAreClampedAndPlayAtOnceInAPartRole)
 {
     QuorvandelProcessor hub;
     hub.setRoleAndGroup(PluginRole::Hub, "Settings band");
-    hub.setProject(partDenseProject());
+    hub.setProject(denseProject8Bars());
     editor->setRoleAndGroup(PluginRole::Bass, "Settings band");
 
     const engine::PlaybackLoop* playing = processor->currentPlaybackLoop();

@@ -23,17 +23,6 @@
 namespace qv::test {
 namespace {
 
-// The dense 8-bar loop as a project.
-Project switchingDenseProject()
-{
-    const TestLoop loop = denseLoop8Bars();
-    Project project;
-    project.settings = loop.settings;
-    for (std::size_t i = 0; i < kNumLayers; ++i)
-        project.clips[i] = loop.clips[i];
-    return project;
-}
-
 // A valid rhythm record of the given bar count with onsets (or none).
 QuorvandelEditor::LayerRhythmState switchingRecord(int bars, bool onsets, bool pinned)
 {
@@ -165,7 +154,7 @@ TEST_F(EditorSwitchingTest, TheCurrentIdeaIsTheRecordsOnlyWhilePinnedOrOnItsOwnC
 
 TEST_F(EditorSwitchingTest, OtherRhythmsArePinnedUnlessSkippedPinnedOrEmpty)
 {
-    const Project working = switchingDenseProject();
+    const Project working = denseProject8Bars();
     setProject(working);
     pool::PoolEntry arpPin;
     QuorvandelEditor::PinnedEntries pinned{};
@@ -189,7 +178,7 @@ TEST_F(EditorSwitchingTest, OtherRhythmsArePinnedUnlessSkippedPinnedOrEmpty)
 
 TEST_F(EditorSwitchingTest, TheRegenerationRequestKeepsLockedLayersAndHandsThePins)
 {
-    Project working = switchingDenseProject();
+    Project working = denseProject8Bars();
     working.settings.layerLocks[kArp] = true;
     ClipData lockedMelody = *working.clips[kMelody].value();
     lockedMelody.locked = true;
@@ -236,7 +225,7 @@ TEST_F(EditorSwitchingTest, ComposeHandsAPinnedRhythmThatFitsAndLinksItsRecordTo
 
 TEST_F(EditorSwitchingTest, ALayerOffAndOnAgainWithNothingElseChangedGetsItsOldNotesBack)
 {
-    setProject(switchingDenseProject());
+    setProject(denseProject8Bars());
     const Clip bass = *project().clips[kBass];
 
     setLayer(LayerId::Bass, true);
@@ -259,7 +248,7 @@ TEST_F(EditorSwitchingTest, ALayerThatMissedALoopChangeIsFittedAnewUnlessItIsLoc
     for (const bool lockArp : {false, true}) {
         SCOPED_TRACE(lockArp ? "Arp locked" : "Arp free");
         editor->undoStack.clear();
-        Project start = switchingDenseProject();
+        Project start = denseProject8Bars();
         start.settings.layerLocks[kArp] = lockArp;
         setProject(start);
         editor->rhythmStates[kArp] = switchingRecord(4, true, true);
@@ -307,7 +296,7 @@ TEST_F(EditorSwitchingTest, AStaleLayerWithNothingToFitToKeepsItsNotes)
 
 TEST_F(EditorSwitchingTest, ChordsCannotBeSwitchedOff)
 {
-    setProject(switchingDenseProject());
+    setProject(denseProject8Bars());
     editor->showStatus("before", true);
     const auto* playing = processor->currentPlaybackLoop();
     setLayer(LayerId::Chords, true);
@@ -318,7 +307,7 @@ TEST_F(EditorSwitchingTest, ChordsCannotBeSwitchedOff)
 
 TEST_F(EditorSwitchingTest, SwitchingOffTheEditedLayerDropsItsPendingFollow)
 {
-    setProject(switchingDenseProject());
+    setProject(denseProject8Bars());
     pendingEditOf(LayerId::Bass);
     editor->setLayerEnabled(LayerId::Arp, true);
     EXPECT_TRUE(editor->followTarget.pending) << "another layer's edit stays";
@@ -334,7 +323,7 @@ TEST_F(EditorSwitchingTest, SwitchingOffTheEditedLayerDropsItsPendingFollow)
 
 TEST_F(EditorSwitchingTest, FollowRefitsTheFreeLayersAroundTheEditedOne)
 {
-    Project start = switchingDenseProject();
+    Project start = denseProject8Bars();
     start.settings.layerLocks[kBass] = true;
     setProject(start);
     processor->lastSeed = 77;
@@ -357,7 +346,7 @@ TEST_F(EditorSwitchingTest, FollowRefitsTheFreeLayersAroundTheEditedOne)
 TEST_F(EditorSwitchingTest, FollowWithoutAFollowerOrAChangeEndsThePendingEdit)
 {
     // Every other layer locked, its clip locked or switched off: silent.
-    Project start = switchingDenseProject();
+    Project start = denseProject8Bars();
     start.settings.layerLocks[kBass] = true;
     ClipData chords = *start.clips[kChords].value();
     chords.locked = true;
@@ -403,7 +392,7 @@ TEST(EditorSwitchingStatus, FollowedAndVariedTexts)
 
 TEST_F(EditorSwitchingTest, TheRetuneMovesOnlyTheUnlockedLettersAndOffersFollow)
 {
-    Project start = switchingDenseProject();
+    Project start = denseProject8Bars();
     gen::LetterShape low;
     low.curve = gen::ShapeCurve::fromPoints(std::array<double, 4>{0.0, 0.0, 0.0, 0.0});
     start.layerParams.melody.letterShape[1] = low; // letter B only
@@ -445,7 +434,7 @@ TEST_F(EditorSwitchingTest, TheRetuneMovesOnlyTheUnlockedLettersAndOffersFollow)
 
 TEST_F(EditorSwitchingTest, TheRetuneLeavesAnOffLockedOrEmptyMelodyAlone)
 {
-    Project base = switchingDenseProject();
+    Project base = denseProject8Bars();
     gen::LetterShape low;
     low.curve = gen::ShapeCurve::fromPoints(std::array<double, 4>{0.0, 0.0, 0.0, 0.0});
     base.layerParams.melody.letterShape = {low, low, low};
@@ -473,7 +462,7 @@ TEST_F(EditorSwitchingTest, VariationRefusesAnOffLayerAnEmptyLoopAndAFullyLocked
     editor->variation();
     EXPECT_EQ(editor->statusText, "Nothing to vary: press Compose first");
 
-    setProject(switchingDenseProject());
+    setProject(denseProject8Bars());
     editor->selectLayer(0);
     setLayer(LayerId::Bass, true);
     platform.modifiers = juce::ModifierKeys(juce::ModifierKeys::altModifier);
@@ -481,7 +470,7 @@ TEST_F(EditorSwitchingTest, VariationRefusesAnOffLayerAnEmptyLoopAndAFullyLocked
     EXPECT_EQ(editor->statusText, "Bass is off: turn it on first");
 
     platform.modifiers = {};
-    Project locked = switchingDenseProject();
+    Project locked = denseProject8Bars();
     locked.settings.layerLocks = {true, true, true, true};
     setProject(locked);
     editor->variation();
@@ -491,7 +480,7 @@ TEST_F(EditorSwitchingTest, VariationRefusesAnOffLayerAnEmptyLoopAndAFullyLocked
 
 TEST_F(EditorSwitchingTest, VariationChangesAFewNotesOfTheFreeLayersAsOneUndoStep)
 {
-    Project start = switchingDenseProject();
+    Project start = denseProject8Bars();
     start.settings.layerLocks[kBass] = true;
     start.layerParams.tweak[kMelody].transpose = 12; // already in the stored notes
     setProject(start);
@@ -515,7 +504,7 @@ TEST_F(EditorSwitchingTest, VariationChangesAFewNotesOfTheFreeLayersAsOneUndoSte
 
 TEST_F(EditorSwitchingTest, VariationWithAltChangesOnlyTheCurrentLayer)
 {
-    const Project start = switchingDenseProject();
+    const Project start = denseProject8Bars();
     setProject(start);
     editor->selectLayer(2);
     platform.modifiers = juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
