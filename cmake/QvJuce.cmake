@@ -1,10 +1,9 @@
 # qv_juce: the framework's modules compiled once, as one static library that
-# the plug-in, the UI library, the UI tests and the gallery all link. The
-# framework's module targets are interface libraries whose sources compile
-# into whatever links them, so only this library links them; everything else
-# links qv_juce and gets the modules' include folders and definitions from it.
-# (hostcheck hosts plug-ins and needs the modules built with hosting on, so it
-# keeps its own copy.)
+# the plug-in, the UI library, the UI tests, the gallery and hostcheck all
+# link. The framework's module targets are interface libraries whose sources
+# compile into whatever links them, so only this library links them;
+# everything else links qv_juce and gets the modules' include folders and
+# definitions from it.
 
 add_library(qv_juce STATIC)
 target_link_libraries(qv_juce
@@ -22,9 +21,12 @@ endif()
 # UI code and the modules agree on every class layout. The processor discards
 # incoming MIDI, so the VST3 wrapper's emulation of MIDI controllers as
 # parameters (16 x 130 extra parameters that every host builds and queries at
-# each instantiation) is left out.
+# each instantiation) is left out. VST3 hosting is on for hostcheck, the
+# project's test host; the plug-in's wrapper then takes the VST3 SDK's
+# implementation from the modules instead of compiling its own.
 target_compile_definitions(qv_juce
     PUBLIC
+        JUCE_PLUGINHOST_VST3=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0

@@ -52,27 +52,15 @@ set(QV_VST3_BUNDLE "${QV_VST3_BUNDLE}" CACHE INTERNAL "Built VST3 bundle")
 # prints what it describes and outputs. It is the project's real host in tests.
 # It opens the plug-in's editor on the X display, reads the window's pixels
 # back and clicks it through the XTest extension (Xlib and libXtst), and runs
-# the message loop by hand (modal loops on).
+# the message loop by hand.
 find_package(X11 REQUIRED)
 if(NOT TARGET X11::Xtst)
     message(FATAL_ERROR "hostcheck needs the XTest library (libxtst-dev; tools/deps.sh installs it)")
 endif()
-juce_add_console_app(hostcheck PRODUCT_NAME "hostcheck")
-target_sources(hostcheck PRIVATE tools/hostcheck/Main.cpp tools/hostcheck/XDisplay.cpp)
-target_compile_definitions(hostcheck PRIVATE
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0)
-target_link_libraries(hostcheck
-    PRIVATE
-        juce::juce_audio_processors
-        X11::X11
-        X11::Xtst
-    PUBLIC
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
+add_executable(hostcheck tools/hostcheck/Main.cpp tools/hostcheck/XDisplay.cpp)
+target_link_libraries(hostcheck PRIVATE qv_juce X11::X11 X11::Xtst)
+qv_juce_code(hostcheck)
 add_dependencies(hostcheck Quorvandel_VST3)
-if(QV_HAS_WNO_DANGLING_POINTER)
-    target_compile_options(hostcheck PRIVATE -Wno-dangling-pointer)
-endif()
+# Where the framework puts its programs (tools/install.sh looks there).
+set_target_properties(hostcheck PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/hostcheck_artefacts/$<CONFIG>")

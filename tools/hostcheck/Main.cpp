@@ -73,6 +73,13 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <thread>
 #include <vector>
 
+namespace juce {
+// One message from the system queue, dispatched (false when none was
+// waiting). The shared module build has modal loops off, which leaves out
+// MessageManager::runDispatchLoopUntil; this is the step that loop runs.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 namespace {
 
 class ScriptedPlayHead : public juce::AudioPlayHead {
@@ -335,7 +342,12 @@ double nowMs()
 
 void pumpMessages(int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(juce::jmax(1, milliseconds));
+    const auto end = juce::Time::currentTimeMillis() + juce::jmax(1, milliseconds);
+    do
+    {
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+    } while (juce::Time::currentTimeMillis() < end);
 }
 
 bool oneColour(const hostcheck::WindowPixels& pixels)
