@@ -1,6 +1,7 @@
 #include "compose/AnchorSnapshot.h"
 
 #include "plugin/Fnv1a.h"
+#include "plugin/LayerId.h"
 #include "plugin/MusicalTime.h"
 #include "tests/support/NoteFixtures.h"
 
@@ -14,17 +15,7 @@ namespace {
 
 using test::clipOf;
 using test::note;
-
-constexpr size_t kBass = 0;
-constexpr size_t kChords = 1;
-constexpr size_t kArp = 2;
-constexpr size_t kMelody = 3;
-
-NoteEvent locked(NoteEvent n)
-{
-    n.locked = true;
-    return n;
-}
+using test::locked;
 
 NoteEvent edited(NoteEvent n)
 {

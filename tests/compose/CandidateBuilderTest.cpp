@@ -6,6 +6,7 @@
 #include "generators/LayerGenHelpers.h"
 #include "generators/LoopScore.h"
 #include "generators/MelodyResult.h"
+#include "plugin/LayerId.h"
 #include "plugin/MusicalTime.h"
 #include "tests/support/ClipHash.h"
 #include "tests/support/LoopFixtures.h"
@@ -26,11 +27,8 @@ namespace {
 
 using test::clipOf;
 using test::note;
+using test::sameNotes;
 
-constexpr size_t kBass = 0;
-constexpr size_t kChords = 1;
-constexpr size_t kArp = 2;
-constexpr size_t kMelody = 3;
 constexpr std::array<LayerId, kNumLayers> kLayers{LayerId::Bass, LayerId::Chords, LayerId::Arp, LayerId::Melody};
 
 // What a run prepares before it builds candidates: sanitised settings, the
@@ -64,7 +62,7 @@ Candidate build(const RunSetup& run, const ComposeRequest& request, int32_t inde
     return buildCandidate(run.settings, run.plan, run.grid, run.phrase, request, index);
 }
 
-SongSettings song(int32_t numerator = 4, int32_t denominator = 4)
+SongSettings meterSong(int32_t numerator = 4, int32_t denominator = 4)
 {
     SongSettings s = test::fourChordLoop();
     s.loopBars = 4;
@@ -73,22 +71,17 @@ SongSettings song(int32_t numerator = 4, int32_t denominator = 4)
     return s;
 }
 
-ComposeRequest request(uint32_t seed = 7)
+ComposeRequest builderRequest(uint32_t seed = 7)
 {
     ComposeRequest r;
     r.seed = seed;
     return r;
 }
 
-bool sameNotes(const Clip& a, const Clip& b)
-{
-    return a->notes == b->notes;
-}
-
 TEST(CandidateBuilder, EveryLayerKeptTakesTheRequestClipsAndStillJudges)
 {
     const test::TestLoop loop = test::denseLoop8Bars();
-    ComposeRequest r = request();
+    ComposeRequest r = builderRequest();
     r.keep = {true, true, true, true};
     r.layers.clips = loop.clips;
     r.layers.mute[kArp] = r.layers.solo[kBass] = r.layers.off[kMelody] = true;
@@ -111,11 +104,11 @@ TEST(CandidateBuilder, EveryLayerKeptTakesTheRequestClipsAndStillJudges)
 
 TEST(CandidateBuilder, BuildsEveryFreeLayerDeterministicallyPerIndex)
 {
-    ComposeRequest r = request();
+    ComposeRequest r = builderRequest();
     const Clip keptArp = clipOf({note(0, 1, 72, 2), note(2, 1, 76, 2)}, 16.0);
     r.keep[kArp] = true;
     r.layers.clips[kArp] = keptArp;
-    const RunSetup run = makeRun(song(), r);
+    const RunSetup run = makeRun(meterSong(), r);
 
     const Candidate a = build(run, r, 2);
     const Candidate again = build(run, r, 2);
@@ -231,11 +224,11 @@ TEST(CandidateBuilder, NoClosingBassNoteWhenTheLastBeatIsTakenOrTheClipLocked)
 
 TEST(CandidateBuilder, KeptBassGetsNoClosingNote)
 {
-    ComposeRequest r = request();
+    ComposeRequest r = builderRequest();
     const Clip bass = clipOf({note(0, 1, 36, 3), note(4, 1, 41, 3)}, 16.0); // nothing in the last beat
     r.keep[kBass] = true;
     r.layers.clips[kBass] = bass;
-    const RunSetup run = makeRun(song(), r);
+    const RunSetup run = makeRun(meterSong(), r);
     ASSERT_FALSE(run.phrase.approaches.empty());
     EXPECT_TRUE(build(run, r, 0).layers.clips[kBass].sharesDataWith(bass));
     EXPECT_EQ(addClosingBassNote(bass, run.plan, run.grid, run.phrase).noteCount(), 3u);
@@ -248,10 +241,10 @@ TEST(CandidateBuilder, KeptEmptyBassMeansChordsWithoutBass)
     builder::LayerParams params;
     params.chords.style = theory::kVoicingPianoPop;
     params.chords.strumMs = 40.0; // candidates are generated unstrummed
-    ComposeRequest r = request();
+    ComposeRequest r = builderRequest();
     r.layerParams = &params;
     r.keep[kBass] = true; // with the request's empty clip
-    const RunSetup run = makeRun(song(), r, true);
+    const RunSetup run = makeRun(meterSong(), r, true);
     const Candidate c = build(run, r, 1);
     EXPECT_EQ(c.layers.clips[kBass].noteCount(), 0u);
 
@@ -268,7 +261,7 @@ TEST(CandidateBuilder, KeptEmptyBassMeansChordsWithoutBass)
 // The melody of candidate `index` with the spice amount of the request and no layer parameters.
 Clip spicedMelody(const SongSettings& s, double spice, int32_t index)
 {
-    ComposeRequest r = request(11);
+    ComposeRequest r = builderRequest(11);
     r.spice = spice;
     return build(makeRun(s, r), r, index).layers.clips[kMelody];
 }
@@ -277,14 +270,14 @@ TEST(CandidateBuilder, TripletSpiceOnlyInBarsOfFourBeats)
 {
     for (const auto [num, den] : {std::pair{3, 4}, std::pair{6, 8}})
         for (int32_t i = 0; i < 4; ++i) {
-            EXPECT_GT(spicedMelody(song(num, den), 1.0, i).noteCount(), 0u);
-            EXPECT_EQ(spicedMelody(song(num, den), 1.0, i).data(), spicedMelody(song(num, den), 0.0, i).data())
+            EXPECT_GT(spicedMelody(meterSong(num, den), 1.0, i).noteCount(), 0u);
+            EXPECT_EQ(spicedMelody(meterSong(num, den), 1.0, i).data(), spicedMelody(meterSong(num, den), 0.0, i).data())
                 << num << "/" << den << " " << i;
         }
 
     int changed = 0;
     for (int32_t i = 0; i < 4; ++i)
-        changed += !sameNotes(spicedMelody(song(), 1.0, i), spicedMelody(song(), 0.0, i));
+        changed += !sameNotes(spicedMelody(meterSong(), 1.0, i), spicedMelody(meterSong(), 0.0, i));
     EXPECT_GT(changed, 0);
 }
 
@@ -297,8 +290,8 @@ TEST(CandidateBuilder, TripletSpiceAmountFromTheLayerParametersIsClamped)
     builder::LayerParams none;
     none.melodyPost.tripletSpice = 0.0;
 
-    ComposeRequest r = request(11);
-    const RunSetup run = makeRun(song(), r);
+    ComposeRequest r = builderRequest(11);
+    const RunSetup run = makeRun(meterSong(), r);
     int changed = 0;
     for (int32_t i = 0; i < 4; ++i) {
         r.spice = 0.0; // not read while layer parameters are set
@@ -318,11 +311,11 @@ TEST(CandidateBuilder, TripletSpiceAmountFromTheLayerParametersIsClamped)
 struct BankFixture {
     pool::PoolIndex index = pool::testing::makeSmallIndex();
     std::vector<pool::BankCombo> ideas{pool::BankCombo{{0, 0, 0, 0}, 50.0, 0}};
-    SongSettings settings = song();
+    SongSettings settings = meterSong();
 
     ComposeRequest request() const
     {
-        ComposeRequest r = engine::request(3);
+        ComposeRequest r = engine::builderRequest(3);
         r.pool = &index;
         r.bankIdeas = &ideas;
         return r;
@@ -343,7 +336,7 @@ TEST(CandidateBuilder, BankIdeasGivePoolStepsWithoutRendering)
     EXPECT_TRUE(clip.sharesDataWith(Clip{}));
 
     // The steps reach every generator: each layer differs from a candidate without the idea.
-    ComposeRequest plain = request(3);
+    ComposeRequest plain = builderRequest(3);
     const Candidate with = builder.build();
     const Candidate without = build(run, plain, 0);
     for (size_t l = 0; l < kNumLayers; ++l)
@@ -415,7 +408,7 @@ TEST(CandidateBuilder, RenderedBankLayers)
     EXPECT_EQ(c.report, critiqueLoop(c.layers.clips, working, CriticOptions{}));
 
     // Bars of three beats render nothing: the generators take over.
-    const RunSetup waltz = makeRun(song(3, 4), r);
+    const RunSetup waltz = makeRun(meterSong(3, 4), r);
     const CandidateBuilder three(waltz.settings, waltz.plan, waltz.grid, waltz.phrase, r, 0);
     Clip none;
     EXPECT_FALSE(three.renderBankLayer(LayerId::Bass, none));
@@ -464,7 +457,7 @@ TEST(CandidateBuilder, CriticOptionsFromTheGeneratedMelody)
 // re-tune), and the full triplet spice.
 TEST(CandidateBuilder, Golden)
 {
-    SongSettings s = song();
+    SongSettings s = meterSong();
     s.key = 2;
     s.scale = 1;
     s.energy = 0.7;
@@ -478,7 +471,7 @@ TEST(CandidateBuilder, Golden)
     params.melodyPost.tripletSpice = 1.0;
     params.melody.letterShape[0] = gen::LetterShape{gen::ShapePreset::Up, gen::ShapeDir::Flat, 1.0, {}};
     params.melody.letterShape[1] = gen::LetterShape{gen::ShapePreset::Down, gen::ShapeDir::Flat, 1.0, {}};
-    ComposeRequest r = request(20240611);
+    ComposeRequest r = builderRequest(20240611);
     r.layerParams = &params;
     r.letterCurveLocked = {true, true, false};
     const RunSetup run = makeRun(s, r);

@@ -19,9 +19,7 @@
 namespace qv::engine {
 namespace {
 
-SongSettings song() { return test::fourBarSong(); }
-
-ComposeRequest request(uint32_t seed, int32_t candidates = 6)
+ComposeRequest searchRequest(uint32_t seed, int32_t candidates = 6)
 {
     ComposeRequest r;
     r.seed = seed;
@@ -46,7 +44,7 @@ void expectSameResult(const ComposeResult& a, const ComposeResult& b)
 
 // --- Pick ---------------------------------------------------------------
 
-Candidate judged(int32_t failed, double total, double similarity, bool exactRepeat = false)
+Candidate judgedCandidate(int32_t failed, double total, double similarity, bool exactRepeat = false)
 {
     Candidate c;
     c.report.failed = failed;
@@ -66,25 +64,25 @@ TEST(CandidateSearch, PickRulesInOrder)
     };
     const std::vector<Case> cases{
         {"empty", {}, 0},
-        {"one", {judged(3, 10, 0.99, true)}, 0},
+        {"one", {judgedCandidate(3, 10, 0.99, true)}, 0},
         {"a repeat loses to anything else",
-         {judged(0, 99, 1.0, true), judged(5, 1, 0.95)}, 1},
+         {judgedCandidate(0, 99, 1.0, true), judgedCandidate(5, 1, 0.95)}, 1},
         {"below the threshold beats above it",
-         {judged(0, 99, 0.8), judged(4, 20, 0.79)}, 1},
-        {"fewer failed checks", {judged(2, 99, 0.1), judged(1, 50, 0.7)}, 1},
-        {"higher total", {judged(1, 60, 0.1), judged(1, 61, 0.7)}, 1},
-        {"above the threshold, the lower similarity wins", {judged(0, 70, 0.9), judged(0, 70, 0.85)}, 1},
-        {"below the threshold similarities tie", {judged(0, 70, 0.3), judged(0, 70, 0.5)}, 0},
-        {"below the threshold the earlier stays", {judged(0, 70, 0.5), judged(0, 70, 0.3)}, 0},
-        {"complete tie keeps the earlier", {judged(1, 70, 0.9), judged(1, 70, 0.9)}, 0},
+         {judgedCandidate(0, 99, 0.8), judgedCandidate(4, 20, 0.79)}, 1},
+        {"fewer failed checks", {judgedCandidate(2, 99, 0.1), judgedCandidate(1, 50, 0.7)}, 1},
+        {"higher total", {judgedCandidate(1, 60, 0.1), judgedCandidate(1, 61, 0.7)}, 1},
+        {"above the threshold, the lower similarity wins", {judgedCandidate(0, 70, 0.9), judgedCandidate(0, 70, 0.85)}, 1},
+        {"below the threshold similarities tie", {judgedCandidate(0, 70, 0.3), judgedCandidate(0, 70, 0.5)}, 0},
+        {"below the threshold the earlier stays", {judgedCandidate(0, 70, 0.5), judgedCandidate(0, 70, 0.3)}, 0},
+        {"complete tie keeps the earlier", {judgedCandidate(1, 70, 0.9), judgedCandidate(1, 70, 0.9)}, 0},
         {"a score that is not a number keeps the earlier",
-         {judged(0, kNaN, 0.9), judged(0, 80, 0.85)}, 0},
-        {"... either way", {judged(0, 80, 0.9), judged(0, kNaN, 0.85)}, 0},
+         {judgedCandidate(0, kNaN, 0.9), judgedCandidate(0, 80, 0.85)}, 0},
+        {"... either way", {judgedCandidate(0, 80, 0.9), judgedCandidate(0, kNaN, 0.85)}, 0},
         {"all repeats: failures, then total",
-         {judged(2, 90, 1.0, true), judged(1, 40, 1.0, true), judged(1, 45, 1.0, true), judged(1, 45, 1.0, true)},
+         {judgedCandidate(2, 90, 1.0, true), judgedCandidate(1, 40, 1.0, true), judgedCandidate(1, 45, 1.0, true), judgedCandidate(1, 45, 1.0, true)},
          2},
         {"the best so far is compared, not the neighbour",
-         {judged(0, 50, 0.1), judged(0, 40, 0.1), judged(0, 45, 0.1)}, 0},
+         {judgedCandidate(0, 50, 0.1), judgedCandidate(0, 40, 0.1), judgedCandidate(0, 45, 0.1)}, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pickBestCandidate(c.candidates, 0.8), c.best) << c.what;
@@ -94,9 +92,9 @@ TEST(CandidateSearch, PickRulesInOrder)
 
 TEST(CandidateSearch, CandidateCountIsClamped)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     for (const auto& [asked, built] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {-5, 1}, {3, 3}, {200, 64}}) {
-        const ComposeResult result = searchCandidates(s, request(11, asked), nullptr);
+        const ComposeResult result = searchCandidates(s, searchRequest(11, asked), nullptr);
         EXPECT_EQ(result.candidateCount, built) << asked;
         EXPECT_GE(result.chosenIndex, 0);
         EXPECT_LT(result.chosenIndex, built);
@@ -105,26 +103,26 @@ TEST(CandidateSearch, CandidateCountIsClamped)
 
 TEST(CandidateSearch, EqualInputsGiveEqualResultsAndTheSaltMovesTheSeed)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     NoveltyMemory memoryA;
     NoveltyMemory memoryB;
-    const ComposeResult a = searchCandidates(s, request(77), &memoryA);
-    const ComposeResult b = searchCandidates(s, request(77), &memoryB);
+    const ComposeResult a = searchCandidates(s, searchRequest(77), &memoryA);
+    const ComposeResult b = searchCandidates(s, searchRequest(77), &memoryB);
     expectSameResult(a, b);
     EXPECT_EQ(memoryA.entries(), memoryB.entries());
 
     // A salt runs the search on the salted seed.
-    ComposeRequest salted = request(77);
+    ComposeRequest salted = searchRequest(77);
     salted.salt = 5;
     const ComposeResult c = searchCandidates(s, salted, nullptr);
-    const ComposeResult d = searchCandidates(s, request(saltSeed(s, 77, 5)), nullptr);
+    const ComposeResult d = searchCandidates(s, searchRequest(saltSeed(s, 77, 5)), nullptr);
     expectSameResult(c, d);
     EXPECT_NE(c.fingerprint, a.fingerprint);
 }
 
 TEST(CandidateSearch, WithoutMemoryEveryCandidateIsNovel)
 {
-    const ComposeResult result = searchCandidates(song(), request(5), nullptr);
+    const ComposeResult result = searchCandidates(test::fourBarSong(), searchRequest(5), nullptr);
     EXPECT_TRUE(result.novel);
     EXPECT_EQ(result.similarity, 0.0);
     EXPECT_EQ(result.poolIndex, (std::array<int32_t, kNumLayers>{-1, -1, -1, -1}));
@@ -136,8 +134,8 @@ TEST(CandidateSearch, RepeatedRunsAvoidTheirEarlierLoops)
 {
     // Three candidates: each repeat of the same run finds its earlier pick as
     // an exact repeat and takes another candidate, until all are repeats.
-    const SongSettings s = song();
-    const ComposeRequest r = request(1234, 3);
+    const SongSettings s = test::fourBarSong();
+    const ComposeRequest r = searchRequest(1234, 3);
     NoveltyMemory memory;
     std::vector<ComposeResult> runs;
     for (int i = 0; i < 4; ++i)
@@ -164,8 +162,8 @@ TEST(CandidateSearch, RepeatedRunsAvoidTheirEarlierLoops)
 
 TEST(CandidateSearch, OffLayersComeBackAsTheCallersClips)
 {
-    const SongSettings s = song();
-    ComposeRequest r = request(31);
+    const SongSettings s = test::fourBarSong();
+    ComposeRequest r = searchRequest(31);
     const Clip melody = test::clipOf({test::note(0, 1, 72), test::note(2, 1, 74)});
     const Clip bass = test::clipOf({test::note(0, 4, 36)});
     r.layers.clips[kMelody] = melody;
@@ -182,7 +180,7 @@ TEST(CandidateSearch, OffLayersComeBackAsTheCallersClips)
     // the fingerprint's onsets as an empty clip.
     SongSettings offSong = s;
     offSong.off[kMelody] = true;
-    ComposeRequest plain = request(31);
+    ComposeRequest plain = searchRequest(31);
     plain.layers.clips[kMelody] = melody;
     plain.layers.clips[kBass] = bass;
     const ComposeResult viaSong = searchCandidates(offSong, plain, nullptr);
@@ -193,9 +191,9 @@ TEST(CandidateSearch, OffLayersComeBackAsTheCallersClips)
 
 TEST(CandidateSearch, StyleParametersSetThePlanSwing)
 {
-    SongSettings s = song();
+    SongSettings s = test::fourBarSong();
     s.swing = 70.0;
-    ComposeRequest r = request(808);
+    ComposeRequest r = searchRequest(808);
     r.styleParams = true;
     builder::LayerParams user;
     user.bass.approachProb = 0.1;
@@ -219,10 +217,10 @@ TEST(CandidateSearch, StyleParametersSetThePlanSwing)
 TEST(CandidateSearch, PoolIndexOfTheChosenBankIdea)
 {
     const pool::PoolIndex index = pool::testing::makeSmallIndex();
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     for (const double share : {1.0, 0.5, 0.0}) {
         for (uint32_t seed = 1; seed <= 3; ++seed) {
-            ComposeRequest r = request(seed, 8);
+            ComposeRequest r = searchRequest(seed, 8);
             r.pool = &index;
             r.bankShare = share;
             const ComposeResult result = searchCandidates(s, r, nullptr);
@@ -238,12 +236,12 @@ TEST(CandidateSearch, PoolIndexOfTheChosenBankIdea)
 
 TEST(CandidateSearch, Golden)
 {
-    SongSettings s = song();
+    SongSettings s = test::fourBarSong();
     s.key = 9;
     s.energy = 0.65;
     s.emotion = 0.6;
     s.tempo = 124.0;
-    ComposeRequest r = request(20240611, 24);
+    ComposeRequest r = searchRequest(20240611, 24);
     r.styleParams = true;
     NoveltyMemory memory;
     searchCandidates(s, r, &memory); // an earlier loop for the similarity

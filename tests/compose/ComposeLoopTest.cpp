@@ -19,8 +19,6 @@
 namespace qv::engine {
 namespace {
 
-SongSettings song() { return test::fourBarSong(); }
-
 using test::locked;
 
 // Four locked melody notes over the four bars, on D and A: no diatonic
@@ -32,7 +30,7 @@ Clip lockedMelody()
                         16.0);
 }
 
-ComposeRequest request(uint32_t seed, int32_t candidates = 6)
+ComposeRequest loopRequest(uint32_t seed, int32_t candidates = 6)
 {
     ComposeRequest r;
     r.seed = seed;
@@ -43,7 +41,7 @@ ComposeRequest request(uint32_t seed, int32_t candidates = 6)
 // A request that keeps the melody with its locked notes.
 ComposeRequest keptMelody(uint32_t seed, int32_t candidates = 6)
 {
-    ComposeRequest r = request(seed, candidates);
+    ComposeRequest r = loopRequest(seed, candidates);
     r.layers.clips[kMelody] = lockedMelody();
     r.keep[kMelody] = true;
     return r;
@@ -114,8 +112,8 @@ TEST(ComposeLoop, FittedPickRulesInOrder)
 TEST(ComposeLoop, WithoutAnchorsItIsThePlainSearch)
 {
     // Locked notes only in an off layer: cleared first, so no anchors.
-    const SongSettings s = song();
-    ComposeRequest r = request(31);
+    const SongSettings s = test::fourBarSong();
+    ComposeRequest r = loopRequest(31);
     const Clip melody = lockedMelody();
     r.layers.clips[kMelody] = melody;
     r.off[kMelody] = true;
@@ -139,8 +137,8 @@ TEST(ComposeLoop, WithoutAnchorsItIsThePlainSearch)
 
 TEST(ComposeLoop, KeptChordsAreNotRefitted)
 {
-    SongSettings s = song();
-    ComposeRequest r = request(5);
+    SongSettings s = test::fourBarSong();
+    ComposeRequest r = loopRequest(5);
     const Clip chords = test::clipOf({test::note(0, 4, 60), test::note(0, 4, 64), test::note(0, 4, 67),
                                       test::note(4, 4, 57), test::note(4, 4, 60), test::note(4, 4, 64)},
                                      16.0, true);
@@ -157,7 +155,7 @@ TEST(ComposeLoop, KeptChordsAreNotRefitted)
 
 TEST(ComposeLoop, FittingRoadKeepsKeyAnchorsAndLockedNotes)
 {
-    SongSettings s = song();
+    SongSettings s = test::fourBarSong();
     s.key = 2;
     s.scale = theory::kScaleDorian;
     ComposeRequest r = keptMelody(77);
@@ -196,7 +194,7 @@ TEST(ComposeLoop, FittingRoadKeepsKeyAnchorsAndLockedNotes)
 
 TEST(ComposeLoop, RoundsRunUntilACandidateIsNovelAndFits)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     // A novel, well-fitting candidate in round 0 ends the run.
     NoveltyMemory fresh;
     const ComposeResult first = composeLoop(s, keptMelody(11, 24), &fresh);
@@ -230,11 +228,11 @@ TEST(ComposeLoop, RoundsRunUntilACandidateIsNovelAndFits)
 
 TEST(ComposeLoop, GoldenBothRoads)
 {
-    SongSettings s = song();
+    SongSettings s = test::fourBarSong();
     s.energy = 0.65;
     s.tempo = 124.0;
 
-    ComposeRequest scratch = request(20240611, 12);
+    ComposeRequest scratch = loopRequest(20240611, 12);
     scratch.styleParams = true;
     const ComposeResult plain = composeLoop(s, scratch, nullptr);
     EXPECT_EQ(plain.chosenIndex, 2);

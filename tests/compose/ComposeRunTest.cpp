@@ -1,5 +1,6 @@
 #include "compose/ComposeRun.h"
 
+#include "plugin/LayerId.h"
 #include "plugin/Rng.h"
 #include "tests/support/NoteFixtures.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 using test::clipOf;
 using test::note;
-
-constexpr size_t kMelody = 3;
 
 TEST(ComposeRun, CandidateAndResultDefaults)
 {

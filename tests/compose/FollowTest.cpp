@@ -18,8 +18,6 @@
 namespace qv::engine {
 namespace {
 
-SongSettings song() { return test::fourBarSong(); }
-
 // A composed loop of the song: every layer has notes.
 LoopLayers composedLoop(const SongSettings& s)
 {
@@ -113,7 +111,7 @@ TEST(Follow, FollowerLayersInFixedOrder)
 
 TEST(Follow, NothingToFollowGivesTheLayersBack)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     LoopLayers layers = composedLoop(s);
     layers.clips[kMelody] = editedMelody({72, 76, 79, 77, 72, 74, 76, 72});
     LoopLayers lockedOthers = layers;
@@ -152,7 +150,7 @@ TEST(Follow, NothingToFollowGivesTheLayersBack)
 
 TEST(Follow, FollowersAreRefittedAroundTheEdit)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     LoopLayers layers = composedLoop(s);
     layers.clips[kMelody] = editedMelody({72, 76, 79, 77, 72, 74, 76, 72}); // chord tones and scale steps
     FollowRequest request = melodyEdit(11);
@@ -179,7 +177,7 @@ TEST(Follow, FollowersAreRefittedAroundTheEdit)
 TEST(Follow, AGoodFitInThePassEndsTheRun)
 {
     // The edited notes all sit in the song's chords: the first pass fits well.
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     LoopLayers layers = composedLoop(s);
     layers.clips[kMelody] = editedMelody({72, 76, 69, 72, 77, 81, 79, 74});
     const AnchorSnapshot snapshot = snapshotOf(layers);
@@ -196,7 +194,7 @@ TEST(Follow, NotesOutsideTheKeyRunEveryPassWithoutAChange)
 {
     // No diatonic chord holds C# or F#: the harmony stays 0 whatever the
     // progression, so neither the search nor the retouch finds a change.
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     LoopLayers layers = composedLoop(s);
     layers.clips[kMelody] = editedMelody({73, 78, 73, 78, 73, 78, 73, 78});
     const FollowResult result = followEdit(s, layers, snapshotOf(layers), melodyEdit(3, 2));
@@ -217,7 +215,7 @@ LoopLayers clashingEdit(const SongSettings& s)
 
 TEST(Follow, AChangedProgressionServesTheLaterPasses)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     const LoopLayers layers = clashingEdit(s);
     const AnchorSnapshot snapshot = snapshotOf(layers);
     const gen::LoopPlan plan = planFromSettings(s, 1234);
@@ -251,7 +249,7 @@ TEST(Follow, AChangedProgressionServesTheLaterPasses)
 
 TEST(Follow, LockedChordsKeepTheProgression)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     LoopLayers layers = clashingEdit(s);
     ClipData chords = *layers.clips[kChords];
     chords.locked = true;
@@ -265,7 +263,7 @@ TEST(Follow, LockedChordsKeepTheProgression)
 
 TEST(Follow, Golden)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     const LoopLayers layers = clashingEdit(s);
     FollowRequest request = melodyEdit(42, 3);
     request.salt = 5;
@@ -295,7 +293,7 @@ TEST(Follow, Golden)
 
 TEST(Follow, ProgressionSearchSkipsItsOwnAndNonTilingTemplates)
 {
-    const SongSettings s = song();
+    const SongSettings s = test::fourBarSong();
     const LoopLayers layers = clashingEdit(s);
     const AnchorSnapshot snapshot = snapshotOf(layers);
     gen::LoopPlan plan = planFromSettings(s, 1234);

@@ -28,10 +28,10 @@ void PrintTo(GrooveAction a, std::ostream* os)
 
 namespace {
 
-constexpr uint8_t kBass = 0;
-constexpr uint8_t kChords = 1;
-constexpr uint8_t kArp = 2;
-constexpr uint8_t kMelody = 3;
+constexpr uint8_t kBassLayer = 0;
+constexpr uint8_t kChordsLayer = 1;
+constexpr uint8_t kArpLayer = 2;
+constexpr uint8_t kMelodyLayer = 3;
 constexpr double kLoopBeats = 16.0; // four bars of 4/4
 constexpr int32_t kLoopTicks = 15360;
 
@@ -45,7 +45,7 @@ NoteEvent at(int32_t tick, int32_t pitch, int32_t lengthTicks = 240, int32_t vel
     return test::note(tick / 960.0, lengthTicks / 960.0, pitch, channel, velocity);
 }
 
-Clip clipOf(std::vector<NoteEvent> notes)
+Clip grooveClip(std::vector<NoteEvent> notes)
 {
     return test::clipOf(std::move(notes), kLoopBeats);
 }
@@ -58,7 +58,7 @@ AnchorSnapshot anchorsOf(const Layers& layers)
         std::vector<NoteEvent> notes;
         for (const NoteEvent& n : layers[l])
             notes.push_back(locked(n));
-        clips[l] = clipOf(std::move(notes));
+        clips[l] = grooveClip(std::move(notes));
     }
     return buildAnchorSnapshot(clips, AnchorSnapshotOptions{4.0, kLoopBeats});
 }
@@ -90,7 +90,7 @@ std::vector<GrooveAction> actionsOf(const std::vector<GrooveRelation>& relations
 
 TEST(GrooveFit, NothingToFitReturnsTheSameClip)
 {
-    const Clip arp = clipOf({at(0, 60), at(960, 66)});
+    const Clip arp = grooveClip({at(0, 60), at(960, 66)});
     const AnchorSnapshot s = anchorsOf({{{}, {}, {}, {at(0, 61)}}});
     const GroovePlan plan = analyseGroove(s, 7, {true, true, true, false});
     const GrooveFeel feel{GrooveFeelKind::Push, 20};
@@ -106,12 +106,12 @@ TEST(GrooveFit, CandidatesFollowTheActionTable)
     const AnchorSnapshot f = anchorsOf({{{}, {}, {}, {at(960, 65)}}});
     const std::vector<GrooveRelation> arp = grooveCandidates(f, 0, LayerId::Arp);
     const std::vector<GrooveRelation> expected{
-        {0, kArp, GrooveAction::Unison, 960, 0, 0, 0},
-        {0, kArp, GrooveAction::KeepClear, -1, 0, 720, 1200},
-        {0, kArp, GrooveAction::OctaveAnswer, 960 + 480 + 240, 12, 0, 0}, // step 4 of the beat grid: 4 mod 3 = 1
-        {0, kArp, GrooveAction::NextFreeStep, 1200, 0, 0, 0},
-        {0, kArp, GrooveAction::StepBefore, 720, 0, 0, 0},
-        {0, kArp, GrooveAction::StepAfter, 1200, 0, 0, 0},
+        {0, kArpLayer, GrooveAction::Unison, 960, 0, 0, 0},
+        {0, kArpLayer, GrooveAction::KeepClear, -1, 0, 720, 1200},
+        {0, kArpLayer, GrooveAction::OctaveAnswer, 960 + 480 + 240, 12, 0, 0}, // step 4 of the beat grid: 4 mod 3 = 1
+        {0, kArpLayer, GrooveAction::NextFreeStep, 1200, 0, 0, 0},
+        {0, kArpLayer, GrooveAction::StepBefore, 720, 0, 0, 0},
+        {0, kArpLayer, GrooveAction::StepAfter, 1200, 0, 0, 0},
     };
     EXPECT_EQ(arp, expected);
     EXPECT_EQ(actionsOf(grooveCandidates(f, 0, LayerId::Bass)),
@@ -166,9 +166,9 @@ TEST(GrooveFit, TargetsAvoidAnchorsOfTheLayerAndFarOffNeighbours)
     // Eight taken sixteenths after the anchor, or the loop end, leave no free step.
     Layers full{{{}, {}, {}, {at(0, 65)}}};
     for (int32_t n = 1; n <= 8; ++n)
-        full[kChords].push_back(at(240 * n, 60));
+        full[kChordsLayer].push_back(at(240 * n, 60));
     EXPECT_EQ(candidate(anchorsOf(full), 0, LayerId::Bass, GrooveAction::NextFreeStep).targetTick, -2);
-    full[kChords].pop_back();
+    full[kChordsLayer].pop_back();
     EXPECT_EQ(candidate(anchorsOf(full), 0, LayerId::Bass, GrooveAction::NextFreeStep).targetTick, 1920);
     const AnchorSnapshot last = anchorsOf({{{}, {}, {}, {at(kLoopTicks - 240, 65)}}});
     EXPECT_EQ(candidate(last, 0, LayerId::Bass, GrooveAction::NextFreeStep).targetTick, -2);
@@ -185,9 +185,9 @@ TEST(GrooveFit, PlanHoldsOneDrawnRelationPerAnchorAndFittedLayer)
     const GroovePlan plan = analyseGroove(s, 11, all);
     // Anchors in snapshot order (chord 0, melody 960, bass 1920, melody 2640),
     // each with the fitted layers other than its own.
-    const std::vector<std::pair<int32_t, uint8_t>> pairs{{0, kBass},   {0, kArp},    {0, kMelody}, {1, kBass},
-                                                         {1, kChords}, {1, kArp},    {2, kChords}, {2, kArp},
-                                                         {2, kMelody}, {3, kBass},   {3, kChords}, {3, kArp}};
+    const std::vector<std::pair<int32_t, uint8_t>> pairs{{0, kBassLayer},   {0, kArpLayer},    {0, kMelodyLayer}, {1, kBassLayer},
+                                                         {1, kChordsLayer}, {1, kArpLayer},    {2, kChordsLayer}, {2, kArpLayer},
+                                                         {2, kMelodyLayer}, {3, kBassLayer},   {3, kChordsLayer}, {3, kArpLayer}};
     ASSERT_EQ(plan.size(), pairs.size());
     for (size_t k = 0; k < plan.size(); ++k) {
         EXPECT_EQ(plan[k].anchorIndex, pairs[k].first);
@@ -201,11 +201,11 @@ TEST(GrooveFit, PlanHoldsOneDrawnRelationPerAnchorAndFittedLayer)
     // only: fitting the Arp alone picks what it picked among all four.
     GroovePlan arpOnly;
     std::copy_if(plan.begin(), plan.end(), std::back_inserter(arpOnly),
-                 [](const GrooveRelation& r) { return r.layer == kArp; });
+                 [](const GrooveRelation& r) { return r.layer == kArpLayer; });
     EXPECT_EQ(analyseGroove(s, 11, {false, false, true, false}), arpOnly);
     // The draw: one `below` from the pair's own generator.
     const auto options = grooveCandidates(s, 1, LayerId::Arp);
-    Rng rng(hashCombine(hashCombine(hashCombine(11, s.hash), 1), kArp));
+    Rng rng(hashCombine(hashCombine(hashCombine(11, s.hash), 1), kArpLayer));
     EXPECT_EQ(arpOnly[1], options[rng.below(uint32_t(options.size()))]);
 
     // Golden: the actions drawn for seed 11.
@@ -239,7 +239,7 @@ TEST(GrooveFit, FeelFromTheAnchors)
     for (const Case& c : cases) {
         Layers layers;
         for (int32_t t : c.ticks)
-            layers[kMelody].push_back(at(t, 60 + int32_t(layers[kMelody].size())));
+            layers[kMelodyLayer].push_back(at(t, 60 + int32_t(layers[kMelodyLayer].size())));
         EXPECT_EQ(grooveOffsets(anchorsOf(layers)), c.feel) << c.ticks.front() << ", " << c.ticks.back();
     }
 }
@@ -271,12 +271,12 @@ TEST(GrooveFit, DropsNotesThatClashOrCollideWithAnAnchor)
         arp.push_back(at(960, p));
     arp.push_back(locked(at(960, 66)));
     arp.push_back(at(1200, 61)); // another tick
-    const Clip fitted = applyGrooveFit(clipOf(arp), LayerId::Arp, s, {}, {}, planInC());
+    const Clip fitted = applyGrooveFit(grooveClip(arp), LayerId::Arp, s, {}, {}, planInC());
     EXPECT_EQ(pitchesOf(fitted), (std::vector<int32_t>{66, 67, 71, 85, 61}));
     EXPECT_TRUE(fitted->notes[0].locked);
 
     // In the anchor's own layer every note on its tick goes, whatever the pitch.
-    const Clip melody = applyGrooveFit(clipOf({at(960, 72), at(961, 72)}), LayerId::Melody, s, {}, {}, planInC());
+    const Clip melody = applyGrooveFit(grooveClip({at(960, 72), at(961, 72)}), LayerId::Melody, s, {}, {}, planInC());
     EXPECT_EQ(ticksOf(melody), (std::vector<int32_t>{961}));
 
     EXPECT_TRUE(clashesWithAnchor(at(960, 66), s, LayerId::Arp));
@@ -298,7 +298,7 @@ TEST(GrooveFit, KeepClearWindowsExcludeTheirEdges)
     const AnchorSnapshot s = anchorsOf({{{}, {}, {}, {at(960, 60)}}});
     const GroovePlan plan{candidate(s, 0, LayerId::Arp, GrooveAction::KeepClear),
                           candidate(s, 0, LayerId::Bass, GrooveAction::KeepClear)};
-    const Clip arp = clipOf({at(720, 64), at(721, 64), at(960, 67), at(1199, 64), at(1200, 64), locked(at(900, 64))});
+    const Clip arp = grooveClip({at(720, 64), at(721, 64), at(960, 67), at(1199, 64), at(1200, 64), locked(at(900, 64))});
     EXPECT_EQ(ticksOf(applyGrooveFit(arp, LayerId::Arp, s, plan, {}, planInC())),
               (std::vector<int32_t>{720, 900, 1200}));
 }
@@ -317,7 +317,7 @@ TEST(GrooveFit, OctaveAnswerNote)
     for (const Case& c : cases) {
         const AnchorSnapshot s = anchorsOf({{{}, {}, {}, {at(960, c.pitch, c.lengthTicks, c.velocity)}}});
         const GrooveRelation answer = candidate(s, 0, LayerId::Arp, GrooveAction::OctaveAnswer);
-        const Clip fitted = applyGrooveFit(clipOf({}), LayerId::Arp, s, GroovePlan{answer}, {}, planInC());
+        const Clip fitted = applyGrooveFit(grooveClip({}), LayerId::Arp, s, GroovePlan{answer}, {}, planInC());
         ASSERT_EQ(fitted->notes.size(), 1u) << c.pitch;
         const NoteEvent& n = fitted->notes[0];
         EXPECT_EQ(beatsToTicks(n.start), 1680);
@@ -336,7 +336,7 @@ TEST(GrooveFit, StepAnswersTakeTheNearestChordToneInTheLayersRange)
     const AnchorSnapshot s = anchorsOf({{{}, {}, {}, {at(1920, 80)}}});
     const GrooveRelation after = candidate(s, 0, LayerId::Arp, GrooveAction::StepAfter);
     ASSERT_EQ(after.targetTick, 2160);
-    const Clip arp = clipOf({at(0, 60, 240, 100, 2), at(0, 65, 240, 100, 2)});
+    const Clip arp = grooveClip({at(0, 60, 240, 100, 2), at(0, 65, 240, 100, 2)});
     // 60..65 widens to 56..68; its C major tones nearest 80 come first: 67.
     const Clip fitted = applyGrooveFit(arp, LayerId::Arp, s, GroovePlan{after}, {}, planInC());
     ASSERT_EQ(fitted->notes.size(), 3u);
@@ -359,7 +359,7 @@ TEST(GrooveFit, UnisonFoldsIntoTheRangeAndAvoidsClashes)
     // Melody C6 on beat 3; the bass spans 36..48.
     const AnchorSnapshot s = anchorsOf({{{}, {}, {}, {at(1920, 84, 600)}}});
     const GrooveRelation unison = candidate(s, 0, LayerId::Bass, GrooveAction::Unison);
-    const Clip bass = clipOf({at(0, 36), at(3840, 48)});
+    const Clip bass = grooveClip({at(0, 36), at(3840, 48)});
     const Clip fitted = applyGrooveFit(bass, LayerId::Bass, s, GroovePlan{unison}, {}, planInC());
     EXPECT_EQ(ticksOf(fitted), (std::vector<int32_t>{0, 1920, 3840}));
     EXPECT_EQ(fitted->notes[1].pitch, 48);
@@ -373,7 +373,7 @@ TEST(GrooveFit, UnisonFoldsIntoTheRangeAndAvoidsClashes)
     // With an empty clip the range is the layer's own anchors', when it has any.
     const AnchorSnapshot withBass = anchorsOf({{{at(0, 40), at(7680, 55)}, {}, {}, {at(1920, 84, 600)}}});
     const GrooveRelation unison3 = candidate(withBass, 1, LayerId::Bass, GrooveAction::Unison);
-    EXPECT_EQ(applyGrooveFit(clipOf({}), LayerId::Bass, withBass, GroovePlan{unison3}, {}, planInC())->notes[0].pitch,
+    EXPECT_EQ(applyGrooveFit(grooveClip({}), LayerId::Bass, withBass, GroovePlan{unison3}, {}, planInC())->notes[0].pitch,
               48);
 }
 
@@ -384,7 +384,7 @@ TEST(GrooveFit, AnswersSkipOccupiedOrClosedTargets)
     const GrooveRelation clear = candidate(s, 0, LayerId::Arp, GrooveAction::KeepClear);
     auto added = [&](std::vector<NoteEvent> notes, const GroovePlan& plan, GrooveFeel feel = {}) {
         const size_t before = notes.size();
-        return applyGrooveFit(clipOf(std::move(notes)), LayerId::Arp, s, plan, feel, planInC())->notes.size()
+        return applyGrooveFit(grooveClip(std::move(notes)), LayerId::Arp, s, plan, feel, planInC())->notes.size()
             - before;
     };
     // A note within |offset| + 2 ticks of the target blocks it.
@@ -411,7 +411,7 @@ TEST(GrooveFit, AnswersSkipOccupiedOrClosedTargets)
 TEST(GrooveFit, FeelMovesUnlockedGridNotesAndAnswerTargets)
 {
     const AnchorSnapshot s = anchorsOf({{{}, {}, {}, {at(7680, 72)}}});
-    const Clip arp = clipOf({at(240, 60), at(480, 60), at(485, 60), at(1440, 60), locked(at(2400, 60)),
+    const Clip arp = grooveClip({at(240, 60), at(480, 60), at(485, 60), at(1440, 60), locked(at(2400, 60)),
                              at(kLoopTicks - 480, 60), at(kLoopTicks, 60)});
     EXPECT_EQ(ticksOf(applyGrooveFit(arp, LayerId::Arp, s, {}, {GrooveFeelKind::Swing, 170}, planInC())),
               (std::vector<int32_t>{240, 485, 650, 1610, 2400, kLoopTicks - 310, kLoopTicks}));
@@ -424,17 +424,17 @@ TEST(GrooveFit, FeelMovesUnlockedGridNotesAndAnswerTargets)
     // Answer targets on the grid move too, except a unison's.
     GroovePlan plan{candidate(s, 0, LayerId::Arp, GrooveAction::Unison),
                     candidate(s, 0, LayerId::Arp, GrooveAction::StepAfter)};
-    EXPECT_EQ(ticksOf(applyGrooveFit(clipOf({}), LayerId::Arp, s, plan, {GrooveFeelKind::Push, 20}, planInC())),
+    EXPECT_EQ(ticksOf(applyGrooveFit(grooveClip({}), LayerId::Arp, s, plan, {GrooveFeelKind::Push, 20}, planInC())),
               (std::vector<int32_t>{7680, 7940}));
 }
 
 TEST(GrooveFit, MergeKeptNotesPutsLockedNotesBack)
 {
-    const Clip fitted = clipOf({at(0, 72), at(960, 60), at(1920, 67), at(1921, 55)});
-    const Clip noLocks = clipOf({at(960, 64)});
+    const Clip fitted = grooveClip({at(0, 72), at(960, 60), at(1920, 67), at(1921, 55)});
+    const Clip noLocks = grooveClip({at(960, 64)});
     EXPECT_TRUE(mergeKeptNotes(noLocks, fitted).sharesDataWith(fitted));
 
-    const Clip kept = clipOf({at(0, 70), locked(at(960, 64)), locked(at(1920, 50, 480))});
+    const Clip kept = grooveClip({at(0, 70), locked(at(960, 64)), locked(at(1920, 50, 480))});
     const Clip merged = mergeKeptNotes(kept, fitted);
     EXPECT_EQ(ticksOf(merged), (std::vector<int32_t>{0, 960, 1920, 1921}));
     EXPECT_EQ(pitchesOf(merged), (std::vector<int32_t>{72, 64, 50, 55}));
@@ -458,8 +458,8 @@ TEST(GrooveFit, GoldenFitOfADenseLoop)
         }
         return replaceNotes(clip, std::move(notes));
     };
-    kept[kMelody] = lockSome(loop.clips[kMelody], {1, 13, 23, 40}, 60);
-    kept[kChords] = lockSome(loop.clips[kChords], {20}, 0);
+    kept[kMelodyLayer] = lockSome(loop.clips[kMelodyLayer], {1, 13, 23, 40}, 60);
+    kept[kChordsLayer] = lockSome(loop.clips[kChordsLayer], {20}, 0);
     const AnchorSnapshot s = buildAnchorSnapshot(kept, AnchorSnapshotOptions{});
     ASSERT_EQ(s.notes.size(), 5u);
     const GrooveFeel feel = grooveOffsets(s);
@@ -471,8 +471,8 @@ TEST(GrooveFit, GoldenFitOfADenseLoop)
     gen::LoopPlan loopPlan;
     loopPlan.bars = 8;
     loopPlan.chords = loop.settings.progression;
-    const Clip bass = mergeKeptNotes(kept[kBass], applyGrooveFit(kept[kBass], LayerId::Bass, s, plan, feel, loopPlan));
-    const Clip arp = mergeKeptNotes(kept[kArp], applyGrooveFit(kept[kArp], LayerId::Arp, s, plan, feel, loopPlan));
+    const Clip bass = mergeKeptNotes(kept[kBassLayer], applyGrooveFit(kept[kBassLayer], LayerId::Bass, s, plan, feel, loopPlan));
+    const Clip arp = mergeKeptNotes(kept[kArpLayer], applyGrooveFit(kept[kArpLayer], LayerId::Arp, s, plan, feel, loopPlan));
     // Bass: the swung eighth at 540 and the notes at 4800 and 13980 fall in
     // keep-clear windows; a step before the melody anchor at 4800 adds the
     // A minor tone nearest 80 within the bass range 36..57.

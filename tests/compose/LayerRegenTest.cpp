@@ -36,7 +36,7 @@ Loop denseLoop()
     return loop;
 }
 
-LayerRegenRequest request(LayerId layer, uint32_t seed = 5, int32_t candidates = 3)
+LayerRegenRequest regenRequest(LayerId layer, uint32_t seed = 5, int32_t candidates = 3)
 {
     LayerRegenRequest r;
     r.layer = static_cast<uint8_t>(layerIndex(layer));
@@ -71,26 +71,26 @@ TEST(LayerRegen, KeptOffOrEmptyTargetLeavesTheLoop)
 {
     const Loop loop = denseLoop();
 
-    LayerRegenRequest kept = request(LayerId::Arp);
+    LayerRegenRequest kept = regenRequest(LayerId::Arp);
     kept.keep[kArp] = true;
     expectUnchanged(recomposeLayer(loop.settings, loop.layers, kept), loop.layers);
 
-    LayerRegenRequest offByRequest = request(LayerId::Melody);
+    LayerRegenRequest offByRequest = regenRequest(LayerId::Melody);
     offByRequest.off[kMelody] = true;
     expectUnchanged(recomposeLayer(loop.settings, loop.layers, offByRequest), loop.layers);
 
     SongSettings offBySong = loop.settings;
     offBySong.off[kBass] = true;
-    expectUnchanged(recomposeLayer(offBySong, loop.layers, request(LayerId::Bass)), loop.layers);
+    expectUnchanged(recomposeLayer(offBySong, loop.layers, regenRequest(LayerId::Bass)), loop.layers);
 
-    LayerRegenRequest notALayer = request(LayerId::Bass);
+    LayerRegenRequest notALayer = regenRequest(LayerId::Bass);
     notALayer.layer = 7;
     expectUnchanged(recomposeLayer(loop.settings, loop.layers, notALayer), loop.layers);
 
     LoopLayers empty;
     for (Clip& c : empty.clips)
         c = test::clipOf({}, 32.0);
-    const LayerRegenResult none = recomposeLayer(loop.settings, empty, request(LayerId::Chords));
+    const LayerRegenResult none = recomposeLayer(loop.settings, empty, regenRequest(LayerId::Chords));
     expectUnchanged(none, empty);
     EXPECT_EQ(none.grooveFit, GrooveFitScore{});
     EXPECT_EQ(none.anchorNoteCount, 0);
@@ -134,7 +134,7 @@ TEST(LayerRegen, RegeneratedLayersFollowTheBuildOrder)
 TEST(LayerRegen, RegeneratesOnlyItsLayers)
 {
     const Loop loop = denseLoop();
-    LayerRegenRequest r = request(LayerId::Chords);
+    LayerRegenRequest r = regenRequest(LayerId::Chords);
     r.regenerateFollowing = true;
     r.keep[kArp] = true;
     const LayerRegenResult result = recomposeLayer(loop.settings, loop.layers, r);
@@ -152,7 +152,7 @@ TEST(LayerRegen, RegeneratesOnlyItsLayers)
     // Target Melody while the Bass clip is empty fills the bass in.
     LoopLayers noBass = loop.layers;
     noBass.clips[kBass] = test::clipOf({}, 32.0);
-    const LayerRegenResult filled = recomposeLayer(loop.settings, noBass, request(LayerId::Melody));
+    const LayerRegenResult filled = recomposeLayer(loop.settings, noBass, regenRequest(LayerId::Melody));
     EXPECT_EQ(filled.regenerated, (Flags{true, false, false, true}));
     EXPECT_GT(filled.layers.clips[kBass].noteCount(), 0u);
 }
@@ -160,7 +160,7 @@ TEST(LayerRegen, RegeneratesOnlyItsLayers)
 TEST(LayerRegen, OffLayerComesBackAsTheCallersClip)
 {
     const Loop loop = denseLoop();
-    LayerRegenRequest r = request(LayerId::Chords);
+    LayerRegenRequest r = regenRequest(LayerId::Chords);
     r.regenerateFollowing = true;
     r.off[kMelody] = true;
     r.off[kChords] = true; // Chords is never off
@@ -175,13 +175,13 @@ TEST(LayerRegen, OffLayerComesBackAsTheCallersClip)
 TEST(LayerRegen, CandidateCountAndSpiceDefault)
 {
     const Loop loop = denseLoop();
-    LayerRegenRequest r = request(LayerId::Bass, 9, 0);
+    LayerRegenRequest r = regenRequest(LayerId::Bass, 9, 0);
     EXPECT_EQ(recomposeLayer(loop.settings, loop.layers, r).candidateCount, 1);
     r.candidates = 100;
     EXPECT_EQ(recomposeLayer(loop.settings, loop.layers, r).candidateCount, kMaxCandidates);
 
     // A negative spice keeps the compose default 0.35; no spice differs.
-    const LayerRegenRequest negative = request(LayerId::Melody, 9, 2);
+    const LayerRegenRequest negative = regenRequest(LayerId::Melody, 9, 2);
     LayerRegenRequest dflt = negative;
     dflt.spice = 0.35;
     LayerRegenRequest none = negative;
@@ -197,7 +197,7 @@ TEST(LayerRegen, RhythmOfRegeneratedLayers)
 {
     const Loop loop = denseLoop();
     const pool::PoolIndex index = pool::testing::makeSmallIndex();
-    LayerRegenRequest r = request(LayerId::Bass, 3, 4);
+    LayerRegenRequest r = regenRequest(LayerId::Bass, 3, 4);
     r.regenerateFollowing = true;
     r.pool = &index;
     const pool::PoolEntry pinnedBass = index.layers[kBass][0];
@@ -278,7 +278,7 @@ TEST(LayerRegen, FitsRegeneratedLayersAroundAnchors)
     const NoteEvent lockedBass = bass.notes[3];
     loop.layers.clips[kBass] = makeClip(bass);
 
-    const LayerRegenResult result = recomposeLayer(loop.settings, loop.layers, request(LayerId::Bass, 11, 4));
+    const LayerRegenResult result = recomposeLayer(loop.settings, loop.layers, regenRequest(LayerId::Bass, 11, 4));
     EXPECT_EQ(result.anchorNoteCount, 3);
     EXPECT_EQ(result.regenerated, (Flags{true, false, false, false}));
     EXPECT_EQ(result.grooveFit.anchorCount, 3);
@@ -292,7 +292,7 @@ TEST(LayerRegen, FitsRegeneratedLayersAroundAnchors)
     EXPECT_TRUE(result.layers.clips[kMelody].sharesDataWith(loop.layers.clips[kMelody]));
 
     // Equal inputs, equal loop.
-    const LayerRegenResult again = recomposeLayer(loop.settings, loop.layers, request(LayerId::Bass, 11, 4));
+    const LayerRegenResult again = recomposeLayer(loop.settings, loop.layers, regenRequest(LayerId::Bass, 11, 4));
     EXPECT_EQ(hashes(again.layers), hashes(result.layers));
     EXPECT_EQ(again.chosenIndex, result.chosenIndex);
 }
@@ -303,7 +303,7 @@ TEST(LayerRegen, Golden)
 {
     Loop loop = denseLoop();
     loop.settings.energy = 0.6;
-    LayerRegenRequest r = request(LayerId::Arp, 20240611, 6);
+    LayerRegenRequest r = regenRequest(LayerId::Arp, 20240611, 6);
     r.regenerateFollowing = true;
     const LayerRegenResult plain = recomposeLayer(loop.settings, loop.layers, r);
     EXPECT_EQ(plain.chosenIndex, 4);

@@ -1,6 +1,7 @@
 #include "compose/Novelty.h"
 
 #include "compose/AnchorSnapshot.h"
+#include "plugin/LayerId.h"
 #include "tests/support/LoopFixtures.h"
 #include "tests/support/NoteFixtures.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 using test::clipOf;
 using test::note;
-
-constexpr size_t kBass = 0;
-constexpr size_t kChords = 1;
-constexpr size_t kArp = 2;
-constexpr size_t kMelody = 3;
+using test::locked;
 
 LoopLayers layersOf(std::vector<NoteEvent> bass, std::vector<NoteEvent> chords, std::vector<NoteEvent> arp,
                     std::vector<NoteEvent> melody, double length = 32.0)
@@ -27,12 +24,6 @@ LoopLayers layersOf(std::vector<NoteEvent> bass, std::vector<NoteEvent> chords, 
     layers.clips = {clipOf(std::move(bass), length), clipOf(std::move(chords), length), clipOf(std::move(arp), length),
                     clipOf(std::move(melody), length)};
     return layers;
-}
-
-NoteEvent locked(NoteEvent n)
-{
-    n.locked = true;
-    return n;
 }
 
 // A melody of these pitches, one per beat.

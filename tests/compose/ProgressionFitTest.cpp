@@ -1,6 +1,7 @@
 #include "compose/ProgressionFit.h"
 
 #include "compose/AnchorSnapshot.h"
+#include "plugin/LayerId.h"
 #include "theory/ChordTypes.h"
 #include "theory/Harmony.h"
 #include "tests/support/NoteFixtures.h"
@@ -17,9 +18,6 @@ namespace {
 using test::clipOf;
 using test::note;
 
-constexpr size_t kBass = 0;
-constexpr size_t kChords = 1;
-constexpr size_t kMelody = 3;
 constexpr int kF4 = 65;
 
 NoteEvent flagged(NoteEvent n, bool isLocked)

@@ -14,16 +14,16 @@
 namespace qv::engine {
 namespace {
 
-struct Loop {
+struct RepitchLoop {
     SongSettings settings;
     LoopLayers layers;
 };
 
 // The dense eight-bar loop with a sparser bass: roots on beats 1, 2 and 3.
-Loop loop()
+RepitchLoop loop()
 {
     test::TestLoop t = test::denseLoop8Bars();
-    Loop l;
+    RepitchLoop l;
     l.settings = t.settings;
     l.settings.seed = 31;
     l.layers.clips = t.clips;
@@ -35,7 +35,7 @@ Loop loop()
     return l;
 }
 
-RepitchRequest request(uint32_t seed = 7)
+RepitchRequest repitchRequest(uint32_t seed = 7)
 {
     RepitchRequest r;
     r.seed = seed;
@@ -45,7 +45,7 @@ RepitchRequest request(uint32_t seed = 7)
 
 TEST(Repitch, NothingForAKeptOffOrEmptyTarget)
 {
-    const Loop l = loop();
+    const RepitchLoop l = loop();
     const auto expectNothing = [&](const RepitchResult& result, const LoopLayers& layers) {
         EXPECT_FALSE(result.targetRegenerated);
         EXPECT_FALSE(result.rhythmCaptured);
@@ -54,15 +54,15 @@ TEST(Repitch, NothingForAKeptOffOrEmptyTarget)
         EXPECT_EQ(result.warningsAfter, result.warningsBefore);
         EXPECT_EQ(result.notesDropped, 0);
     };
-    RepitchRequest kept = request();
+    RepitchRequest kept = repitchRequest();
     kept.keep[kMelody] = true;
     expectNothing(repitchLayers(l.settings, l.layers, LayerId::Melody, nullptr, kept), l.layers);
-    RepitchRequest off = request();
+    RepitchRequest off = repitchRequest();
     off.off[kBass] = true;
     expectNothing(repitchLayers(l.settings, l.layers, LayerId::Bass, nullptr, off), l.layers);
     LoopLayers empty = l.layers;
     empty.clips[kMelody] = test::clipOf({}, 32.0);
-    expectNothing(repitchLayers(l.settings, empty, LayerId::Melody, nullptr, request()), empty);
+    expectNothing(repitchLayers(l.settings, empty, LayerId::Melody, nullptr, repitchRequest()), empty);
 
     // The warnings are the critic's verdict on the loop as it stands.
     const gen::LoopPlan plan = planFromSettings(sanitizeSongSettings(l.settings), 7);
@@ -72,10 +72,10 @@ TEST(Repitch, NothingForAKeptOffOrEmptyTarget)
 
 TEST(Repitch, MelodyOnItsRhythmWithoutSpice)
 {
-    const Loop l = loop();
+    const RepitchLoop l = loop();
     builder::LayerParams params;
     params.melodyPost.tripletSpice = 1.0;
-    const RepitchResult result = repitchLayers(l.settings, l.layers, LayerId::Melody, &params, request());
+    const RepitchResult result = repitchLayers(l.settings, l.layers, LayerId::Melody, &params, repitchRequest());
     EXPECT_TRUE(result.targetRegenerated);
     EXPECT_TRUE(result.rhythmCaptured);
     EXPECT_TRUE(result.spiceSuppressed);
@@ -107,9 +107,9 @@ TEST(Repitch, MelodyOnItsRhythmWithoutSpice)
     EXPECT_EQ(result.hitsKept + result.hitsLost, onsets);
 
     // No captured rhythm (a loop of 16 bars): the spice stays.
-    Loop three = l;
+    RepitchLoop three = l;
     three.settings.loopBars = 16;
-    const RepitchResult uncaptured = repitchLayers(three.settings, three.layers, LayerId::Melody, &params, request());
+    const RepitchResult uncaptured = repitchLayers(three.settings, three.layers, LayerId::Melody, &params, repitchRequest());
     EXPECT_FALSE(uncaptured.rhythmCaptured);
     EXPECT_FALSE(uncaptured.spiceSuppressed);
     EXPECT_FALSE(uncaptured.rhythm[kMelody].has_value());
@@ -117,8 +117,8 @@ TEST(Repitch, MelodyOnItsRhythmWithoutSpice)
 
 TEST(Repitch, NotesOffTheKeptRhythmAreDroppedWithoutAnchors)
 {
-    const Loop l = loop();
-    const RepitchResult result = repitchLayers(l.settings, l.layers, LayerId::Bass, nullptr, request(3));
+    const RepitchLoop l = loop();
+    const RepitchResult result = repitchLayers(l.settings, l.layers, LayerId::Bass, nullptr, repitchRequest(3));
     ASSERT_TRUE(result.targetRegenerated);
     // The closing bass note on the last beat lies off the old rhythm.
     EXPECT_GT(result.notesDropped, 0);
@@ -133,11 +133,11 @@ TEST(Repitch, NotesOffTheKeptRhythmAreDroppedWithoutAnchors)
     EXPECT_EQ(result.warningsAfter, critiqueClips(l.settings, plan, 3, result.layers.clips).failed);
 
     // With an anchor note about, nothing is removed.
-    Loop anchored = l;
+    RepitchLoop anchored = l;
     ClipData chords = *anchored.layers.clips[kChords];
     chords.notes[0].locked = true;
     anchored.layers.clips[kChords] = makeClip(chords);
-    const RepitchResult kept = repitchLayers(anchored.settings, anchored.layers, LayerId::Bass, nullptr, request(3));
+    const RepitchResult kept = repitchLayers(anchored.settings, anchored.layers, LayerId::Bass, nullptr, repitchRequest(3));
     EXPECT_EQ(kept.anchorNoteCount, 1);
     EXPECT_TRUE(kept.targetRegenerated);
     EXPECT_EQ(kept.notesDropped, 0);
@@ -145,7 +145,7 @@ TEST(Repitch, NotesOffTheKeptRhythmAreDroppedWithoutAnchors)
 
 TEST(Repitch, StoredBankIdeaKept)
 {
-    const Loop l = loop();
+    const RepitchLoop l = loop();
     pool::RhythmIdea stored;
     stored.valid = true;
     stored.entry.role = static_cast<uint8_t>(kBass);
@@ -154,7 +154,7 @@ TEST(Repitch, StoredBankIdeaKept)
     stored.entry.masks[1].onsets = 0x0111;
     stored.bankIndex = 3;
     stored.picked = true;
-    RepitchRequest r = request();
+    RepitchRequest r = repitchRequest();
     r.storedIdea = &stored;
     EXPECT_TRUE(repitchLayers(l.settings, l.layers, LayerId::Bass, nullptr, r).storedIdeaKept);
     stored.picked = false; // not a bank idea
@@ -163,8 +163,8 @@ TEST(Repitch, StoredBankIdeaKept)
 
 TEST(Repitch, Golden)
 {
-    const Loop l = loop();
-    RepitchRequest r = request(20240611);
+    const RepitchLoop l = loop();
+    RepitchRequest r = repitchRequest(20240611);
     r.candidates = 4;
     r.regenerateFollowing = true;
     const RepitchResult result = repitchLayers(l.settings, l.layers, LayerId::Arp, nullptr, r);

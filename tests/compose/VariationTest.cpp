@@ -2,6 +2,7 @@
 
 #include "generators/LoopPlan.h"
 #include "generators/MelodyRetune.h"
+#include "plugin/LayerId.h"
 #include "plugin/LayerParams.h"
 #include "plugin/MusicalTime.h"
 #include "plugin/Rng.h"
@@ -24,19 +25,11 @@
 namespace qv::engine {
 namespace {
 
-constexpr size_t kBass = 0;
-constexpr size_t kChords = 1;
-constexpr size_t kArp = 2;
-constexpr size_t kMelody = 3;
 constexpr double kBeats = 16.0; // the small fixtures: four bars of 4/4
 
 using test::note;
-
-NoteEvent locked(NoteEvent n)
-{
-    n.locked = true;
-    return n;
-}
+using test::sameNotes;
+using test::locked;
 
 // The dense eight-bar loop with its plan.
 struct DenseLoop {
@@ -86,11 +79,6 @@ struct SmallLoop {
         return varyLoop(layers, plan, settings, options);
     }
 };
-
-bool sameNotes(const Clip& a, const Clip& b)
-{
-    return a->notes == b->notes;
-}
 
 void expectUnchanged(const VariationResult& r, const LoopLayers& layers)
 {
@@ -523,7 +511,7 @@ void exploreMenu(LayerId layer, const std::vector<NoteEvent>& notes, const gen::
         EXPECT_GT(seen[i], 0) << items[i];
 }
 
-gen::LoopPlan planInC()
+gen::LoopPlan fourBarPlan()
 {
     gen::LoopPlan p;
     p.bars = 4;
@@ -540,7 +528,7 @@ TEST(Variation, BassMenu)
         locked(note(9.5, 0.5, 40, 3, 100)),
         note(15.0, 0.25, 43, 3, 100), // last beat: never
     };
-    exploreMenu(LayerId::Bass, bass, planInC(), {"ghost", "drop", "octave"},
+    exploreMenu(LayerId::Bass, bass, fourBarPlan(), {"ghost", "drop", "octave"},
                 [](const auto& before, const auto& after, const Diff& d) -> const char* {
                     if (d.removed >= 0) {
                         const NoteEvent& n = before[size_t(d.removed)];
@@ -591,7 +579,7 @@ TEST(Variation, ChordsMenu)
         chords.push_back(note(12.0, 3.5, p)); // a push later would pass the last beat
     for (int p : {52, 55})
         chords.push_back(note(15.0, 1.0, p)); // last beat: never
-    exploreMenu(LayerId::Chords, chords, planInC(), {"voicing", "push"},
+    exploreMenu(LayerId::Chords, chords, fourBarPlan(), {"voicing", "push"},
                 [](const auto& before, const auto& after, const Diff& d) -> const char* {
                     EXPECT_FALSE(d.appended);
                     EXPECT_LT(d.removed, 0);
@@ -631,7 +619,7 @@ TEST(Variation, ArpMenu)
         locked(note(3.0, 1.0, 72, 2, 90)),
         note(15.5, 0.5, 60, 2, 90), // last beat: never
     };
-    exploreMenu(LayerId::Arp, arp, planInC(), {"remove", "accent", "split"},
+    exploreMenu(LayerId::Arp, arp, fourBarPlan(), {"remove", "accent", "split"},
                 [](const auto& before, const auto& after, const Diff& d) -> const char* {
                     if (d.removed >= 0)
                         return "remove";
@@ -664,7 +652,7 @@ TEST(Variation, MelodyMenu)
         note(4.0, 1.0, 72, 4),  // on the beat: nudge only
         note(6.5, 0.5, 37, 4),  // the only scale neighbour is 36
     };
-    exploreMenu(LayerId::Melody, melody, planInC(), {"nudge", "neighbour"},
+    exploreMenu(LayerId::Melody, melody, fourBarPlan(), {"nudge", "neighbour"},
                 [](const auto& before, const auto& after, const Diff& d) -> const char* {
                     EXPECT_FALSE(d.appended);
                     EXPECT_LT(d.removed, 0);
@@ -688,7 +676,7 @@ TEST(Variation, MelodyMenu)
 TEST(Variation, NeighbourAlwaysDrawsFourSteps)
 {
     // Whichever step fits (or none), the draws that follow stay the same.
-    const gen::LoopPlan plan = planInC();
+    const gen::LoopPlan plan = fourBarPlan();
     for (uint64_t seed = 0; seed < 64; ++seed) {
         std::vector<uint64_t> states;
         for (int pitch : {59, 60, 61, 107}) {
@@ -711,7 +699,7 @@ TEST(Variation, NoEligibleNoteDrawsNothing)
         std::vector<NoteEvent> after = notes;
         Rng rng(3);
         const uint64_t state = rng.state();
-        EXPECT_FALSE(mutateNote(layer, after, kBeats, planInC(), rng));
+        EXPECT_FALSE(mutateNote(layer, after, kBeats, fourBarPlan(), rng));
         EXPECT_EQ(after, notes);
         EXPECT_EQ(rng.state(), state);
     }

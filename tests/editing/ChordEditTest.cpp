@@ -4,6 +4,8 @@
 #include "tests/support/ClipHash.h"
 #include "tests/support/ChordBlockFixtures.h"
 
+#include "tests/support/EditModelFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,17 +22,7 @@ using test::note;
 
 using test::chordBlock;
 
-EditModel modelOf(const Clip& clip)
-{
-    EditModel m;
-    m.setData(modelDataFromClip(clip));
-    return m;
-}
-
-EditModel modelOf(std::vector<NoteEvent> notes, double length = 4.0, bool locked = false)
-{
-    return modelOf(test::clipOf(std::move(notes), length, locked));
-}
+using test::modelOf;
 
 ChordApplyContext context()
 {

@@ -2,6 +2,8 @@
 #include "plugin/MusicalTime.h"
 #include "tests/support/NoteFixtures.h"
 
+#include "tests/support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,7 +13,7 @@ namespace {
 
 using test::note;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 // A model opened from a clip of three notes (ids 1..3 in clip order) with lanes.
 EditModel openedModel()

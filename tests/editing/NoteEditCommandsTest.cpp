@@ -17,7 +17,7 @@ namespace {
 using test::note;
 
 // A model whose notes get the ids 1..N in the given order.
-EditModel modelOf(std::vector<NoteEvent> notes, bool clipLocked = false)
+EditModel modelOfNotes(std::vector<NoteEvent> notes, bool clipLocked = false)
 {
     ModelData d;
     d.locked = clipLocked;
@@ -52,7 +52,7 @@ const NoteChange* entryFor(const DeltaCommand& cmd, uint32_t id)
 
 TEST(NoteEditCommands, EditableNotesSkipMissingLockedAndRepeatedIds)
 {
-    const EditModel m = modelOf({note(0, 1, 60), locked(note(1, 1, 62)), note(2, 1, 64)});
+    const EditModel m = modelOfNotes({note(0, 1, 60), locked(note(1, 1, 62)), note(2, 1, 64)});
     const auto notes = editableNotes(m, {3, 9, 1, 2, 3, 0});
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0]->id, 1u);
@@ -61,7 +61,7 @@ TEST(NoteEditCommands, EditableNotesSkipMissingLockedAndRepeatedIds)
 
 TEST(NoteEditCommands, LockedClipMakesEveryBuilderEmptyButCopyWorks)
 {
-    const EditModel m = modelOf({note(0, 1, 60), note(1, 0.3, 62)}, true);
+    const EditModel m = modelOfNotes({note(0, 1, 60), note(1, 0.3, 62)}, true);
     const std::vector<uint32_t> all{1, 2};
     EXPECT_TRUE(editableNotes(m, all).empty());
     EXPECT_TRUE(regenerableNotes(m, all).empty());
@@ -92,7 +92,7 @@ TEST(NoteEditCommands, LockedClipMakesEveryBuilderEmptyButCopyWorks)
 
 TEST(NoteEditCommands, NamesKindsAndMergeability)
 {
-    const EditModel m = modelOf({note(1, 0.3, 60, 1, 64)});
+    const EditModel m = modelOfNotes({note(1, 0.3, 60, 1, 64)});
     struct Case {
         DeltaCommandPtr cmd;
         const char* name;
@@ -130,7 +130,7 @@ TEST(NoteEditCommands, CreateOverAnEarlierNoteByOverlapMode)
     // New 60 from 1 to 3 over an old 60 from 0 to 2.
     for (uint8_t mode : {overlap_mode::kKeep, overlap_mode::kTrim, overlap_mode::kReplace}) {
         SCOPED_TRACE(int(mode));
-        EditModel m = modelOf({note(0, 2, 60)});
+        EditModel m = modelOfNotes({note(0, 2, 60)});
         UndoHistory h;
         ASSERT_TRUE(h.execute(m, makeCreateNotesCommand(m, {note(1, 2, 60)}, mode), false));
         const auto& notes = m.data()->notes;
@@ -154,21 +154,21 @@ TEST(NoteEditCommands, CreateAgainstLockedAndLaterNotes)
 {
     // Starting inside a locked note drops the new note; nothing else changes.
     {
-        const EditModel m = modelOf({locked(note(0, 2, 60))});
+        const EditModel m = modelOfNotes({locked(note(0, 2, 60))});
         EXPECT_TRUE(makeCreateNotesCommand(m, {note(1, 2, 60)}, overlap_mode::kTrim)->isEmpty());
         EXPECT_TRUE(makeCreateNotesCommand(m, {note(1, 2, 60)}, overlap_mode::kReplace)->isEmpty());
         EXPECT_FALSE(makeCreateNotesCommand(m, {note(1, 2, 60)}, overlap_mode::kKeep)->isEmpty());
     }
     // A locked note further on cuts the new note even in replace mode.
     {
-        const EditModel m = modelOf({locked(note(2, 1, 60))});
+        const EditModel m = modelOfNotes({locked(note(2, 1, 60))});
         const auto cmd = makeCreateNotesCommand(m, {note(0, 4, 60)}, overlap_mode::kReplace);
         ASSERT_EQ(cmd->changes().size(), 1u);
         EXPECT_EQ(cmd->changes()[0].after->length, 2.0);
     }
     // A new note from 0 to 4 over an unlocked note from 2 to 3 is cut to 2; the old note stays.
     {
-        const EditModel m = modelOf({note(2, 1, 60)});
+        const EditModel m = modelOfNotes({note(2, 1, 60)});
         const auto cmd = makeCreateNotesCommand(m, {note(0, 4, 60)}, overlap_mode::kTrim);
         ASSERT_EQ(cmd->changes().size(), 1u);
         EXPECT_EQ(cmd->changes()[0].id, 0u);
@@ -176,7 +176,7 @@ TEST(NoteEditCommands, CreateAgainstLockedAndLaterNotes)
     }
     // Starting within 1/960 beat of an existing note replaces it in trim mode.
     {
-        const EditModel m = modelOf({note(1, 1, 60)});
+        const EditModel m = modelOfNotes({note(1, 1, 60)});
         const auto cmd = makeCreateNotesCommand(m, {note(1 + 0.5 / 960, 2, 60)}, overlap_mode::kTrim);
         ASSERT_EQ(cmd->changes().size(), 2u);
         EXPECT_EQ(cmd->changes()[0].after->start, 1 + 0.5 / 960);
@@ -185,7 +185,7 @@ TEST(NoteEditCommands, CreateAgainstLockedAndLaterNotes)
     }
     // Other pitches, other channels and touching notes are left alone.
     {
-        const EditModel m = modelOf({note(0, 2, 61), note(0, 2, 60, 2), note(0, 1, 60), note(3, 1, 60)});
+        const EditModel m = modelOfNotes({note(0, 2, 61), note(0, 2, 60, 2), note(0, 1, 60), note(3, 1, 60)});
         const auto cmd = makeCreateNotesCommand(m, {note(1, 2, 60)}, overlap_mode::kReplace);
         ASSERT_EQ(cmd->changes().size(), 1u);
         EXPECT_EQ(cmd->changes()[0].after->length, 2.0);
@@ -194,7 +194,7 @@ TEST(NoteEditCommands, CreateAgainstLockedAndLaterNotes)
 
 TEST(NoteEditCommands, CreateSanitisesClearsFlagsAndOrdersEntries)
 {
-    const EditModel m = modelOf({note(0, 1, 60), note(1, 3, 62), note(4, 1, 64)});
+    const EditModel m = modelOfNotes({note(0, 1, 60), note(1, 3, 62), note(4, 1, 64)});
     NoteEvent odd = note(-2, 0, 200, 40, 0);
     odd.locked = odd.muted = odd.ghost = odd.generated = true;
     odd.startOffset = 12;
@@ -221,7 +221,7 @@ TEST(NoteEditCommands, CreateSanitisesClearsFlagsAndOrdersEntries)
 
 TEST(NoteEditCommands, LaterNewNotesSeeEarlierOverrides)
 {
-    const EditModel m = modelOf({note(0, 4, 60)});
+    const EditModel m = modelOfNotes({note(0, 4, 60)});
     // The first cuts the old note to 0..1; the second, at 2, no longer overlaps it;
     // the third at 0.5 cuts it further to 0..0.5.
     const auto cmd =
@@ -247,7 +247,7 @@ TEST(NoteEditCommands, MoveClampsTheGroupAndSkipsLockedNotes)
     NoteEvent flagged = note(0.5, 1, 120);
     flagged.generated = flagged.muted = true;
     flagged.shift = 7;
-    const EditModel m = modelOf({flagged, note(1, 1, 125), locked(note(0, 1, 127))});
+    const EditModel m = modelOfNotes({flagged, note(1, 1, 125), locked(note(0, 1, 127))});
     const auto cmd = makeMoveNotesCommand(m, {1, 2, 3, 44}, -1.0, 5);
     ASSERT_EQ(cmd->changes().size(), 2u);
     NoteEvent moved = edited(flagged);
@@ -258,7 +258,7 @@ TEST(NoteEditCommands, MoveClampsTheGroupAndSkipsLockedNotes)
     EXPECT_EQ(*entryFor(*cmd, 2)->after, edited(note(0.5, 1, 127)));
 
     // Downwards the lowest note bounds the interval.
-    const auto down = makeMoveNotesCommand(modelOf({note(0, 1, 3), note(0, 1, 10)}), {1, 2}, 2.0, -12);
+    const auto down = makeMoveNotesCommand(modelOfNotes({note(0, 1, 3), note(0, 1, 10)}), {1, 2}, 2.0, -12);
     EXPECT_EQ(down->changes()[0].after->pitch, 0);
     EXPECT_EQ(down->changes()[1].after->pitch, 7);
     EXPECT_EQ(down->changes()[1].after->start, 2.0);
@@ -269,7 +269,7 @@ TEST(NoteEditCommands, MoveClampsTheGroupAndSkipsLockedNotes)
 
 TEST(NoteEditCommands, ResizeEdgesClampOverAllNotes)
 {
-    const EditModel m = modelOf({note(0.5, 0.25, 60), note(2, 1, 62)});
+    const EditModel m = modelOfNotes({note(0.5, 0.25, 60), note(2, 1, 62)});
     // Right edge by -1: the shortest note stops at 1/960 beat, the other shrinks by the same amount.
     const auto right = makeResizeNotesCommand(m, {1, 2}, -1.0, false);
     EXPECT_NEAR(right->changes()[0].after->length, kMinNoteBeats, 1e-15);
@@ -293,7 +293,7 @@ TEST(NoteEditCommands, ResizeEdgesClampOverAllNotes)
 
 TEST(NoteEditCommands, ProportionalResizeKeepsRatios)
 {
-    const EditModel m = modelOf({note(0, 1, 60), note(1, 0.5, 62), note(2, 2, 64), locked(note(3, 0.25, 65))});
+    const EditModel m = modelOfNotes({note(0, 1, 60), note(1, 0.5, 62), note(2, 2, 64), locked(note(3, 0.25, 65))});
     // Stretch by the anchor (locked anchors count too): factor 1.5.
     const auto grow = makeResizeProportionalCommand(m, {1, 2, 3}, 4, 0.125);
     ASSERT_EQ(grow->changes().size(), 3u);
@@ -318,7 +318,7 @@ TEST(NoteEditCommands, ProportionalResizeKeepsRatios)
 
 TEST(NoteEditCommands, VelocityAndTransposeClampAndMark)
 {
-    const EditModel m = modelOf({note(0, 1, 60, 1, 127), edited(note(1, 1, 126, 1, 127))});
+    const EditModel m = modelOfNotes({note(0, 1, 60, 1, 127), edited(note(1, 1, 126, 1, 127))});
     // +1 at 127 still marks note 1 edited; note 2 already was, so only note 1 changes.
     const auto up = mapNotesVelocityStep(m, {1, 2}, 1);
     ASSERT_EQ(up->changes().size(), 1u);
@@ -337,7 +337,7 @@ TEST(NoteEditCommands, VelocityAndTransposeClampAndMark)
 
 TEST(NoteEditCommands, QuantizeModesAndGrids)
 {
-    const EditModel m = modelOf({note(0.1, 0.05, 60), note(0.9, 0.3, 62)});
+    const EditModel m = modelOfNotes({note(0.1, 0.05, 60), note(0.9, 0.3, 62)});
     const auto lengths = mapNotesQuantize(m, {1, 2}, 0.25, 1.0, quantize_mode::kLengths);
     EXPECT_NEAR(lengths->changes()[0].after->length, 0.25, 1e-15);
     EXPECT_EQ(lengths->changes()[0].after->start, 0.1);
@@ -374,7 +374,7 @@ TEST(NoteEditCommands, SnapToGridRoundsHalvesAwayFromZero)
 
 TEST(NoteEditCommands, DeleteEditableNotesThroughHistory)
 {
-    EditModel m = modelOf({note(0, 1, 60), locked(note(1, 1, 62)), note(2, 1, 64)});
+    EditModel m = modelOfNotes({note(0, 1, 60), locked(note(1, 1, 62)), note(2, 1, 64)});
     UndoHistory h;
     ASSERT_TRUE(h.execute(m, makeDeleteNotesCommand(m, {3, 2, 1, 1}), false));
     ASSERT_EQ(m.data()->notes.size(), 1u);
@@ -385,7 +385,7 @@ TEST(NoteEditCommands, DeleteEditableNotesThroughHistory)
 
 TEST(NoteEditCommands, CopyToClipboard)
 {
-    const EditModel m = modelOf({note(2, 1, 60), locked(note(1.5, 3, 62)), note(3, 0.5, 64)});
+    const EditModel m = modelOfNotes({note(2, 1, 60), locked(note(1.5, 3, 62)), note(3, 0.5, 64)});
     const NoteClipboard c = copyNotesToClipboard(m, {3, 2, 2, 9});
     ASSERT_EQ(c.notes.size(), 2u);
     EXPECT_EQ(c.notes[0], locked(note(0, 3, 62)));
@@ -401,7 +401,7 @@ TEST(NoteEditCommands, RegenerableNotesLeaveOutMutedAndLocked)
 {
     NoteEvent muted = note(0, 1, 50);
     muted.muted = true;
-    const EditModel m = modelOf({note(2, 1, 60), note(1, 1, 64), muted, locked(note(0, 1, 40)), note(1, 1, 62)});
+    const EditModel m = modelOfNotes({note(2, 1, 60), note(1, 1, 64), muted, locked(note(0, 1, 40)), note(1, 1, 62)});
     std::vector<uint32_t> ids;
     for (const NoteEntry* e : regenerableNotes(m, {1, 2, 3, 4, 5}))
         ids.push_back(e->id);

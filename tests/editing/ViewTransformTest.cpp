@@ -1,6 +1,8 @@
 #include "editing/ViewTransform.h"
 #include "theory/Scales.h"
 
+#include "tests/support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@
 namespace qv::editor {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 TEST(ViewTransform, ClampLimitsZoomAndKeepsTheViewOnTheContent)
 {

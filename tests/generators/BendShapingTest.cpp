@@ -1,6 +1,7 @@
 #include "generators/BendShaping.h"
 
 #include "plugin/MidiSetup.h"
+#include "tests/support/NonFinite.h"
 #include "tests/support/NoteFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ namespace {
 
 using test::note;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 std::vector<int32_t> valuesOf(const std::vector<BendPoint>& points)
 {

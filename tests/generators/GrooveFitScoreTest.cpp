@@ -15,9 +15,9 @@ namespace {
 using qv::test::note;
 using qv::test::planInC;
 
-constexpr uint8_t kBass = layerIndex(LayerId::Bass);
-constexpr uint8_t kChords = layerIndex(LayerId::Chords);
-constexpr uint8_t kMelody = layerIndex(LayerId::Melody);
+constexpr uint8_t kBassLayer = layerIndex(LayerId::Bass);
+constexpr uint8_t kChordsLayer = layerIndex(LayerId::Chords);
+constexpr uint8_t kMelodyLayer = layerIndex(LayerId::Melody);
 constexpr double kTol = 1e-9;
 
 AnchorNote anchor(uint8_t layer, int32_t tick, int32_t pitch, double weight = 1.0, int32_t length = 480,
@@ -78,7 +78,7 @@ GrooveRelation onsetAt(uint8_t layer, int32_t tick)
 
 TEST(GrooveFitScore, NoAnchorsFitsFully)
 {
-    const std::vector<GrooveRelation> actions{onsetAt(kBass, 0)};
+    const std::vector<GrooveRelation> actions{onsetAt(kBassLayer, 0)};
     const GrooveFeel feel{GrooveFeelKind::Push, 20};
     const GrooveFitScore s =
         scoreGrooveFit(clipsOf({{{atTick(0, 36)}, {}, {}, {}}}), planInC(), AnchorSnapshot{}, actions, feel);
@@ -90,8 +90,8 @@ TEST(GrooveFitScore, NoAnchorsFitsFully)
 
 TEST(GrooveFitScore, MissingHardAnchors)
 {
-    const AnchorNote hard = anchor(kBass, 960, 36);
-    const AnchorNote soft = anchor(kMelody, 0, 72, 0.5);
+    const AnchorNote hard = anchor(kBassLayer, 960, 36);
+    const AnchorNote soft = anchor(kMelodyLayer, 0, 72, 0.5);
     const AnchorSnapshot snap = snapshotOf({soft, hard});
     auto missing = [&](std::vector<NoteEvent> bass) {
         return scoreGrooveFit(clipsOf({{bass, {}, {}, {}}}), planInC(), snap, {}, {}).missingHard;
@@ -139,24 +139,24 @@ TEST(GrooveFitScore, HarmonyFitOverThePlanChord)
     };
     for (const Case& c : cases) {
         const GrooveFitScore s = scoreGrooveFit(LayerClips{}, planInC(),
-                                                snapshotOf({anchor(kMelody, c.tick, c.pitch, 0.5)}), {}, {});
+                                                snapshotOf({anchor(kMelodyLayer, c.tick, c.pitch, 0.5)}), {}, {});
         EXPECT_EQ(s.harmonyFit, c.fits ? 100.0 : 0.0) << c.pitch << " at " << c.tick;
         EXPECT_TRUE(s.applies[kFitHarmony]);
     }
     // Without plan chords every anchor fits.
     gen::LoopPlan bare = planInC();
     bare.chords.clear();
-    EXPECT_EQ(scoreGrooveFit(LayerClips{}, bare, snapshotOf({anchor(kMelody, 0, 61)}), {}, {}).harmonyFit, 100.0);
+    EXPECT_EQ(scoreGrooveFit(LayerClips{}, bare, snapshotOf({anchor(kMelodyLayer, 0, 61)}), {}, {}).harmonyFit, 100.0);
 }
 
 TEST(GrooveFitScore, ClearOfClash)
 {
-    const AnchorNote bassAnchor = anchor(kBass, 0, 36);
-    const AnchorNote chordAnchor = anchor(kChords, 960, 60);
+    const AnchorNote bassAnchor = anchor(kBassLayer, 0, 36);
+    const AnchorNote chordAnchor = anchor(kChordsLayer, 960, 60);
     const AnchorSnapshot snap = snapshotOf({bassAnchor, chordAnchor});
     auto clear = [&](std::array<std::vector<NoteEvent>, kNumLayers> layers) {
-        layers[kBass].push_back(kept(bassAnchor));
-        layers[kChords].push_back(kept(chordAnchor));
+        layers[kBassLayer].push_back(kept(bassAnchor));
+        layers[kChordsLayer].push_back(kept(chordAnchor));
         return scoreGrooveFit(clipsOf(std::move(layers)), planInC(), snap, {}, {}).clearOfClash;
     };
     // Only the kept anchors, and consonant notes elsewhere on their ticks.
@@ -173,26 +173,26 @@ TEST(GrooveFitScore, ClearOfClash)
 
 TEST(GrooveFitScore, ActionsMet)
 {
-    const AnchorSnapshot snap = snapshotOf({anchor(kBass, 0, 36)});
+    const AnchorSnapshot snap = snapshotOf({anchor(kBassLayer, 0, 36)});
     auto met = [&](std::vector<GrooveRelation> actions, std::vector<NoteEvent> chords, int32_t shift = 0) {
         const GrooveFeel feel{GrooveFeelKind::Push, shift};
         return scoreGrooveFit(clipsOf({{{}, std::move(chords), {}, {}}}), planInC(), snap, actions, feel);
     };
     EXPECT_FALSE(met({}, {}).applies[kFitActionsMet]);
     // A span kept free: notes on its edges are fine, one strictly inside is not.
-    EXPECT_EQ(met({keepFree(kChords, 960, 1920)}, {atTick(960, 60), atTick(1920, 60)}).actionsMet, 100.0);
-    EXPECT_EQ(met({keepFree(kChords, 960, 1920)}, {atTick(961, 60)}).actionsMet, 0.0);
-    EXPECT_EQ(met({keepFree(kChords, 960, 1920)}, {}).actionsMet, 100.0); // no notes keep it free
+    EXPECT_EQ(met({keepFree(kChordsLayer, 960, 1920)}, {atTick(960, 60), atTick(1920, 60)}).actionsMet, 100.0);
+    EXPECT_EQ(met({keepFree(kChordsLayer, 960, 1920)}, {atTick(961, 60)}).actionsMet, 0.0);
+    EXPECT_EQ(met({keepFree(kChordsLayer, 960, 1920)}, {}).actionsMet, 100.0); // no notes keep it free
     // An onset asked for at a tick: within |shift| + 2 ticks.
-    EXPECT_EQ(met({onsetAt(kChords, 960)}, {atTick(962, 60)}).actionsMet, 100.0);
-    EXPECT_EQ(met({onsetAt(kChords, 960)}, {atTick(963, 60)}).actionsMet, 0.0);
-    EXPECT_EQ(met({onsetAt(kChords, 960)}, {atTick(938, 60)}, -20).actionsMet, 100.0);
-    EXPECT_EQ(met({onsetAt(kChords, 960)}, {atTick(937, 60)}, -20).actionsMet, 0.0);
-    EXPECT_EQ(met({onsetAt(kChords, 960)}, {}).actionsMet, 0.0); // no notes cannot answer
-    EXPECT_EQ(met({onsetAt(kChords, 960), keepFree(kChords, 0, 960), onsetAt(kChords, 0)}, {atTick(480, 60)})
+    EXPECT_EQ(met({onsetAt(kChordsLayer, 960)}, {atTick(962, 60)}).actionsMet, 100.0);
+    EXPECT_EQ(met({onsetAt(kChordsLayer, 960)}, {atTick(963, 60)}).actionsMet, 0.0);
+    EXPECT_EQ(met({onsetAt(kChordsLayer, 960)}, {atTick(938, 60)}, -20).actionsMet, 100.0);
+    EXPECT_EQ(met({onsetAt(kChordsLayer, 960)}, {atTick(937, 60)}, -20).actionsMet, 0.0);
+    EXPECT_EQ(met({onsetAt(kChordsLayer, 960)}, {}).actionsMet, 0.0); // no notes cannot answer
+    EXPECT_EQ(met({onsetAt(kChordsLayer, 960), keepFree(kChordsLayer, 0, 960), onsetAt(kChordsLayer, 0)}, {atTick(480, 60)})
                   .actionsMet,
               0.0);
-    EXPECT_NEAR(met({onsetAt(kChords, 480), keepFree(kChords, 0, 480), onsetAt(kChords, 0)}, {atTick(480, 60)})
+    EXPECT_NEAR(met({onsetAt(kChordsLayer, 480), keepFree(kChordsLayer, 0, 480), onsetAt(kChordsLayer, 0)}, {atTick(480, 60)})
                     .actionsMet,
                 100.0 * 2.0 / 3.0, kTol);
 }
@@ -200,7 +200,7 @@ TEST(GrooveFitScore, ActionsMet)
 TEST(GrooveFitScore, FeelMatch)
 {
     // The anchors (on ticks 20 and 500) are not judged.
-    const AnchorSnapshot snap = snapshotOf({anchor(kBass, 20, 36), anchor(kBass, 500, 36)});
+    const AnchorSnapshot snap = snapshotOf({anchor(kBassLayer, 20, 36), anchor(kBassLayer, 500, 36)});
     const std::vector<NoteEvent> chords{atTick(260, 60), atTick(240, 64), atTick(100, 67), atTick(1460, 60)};
     auto feelOf = [&](uint8_t mode, int32_t shift, const std::vector<NoteEvent>& others) {
         std::vector<NoteEvent> bass{kept(snap.notes[0]), kept(snap.notes[1])};
@@ -229,9 +229,9 @@ TEST(GrooveFitScore, FitIsTheWeightedMeanOfWhatApplies)
     // Two melody anchors: F over C major does not fit (harmony 50); a new
     // melody note on the first anchor's tick collides (clear 50); one of two
     // actions met (50); feel mode 1 shift 20 with one hit and one miss (50).
-    const AnchorNote f = anchor(kMelody, 0, 65, 0.5);
-    const AnchorNote e = anchor(kMelody, 960, 64, 0.5);
-    const std::vector<GrooveRelation> actions{onsetAt(kChords, 1940), onsetAt(kChords, 3000)};
+    const AnchorNote f = anchor(kMelodyLayer, 0, 65, 0.5);
+    const AnchorNote e = anchor(kMelodyLayer, 960, 64, 0.5);
+    const std::vector<GrooveRelation> actions{onsetAt(kChordsLayer, 1940), onsetAt(kChordsLayer, 3000)};
     const LayerClips clips =
         clipsOf({{{}, {atTick(1940, 60), atTick(2880, 60)}, {}, {kept(f), atTick(0, 72), kept(e)}}});
     const GrooveFitScore s = scoreGrooveFit(clips, planInC(), snapshotOf({f, e}), actions, GrooveFeel{GrooveFeelKind::Push, 20});
@@ -253,9 +253,9 @@ TEST(GrooveFitScore, FitIsTheWeightedMeanOfWhatApplies)
 TEST(GrooveFitScore, AnchorsInAnyOrder)
 {
     // Anchors listed out of order are still recognised among the candidate's notes.
-    const AnchorNote a = anchor(kChords, 960, 60);
-    const AnchorNote b = anchor(kChords, 960, 61, 0.5);
-    const AnchorNote c = anchor(kBass, 0, 36);
+    const AnchorNote a = anchor(kChordsLayer, 960, 60);
+    const AnchorNote b = anchor(kChordsLayer, 960, 61, 0.5);
+    const AnchorNote c = anchor(kBassLayer, 0, 36);
     const LayerClips clips = clipsOf({{{kept(c)}, {kept(a), kept(b)}, {}, {}}});
     const GrooveFitScore sorted = scoreGrooveFit(clips, planInC(), snapshotOf({c, a, b}), {}, {});
     const GrooveFitScore shuffled = scoreGrooveFit(clips, planInC(), snapshotOf({b, a, c}), {}, {});

@@ -18,7 +18,7 @@ using qv::test::note;
 using qv::test::progressionChord;
 
 constexpr TimeSignature k44{4, 4};
-constexpr double kTol = 1e-9;
+constexpr double kScoreTol = 1e-9;
 
 // A 4/4 plan in C Ionian with a C major chord on every bar and a flat energy curve.
 gen::LoopPlan planOf(int32_t bars, uint8_t archetype = 0)
@@ -81,8 +81,8 @@ TEST(LoopScore, BandsAndWeights)
 
     EXPECT_EQ(bandScore(5, 2, 8, 3), 1.0);
     EXPECT_EQ(bandScore(2, 2, 8, 3), 1.0);
-    EXPECT_NEAR(bandScore(0.5, 2, 8, 3), 0.5, kTol);
-    EXPECT_NEAR(bandScore(10, 2, 8, 3), 1.0 / 3.0, kTol);
+    EXPECT_NEAR(bandScore(0.5, 2, 8, 3), 0.5, kScoreTol);
+    EXPECT_NEAR(bandScore(10, 2, 8, 3), 1.0 / 3.0, kScoreTol);
     EXPECT_EQ(bandScore(20, 2, 8, 3), 0.0);
 
     EXPECT_EQ(archetypeBand(2).weakLow, 0.2);
@@ -127,9 +127,9 @@ TEST(LoopScore, ThreeMelodyNotesScoreOnlyDensityAndEnding)
     expected[kScoreDensity] = expected[kScoreEnding] = expected[kScoreChordFit] = true;
     EXPECT_EQ(appliesOf(s.score), expected);
     // 0.75 melody notes a bar against 2..10 with falloff 3.
-    EXPECT_NEAR(s.score.density, 100.0 * (1.0 - 1.25 / 3.0), kTol);
+    EXPECT_NEAR(s.score.density, 100.0 * (1.0 - 1.25 / 3.0), kScoreTol);
     EXPECT_EQ(s.score.ending, 100.0);
-    EXPECT_NEAR(s.score.total, totalOf(s.score), kTol);
+    EXPECT_NEAR(s.score.total, totalOf(s.score), kScoreTol);
     for (size_t i = 0; i < kLoopScorePartCount; ++i)
         if (!s.score.applies[i])
             EXPECT_EQ(s.score.part(int32_t(i)), 0.0);
@@ -149,7 +149,7 @@ TEST(LoopScore, Clash)
                                                   {},
                                                   {note(0.5, 0.5, 60), note(1.5, 0.5, 54), note(2.5, 0.5, 60),
                                                    note(3.5, 0.5, 60)}}});
-    EXPECT_NEAR(tritone.score.clash, 100.0 * (1.0 - 6.0 * 0.25 / 3.5), kTol);
+    EXPECT_NEAR(tritone.score.clash, 100.0 * (1.0 - 6.0 * 0.25 / 3.5), kScoreTol);
 
     // A note held from the loop start clashes with the notes that start over
     // it however many shorter notes lie between, and each note counts once
@@ -162,7 +162,7 @@ TEST(LoopScore, Clash)
                      {note(0, 4, 48), note(0, 0.25, 60), note(1, 0.25, 60), note(2, 1, 60), note(3, 0.25, 60)},
                      {note(3.25, 0.25, 54)},
                      {note(2.75, 0.25, 61)}}});
-    EXPECT_NEAR(held.score.clash, 100.0 * (1.0 - 6.0 * 0.5 / 4.0), kTol);
+    EXPECT_NEAR(held.score.clash, 100.0 * (1.0 - 6.0 * 0.5 / 4.0), kScoreTol);
 }
 
 TEST(LoopScore, ChordFitUsesEveryIntervalOfTheChord)
@@ -201,16 +201,16 @@ TEST(LoopScore, Contour)
     // An octave range, mostly steps, the big leap answered, an inner peak.
     EXPECT_EQ(line({60, 62, 64, 72, 70}).contour, 100.0);
     // All steps (share 1 against 0.55..0.85) and the peak last.
-    EXPECT_NEAR(line({60, 62, 64, 65, 67}).contour, 100.0 * (0.25 + 0.35 * 0.25 + 0.25 + 0.15 * 0.3), kTol);
+    EXPECT_NEAR(line({60, 62, 64, 65, 67}).contour, 100.0 * (0.25 + 0.35 * 0.25 + 0.25 + 0.15 * 0.3), kScoreTol);
     // A big leap up followed by another move up stays unanswered; the last
     // move is a big leap with no note after it and does not count.
     EXPECT_NEAR(line({60, 62, 70, 72, 71, 60}).contour,
-                100.0 * (0.25 + 0.35 * bandScore(3.0 / 5.0, 0.55, 0.85, 0.2) + 0.25 * 0.0 + 0.15), kTol);
+                100.0 * (0.25 + 0.35 * bandScore(3.0 / 5.0, 0.55, 0.85, 0.2) + 0.25 * 0.0 + 0.15), kScoreTol);
     // An answered big leap, then a big leap as the last move: only the first counts.
     EXPECT_EQ(line({60, 62, 70, 68, 67, 60}).contour, 100.0);
     // The peak is the first note of the highest pitch: here the first note.
     EXPECT_NEAR(line({72, 62, 64, 72, 70}).contour,
-                100.0 * (0.25 + 0.35 * bandScore(0.5, 0.55, 0.85, 0.2) + 0.25 + 0.15 * 0.3), kTol);
+                100.0 * (0.25 + 0.35 * bandScore(0.5, 0.55, 0.85, 0.2) + 0.25 + 0.15 * 0.3), kScoreTol);
     EXPECT_FALSE(line({60, 62, 64}).applies[kScoreContour]);
 }
 
@@ -223,13 +223,13 @@ TEST(LoopScore, RepetitionOfOneBarInEveryBar)
     // Motion codes: four shapes over 13 codes, repeat share 9/13 (in band, 1),
     // halved; rhythm: every pair of bars identical, Jaccard 1 scores 0.4, x 0.6.
     const Scored same = scoreWith(planOf(4), {{{}, {}, {}, melody}});
-    EXPECT_NEAR(same.score.repetition, 100.0 * (0.55 * 0.5 + 0.45 * 0.4 * 0.6), kTol);
+    EXPECT_NEAR(same.score.repetition, 100.0 * (0.55 * 0.5 + 0.45 * 0.4 * 0.6), kScoreTol);
 
     // Bar 2 ends on F instead of G: the moves keep their shapes, but the bars
     // no longer repeat their pitches, so the motion part is not halved.
     melody[11].pitch = 65;
     const Scored varied = scoreWith(planOf(4), {{{}, {}, {}, melody}});
-    EXPECT_NEAR(varied.score.repetition, 100.0 * (0.55 * 1.0 + 0.45 * 0.4 * 0.6), kTol);
+    EXPECT_NEAR(varied.score.repetition, 100.0 * (0.55 * 1.0 + 0.45 * 0.4 * 0.6), kScoreTol);
 
     // One bar: the motion part alone.
     std::vector<NoteEvent> oneBar;
@@ -253,7 +253,7 @@ TEST(LoopScore, RepetitionRhythmPartAveragesNeighbouringBars)
     const Scored s = scoreWith(planOf(4), {{{}, {}, {}, melody}});
     // Moves all up: one shape repeated, share 2/3 -> 1.
     const double rhythm = bandScore(0.25, 0.45, 0.85, 0.25);
-    EXPECT_NEAR(s.score.repetition, 100.0 * (0.55 * 1.0 + 0.45 * rhythm), kTol);
+    EXPECT_NEAR(s.score.repetition, 100.0 * (0.55 * 1.0 + 0.45 * rhythm), kScoreTol);
 }
 
 TEST(LoopScore, Syncopation)
@@ -266,12 +266,12 @@ TEST(LoopScore, Syncopation)
     const std::vector<NoteEvent> arp{note(0, 0.2, 72), note(0.25, 0.2, 74), note(0.5, 0.2, 76),
                                      note(0.75, 0.2, 77), note(1, 0.2, 79)};
     const Scored over = scoreWith(plan, {{{}, {}, arp, {}}});
-    EXPECT_NEAR(over.score.syncopation, 100.0 * (1.0 - 0.05 / 0.15), kTol);
+    EXPECT_NEAR(over.score.syncopation, 100.0 * (1.0 - 0.05 / 0.15), kScoreTol);
 
     // Arp and melody below 4 notes together: the bass joins.
     const Scored withBass = scoreWith(plan, {{{note(0, 1, 36), note(1, 1, 36)}, {}, {note(0.5, 0.2, 72)},
                                               {note(2.5, 0.2, 74)}}});
-    EXPECT_NEAR(withBass.score.syncopation, 100.0, kTol); // 2 of 4 weak: 0.5
+    EXPECT_NEAR(withBass.score.syncopation, 100.0, kScoreTol); // 2 of 4 weak: 0.5
     EXPECT_FALSE(scoreWith(plan, {{{note(0, 1, 36)}, {}, {note(0.5, 0.2, 72)}, {note(2.5, 0.2, 74)}}})
                      .score.applies[kScoreSyncopation]);
 }
@@ -282,25 +282,25 @@ TEST(LoopScore, SpreadAllowsPilesOnChordChanges)
     const gen::LoopPlan plan = planOf(1);
     const double used = 0.6 * (1.0 / 16.0 / 0.7);
     const Scored onChange = scoreWith(plan, {{{note(0, 1, 36)}, {note(0, 1, 60)}, {note(0, 1, 72)}, {}}});
-    EXPECT_NEAR(onChange.score.spread, 100.0 * (0.4 + used), kTol);
+    EXPECT_NEAR(onChange.score.spread, 100.0 * (0.4 + used), kScoreTol);
     const Scored offChange = scoreWith(plan, {{{note(1, 1, 36)}, {note(1, 1, 60)}, {note(1, 1, 72)}, {}}});
-    EXPECT_NEAR(offChange.score.spread, 100.0 * used, kTol);
+    EXPECT_NEAR(offChange.score.spread, 100.0 * used, kScoreTol);
     // One pile off the change among nine used steps.
     std::vector<NoteEvent> melody;
     for (double t : {0.0, 0.25, 0.5, 1.5, 2.0, 2.5, 3.0, 3.5})
         melody.push_back(note(t, 0.25, 72));
     const Scored oneOfNine = scoreWith(plan, {{{note(1, 1, 36)}, {note(1, 1, 60)}, {note(1, 1, 67)}, melody}});
-    EXPECT_NEAR(oneOfNine.score.spread, 100.0 * (0.4 * (1.0 - 8.0 / 9.0) + 0.6 * (9.0 / 16.0 / 0.7)), kTol);
+    EXPECT_NEAR(oneOfNine.score.spread, 100.0 * (0.4 * (1.0 - 8.0 / 9.0) + 0.6 * (9.0 / 16.0 / 0.7)), kScoreTol);
     // Two layers never pile, wherever they start.
     const Scored two = scoreWith(plan, {{{note(1, 1, 36)}, {note(1, 1, 60)}, {}, {}}});
-    EXPECT_NEAR(two.score.spread, 100.0 * (0.4 + used), kTol);
+    EXPECT_NEAR(two.score.spread, 100.0 * (0.4 + used), kScoreTol);
 }
 
 TEST(LoopScore, Registers)
 {
     // Bass in its window (28..48), melody below it and outside its window.
     const Scored s = scoreWith(planOf(1), {{{note(0, 1, 40)}, {}, {}, {note(1, 1, 30)}}});
-    EXPECT_NEAR(s.score.registers, 100.0 * (0.4 * 0.0 + 0.6 * 0.5), kTol);
+    EXPECT_NEAR(s.score.registers, 100.0 * (0.4 * 0.0 + 0.6 * 0.5), kScoreTol);
     const Scored good = scoreWith(planOf(1), {{{note(0, 1, 40)}, {note(0, 1, 60)}, {}, {note(1, 1, 72)}}});
     EXPECT_EQ(good.score.registers, 100.0);
 }
@@ -315,13 +315,13 @@ TEST(LoopScore, BassDensityAgainstTheArchetypeBand)
         return scoreWith(planOf(2, 2), {{bass, {}, {}, {}}}).score.density;
     };
     EXPECT_EQ(bassPerBar(8), 100.0);
-    EXPECT_NEAR(bassPerBar(10), 100.0 * (1.0 - 2.0 / 2.4), kTol);
-    EXPECT_NEAR(bassPerBar(1), 100.0 * (1.0 - 1.0 / 2.4), kTol);
+    EXPECT_NEAR(bassPerBar(10), 100.0 * (1.0 - 2.0 / 2.4), kScoreTol);
+    EXPECT_NEAR(bassPerBar(1), 100.0 * (1.0 - 1.0 / 2.4), kScoreTol);
 
     // The mean over the layers with notes: chords 1 a bar (in band), melody
     // 1 a bar (1 below 2..10, falloff 3).
     const Scored mixed = scoreWith(planOf(1), {{{}, {note(0, 4, 60)}, {}, {note(0, 1, 72)}}});
-    EXPECT_NEAR(mixed.score.density, 100.0 * (1.0 + 2.0 / 3.0) / 2.0, kTol);
+    EXPECT_NEAR(mixed.score.density, 100.0 * (1.0 + 2.0 / 3.0) / 2.0, kScoreTol);
 }
 
 TEST(LoopScore, Ending)
@@ -330,13 +330,13 @@ TEST(LoopScore, Ending)
     // ends on D (open), one of four notes runs past the loop end.
     const Scored s = scoreWith(planOf(2), {{{note(0, 1, 36), note(7, 2, 43)}, {}, {},
                                             {note(0, 1, 72), note(6, 1.5, 74)}}});
-    EXPECT_NEAR(s.score.ending, 100.0 * (0.0 + 1.0 + 1.0) / 3.0, kTol);
+    EXPECT_NEAR(s.score.ending, 100.0 * (0.0 + 1.0 + 1.0) / 3.0, kScoreTol);
     // No bass on the last beat; of the two melody notes with the latest
     // start the later in clip order (the higher, C) counts: the root is not
     // open (the B below it would be).
     const Scored closed = scoreWith(planOf(2), {{{note(0, 1, 36)}, {}, {},
                                                  {note(0, 1, 74), note(6, 1, 72), note(6, 1, 71)}}});
-    EXPECT_NEAR(closed.score.ending, 100.0 * (1.0 + 0.0 + 0.0) / 3.0, kTol);
+    EXPECT_NEAR(closed.score.ending, 100.0 * (1.0 + 0.0 + 0.0) / 3.0, kScoreTol);
 }
 
 TEST(LoopScore, EnergyArc)
@@ -378,7 +378,7 @@ TEST(LoopScore, DenseLoopGolden)
     const LoopScore s = scoreLoop(loop.clips, plan, grid, phrase, k44);
     for (bool a : s.applies)
         EXPECT_TRUE(a || plan.energy.shape == gen::kEnergyFlat);
-    EXPECT_NEAR(s.total, totalOf(s), kTol);
+    EXPECT_NEAR(s.total, totalOf(s), kScoreTol);
     // Pinned (and checked once against an independent model of the rules):
     // any change to the score's arithmetic shows here. The arp's sixteenths
     // put most upper-layer onsets on weak steps, far above archetype 4's band.

@@ -1,6 +1,7 @@
 #include "generators/MelodyForm.h"
 
 #include "plugin/EnumNames.h"
+#include "tests/support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace qv::gen {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 std::string lettersOf(const std::vector<FormBar>& bars)
 {

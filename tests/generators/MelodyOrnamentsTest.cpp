@@ -21,7 +21,7 @@ using test::note;
 using theory::kScaleIonian;
 using theory::kScaleMajorPentatonic;
 
-Clip clipOf(std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {}, double length = 8.0)
+Clip bentClip(std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {}, double length = 8.0)
 {
     ClipData d;
     d.length = length;
@@ -115,19 +115,19 @@ TEST(MelodyOrnaments, ParamsFromThePostSettings)
 
 TEST(MelodyOrnaments, NothingToDoReturnsTheSameClipWithoutDrawing)
 {
-    const Clip plain = clipOf({at(1, 1, 64, 100), at(3, 1, 67, 100)});
+    const Clip plain = bentClip({at(1, 1, 64, 100), at(3, 1, 67, 100)});
     ClipData lockedData = plain.data();
     lockedData.locked = true;
     const Clip locked = makeClip(lockedData);
     // Chords and overlapping notes are never ornamented and draw nothing.
     const Clip chordsOnly =
-        clipOf({at(1, 1, 60, 100), at(1, 1, 64, 100), at(3, 2, 67, 100), at(4, 1, 69, 100), at(4, 1, 72, 100)});
+        bentClip({at(1, 1, 60, 100), at(1, 1, 64, 100), at(3, 2, 67, 100), at(4, 1, 69, 100), at(4, 1, 72, 100)});
     // Short, locked, muted and ghost notes draw nothing either.
     NoteEvent lockedNote = at(1, 1, 64, 100), mutedNote = at(2, 1, 64, 100), ghostNote = at(3, 1, 64, 100);
     lockedNote.locked = true;
     mutedNote.muted = true;
     ghostNote.ghost = true;
-    const Clip unusable = clipOf({lockedNote, mutedNote, ghostNote, at(4, 0.49, 64, 100)});
+    const Clip unusable = bentClip({lockedNote, mutedNote, ghostNote, at(4, 0.49, 64, 100)});
 
     OrnamentParams nan = only(true, true, true, true);
     nan.amount = std::numeric_limits<double>::quiet_NaN();
@@ -140,7 +140,7 @@ TEST(MelodyOrnaments, NothingToDoReturnsTheSameClipWithoutDrawing)
         OrnamentParams params;
     };
     const Case cases[] = {
-        {"empty", clipOf({}), only(true, true, true, true)},
+        {"empty", bentClip({}), only(true, true, true, true)},
         {"locked clip", locked, only(true, true, true, true)},
         {"amount 0", plain, zero},
         {"amount NaN", plain, nan},
@@ -162,7 +162,7 @@ TEST(MelodyOrnaments, NoOfferedFigureReturnsTheSameClipAfterTheChanceDraw)
 {
     // A 0.75-beat note at beat 0 with only grace and trill allowed: the grace
     // has no room before beat 0 and the note is too short for a trill.
-    const Clip clip = clipOf({at(0, 0.75, 64, 100)});
+    const Clip clip = bentClip({at(0, 0.75, 64, 100)});
     Rng rng(5);
     Rng mirror(5);
     const OrnamentResult r = addOrnaments(clip, 0, kScaleIonian, only(true, false, false, true), rng);
@@ -175,7 +175,7 @@ TEST(MelodyOrnaments, NeighbouringNotesAreNeverBothOrnamented)
 {
     // Four back-to-back notes: 1 and 3 are ornamented; 2 and 4 are passed on
     // without a chance draw.
-    const Clip clip = clipOf({at(1, 1, 64, 100), at(2, 1, 65, 100), at(3, 1, 67, 100), at(4, 1, 69, 100)});
+    const Clip clip = bentClip({at(1, 1, 64, 100), at(2, 1, 65, 100), at(3, 1, 67, 100), at(4, 1, 69, 100)});
     Rng rng(11);
     const OrnamentResult r = addOrnaments(clip, 0, kScaleIonian, only(false, false, true, false), rng);
     EXPECT_EQ(r.mordents, 2);
@@ -195,7 +195,7 @@ TEST(MelodyOrnaments, FigureIsPickedByWeightInOfferOrder)
 {
     // All four figures offered: below(12) picks grace 0..3, slide 4..6,
     // mordent 7..9, trill 10..11.
-    const Clip clip = clipOf({at(1, 2, 64, 100)});
+    const Clip clip = bentClip({at(1, 2, 64, 100)});
     int seen[4] = {};
     for (uint64_t seed = 1; seed <= 200; ++seed) {
         Rng mirror(seed);
@@ -215,7 +215,7 @@ TEST(MelodyOrnaments, FigureIsPickedByWeightInOfferOrder)
 TEST(MelodyOrnaments, GracePicksItsNeighbourAndCutsThePreviousNote)
 {
     // E has both neighbours: upper (F) when 0.25 > one uniform draw, else lower (D).
-    const Clip clip = clipOf({at(0, 1, 60, 100), at(1, 1, 64, 100)});
+    const Clip clip = bentClip({at(0, 1, 60, 100), at(1, 1, 64, 100)});
     int uppers = 0;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         // The note at beat 0 draws its chance but has no room for a grace.
@@ -234,7 +234,7 @@ TEST(MelodyOrnaments, GracePicksItsNeighbourAndCutsThePreviousNote)
 
     // No upper neighbour within two semitones (pentatonic E): always the lower
     // one, with no draw for the choice.
-    const Clip penta = clipOf({at(1, 1, 64, 100)});
+    const Clip penta = bentClip({at(1, 1, 64, 100)});
     Rng rng(9);
     const OrnamentResult r = addOrnaments(penta, 0, kScaleMajorPentatonic, only(true, false, true, true), rng);
     EXPECT_EQ(r.graces, 1);
@@ -245,7 +245,7 @@ TEST(MelodyOrnaments, GracePicksItsNeighbourAndCutsThePreviousNote)
     EXPECT_EQ(rng.state(), mirror.state());
 
     // No lower neighbour (pentatonic G): always the upper one.
-    const OrnamentResult g = run(clipOf({at(1, 1, 67, 100)}), only(true, false, false, false), 9, 0,
+    const OrnamentResult g = run(bentClip({at(1, 1, 67, 100)}), only(true, false, false, false), 9, 0,
                                  kScaleMajorPentatonic);
     expectNotes(g.clip, {at(0.875, 0.125, 69, 82), at(1, 1, 67, 100)});
 }
@@ -269,7 +269,7 @@ TEST(MelodyOrnaments, GraceNeedsRoomBeforeTheNote)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Clip clip = clipOf(c.notes);
+        const Clip clip = bentClip(c.notes);
         const OrnamentResult r = run(clip, only(true, false, false, false));
         EXPECT_EQ(r.graces, c.offered ? 1 : 0);
         if (!c.offered) {
@@ -285,14 +285,14 @@ TEST(MelodyOrnaments, GraceNeedsRoomBeforeTheNote)
     }
 
     // When the grace has no room the other figures may still be picked.
-    const OrnamentResult r = run(clipOf({lockedBefore, at(1, 1, 64, 100)}), only(true, false, true, false));
+    const OrnamentResult r = run(bentClip({lockedBefore, at(1, 1, 64, 100)}), only(true, false, true, false));
     EXPECT_EQ(r.mordents, 1);
 }
 
 TEST(MelodyOrnaments, OneSemitoneSlideRisesToTheCentre)
 {
     // Only the slide offered: s = 1 when the uniform after the pick is below 0.7.
-    const Clip clip = clipOf({note(2, 1, 64, 3, 100)});
+    const Clip clip = bentClip({note(2, 1, 64, 3, 100)});
     int checked[3] = {};
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         Rng mirror(seed);
@@ -351,7 +351,7 @@ TEST(MelodyOrnaments, SlideNeedsAFreeStartAndEnoughRange)
         p.bendRange = c.range;
         p.bendSlides = c.bendSlides;
         p.minLength = 0.25;
-        const OrnamentResult r = run(clipOf({at(2, c.length, 64, 100)}, c.bends), p);
+        const OrnamentResult r = run(bentClip({at(2, c.length, 64, 100)}, c.bends), p);
         EXPECT_EQ(r.slides, c.offered ? 1 : 0);
     }
 }
@@ -372,7 +372,7 @@ TEST(MelodyOrnaments, MordentAndTrillNeedAnUpperNeighbourAndLength)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Clip clip = clipOf({at(1, c.length, 64, 100)});
+        const Clip clip = bentClip({at(1, c.length, 64, 100)});
         EXPECT_EQ(run(clip, only(false, false, true, false), 7, 0, c.scale).mordents, c.mordent ? 1 : 0);
         EXPECT_EQ(run(clip, only(false, false, false, true), 7, 0, c.scale).trills, c.trill ? 1 : 0);
     }
@@ -381,12 +381,12 @@ TEST(MelodyOrnaments, MordentAndTrillNeedAnUpperNeighbourAndLength)
 TEST(MelodyOrnaments, TrillFillsTheEndOfTheNote)
 {
     // One beat: the last half beat, two pairs; two beats or more: the last beat, four pairs.
-    const OrnamentResult one = run(clipOf({at(1, 1, 60, 100)}), only(false, false, false, true));
+    const OrnamentResult one = run(bentClip({at(1, 1, 60, 100)}), only(false, false, false, true));
     ASSERT_EQ(one.trills, 1);
     expectNotes(one.clip, {at(1, 0.5, 60, 100), at(1.5, 0.125, 62, 91), at(1.625, 0.125, 60, 91),
                            at(1.75, 0.125, 62, 91), at(1.875, 0.125, 60, 91)});
 
-    const OrnamentResult three = run(clipOf({at(0, 3, 64, 5)}), only(false, false, false, true));
+    const OrnamentResult three = run(bentClip({at(0, 3, 64, 5)}), only(false, false, false, true));
     ASSERT_EQ(three.trills, 1);
     const auto& n = three.clip->notes;
     ASSERT_EQ(n.size(), 9u);
@@ -406,7 +406,7 @@ TEST(MelodyOrnaments, AddedNotesCarryTheNotesChannelAndOffsets)
     n.shift = -2;
     n.endOffset = 4;
     n.velocityOffset = 5;
-    const OrnamentResult r = run(clipOf({n}), only(false, false, true, false));
+    const OrnamentResult r = run(bentClip({n}), only(false, false, true, false));
     ASSERT_EQ(r.clip->notes.size(), 3u);
     EXPECT_TRUE(r.clip->notes[0].edited); // the note itself keeps its flags
     EXPECT_FALSE(r.clip->notes[0].generated);
@@ -435,7 +435,7 @@ TEST(MelodyOrnaments, GoldenMelody)
     }
     notes[9].locked = true;
     notes.push_back(note(notes[5].start, notes[5].length, 57, 4, 70));
-    const Clip clip = clipOf(notes, {{12.0, 9000, 4}}, 16.0);
+    const Clip clip = bentClip(notes, {{12.0, 9000, 4}}, 16.0);
 
     OrnamentParams p;
     p.amount = 0.6;

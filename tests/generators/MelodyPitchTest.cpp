@@ -22,7 +22,7 @@ using qv::test::poolIndexOf;
 constexpr MelodyHarmony kFollowScale{HarmonyFollow::Scale, 0.0, ToneSet::FullScale};
 
 // C major 60..84 (15 pitches) under one C major chord.
-MelCtx cMajor(MelodyHarmony harmony = kFollowScale)
+MelCtx cMajorScaleCtx(MelodyHarmony harmony = kFollowScale)
 {
     return melodyContext(0, kScaleIonian, 60, 84, {{0.0, 16.0, 0, kChordMajor}}, harmony);
 }
@@ -37,7 +37,7 @@ Rng advanced(Rng rng, int n)
 
 TEST(MelodyPitch, FirstNoteStartsMidWindowWithoutMovementTerms)
 {
-    MelCtx ctx = cMajor();
+    MelCtx ctx = cMajorScaleCtx();
     ctx.windowLow = 2;
     ctx.windowHigh = 8; // middle: index 5 (A 69)
     ctx.stepWeight = 100.0; // a step term would outweigh everything
@@ -66,7 +66,7 @@ TEST(MelodyPitch, TensionSetsHowManyBestCandidatesCompete)
         {1.0, {3, 4, 5, 6}}, // k = 4
     };
     for (const auto& [tension, expected] : cases) {
-        MelCtx ctx = cMajor();
+        MelCtx ctx = cMajorScaleCtx();
         ctx.windowLow = 1;
         ctx.windowHigh = 9;
         ctx.tension = tension;
@@ -87,9 +87,9 @@ TEST(MelodyPitch, StrongBeatsAndChordTones)
     const auto isTone = [&](const MelCtx& ctx, int32_t i) { return (cMajorTones >> (ctx.pitches[size_t(i)] % 12)) & 1; };
 
     // Follow the chords (bias 1): without the tolerance a strong beat takes a chord tone.
-    MelCtx chords = cMajor(MelodyHarmony{HarmonyFollow::Chords, 0.5, ToneSet::FullScale});
+    MelCtx chords = cMajorScaleCtx(MelodyHarmony{HarmonyFollow::Chords, 0.5, ToneSet::FullScale});
     // Follow the scale (bias 0): no preference.
-    MelCtx scale = cMajor();
+    MelCtx scale = cMajorScaleCtx();
     int nonChordUnderScale = 0;
     for (uint64_t seed = 0; seed < 200; ++seed) {
         Rng a(seed);
@@ -136,7 +136,7 @@ TEST(MelodyPitch, RepeatRunsByStyle)
     };
     for (const Case& c : {Case{MelodyStyle::PopVocal, 3, false}, Case{MelodyStyle::BigRoomHook, 5, true},
                           Case{MelodyStyle::BigRoomHook, 6, false}, Case{MelodyStyle::TechnoMotif, 5, true}}) {
-        MelCtx ctx = cMajor();
+        MelCtx ctx = cMajorScaleCtx();
         ctx.style = &melodyStylePreset(c.style);
         ctx.tension = 0.0;
         for (uint64_t seed = 0; seed < 50; ++seed) {
@@ -153,7 +153,7 @@ TEST(MelodyPitch, RepeatRunsByStyle)
 
 TEST(MelodyPitch, OnlyIndicesWithinReachAreScored)
 {
-    MelCtx ctx = cMajor();
+    MelCtx ctx = cMajorScaleCtx();
     ctx.pitches = {60, 62, 64, 65, 67};
     ctx.windowHigh = 4;
     ctx.maxLeap = 1; // reach 2
@@ -169,7 +169,7 @@ TEST(MelodyPitch, OnlyIndicesWithinReachAreScored)
 
 TEST(MelodyPitch, ReferenceClashes)
 {
-    MelCtx ctx = cMajor();
+    MelCtx ctx = cMajorScaleCtx();
     const Clip bass = clipOf({note(0.0, 2.0, 48), note(2.0, 2.0, 43)});
     ctx.referenceClip = &bass;
     struct Case {
@@ -205,7 +205,7 @@ TEST(MelodyPitch, SemitoneAgainstTheBassOnAStrongBeatLosesFifty)
     };
     for (const Case& c : {Case{63, 0.0, false}, Case{51, 0.0, false}, Case{58, 8.0, false}, Case{62, 0.0, true},
                           Case{52, 0.0, true}, Case{63, 0.5, true}}) {
-        MelCtx ctx = cMajor();
+        MelCtx ctx = cMajorScaleCtx();
         ctx.tension = 0.0;
         ctx.windowLow = 0;
         ctx.windowHigh = 4; // the first note starts from E

@@ -5,6 +5,7 @@
 #include "plugin/Rng.h"
 #include "plugin/SongSettings.h"
 #include "tests/support/ClipHash.h"
+#include "tests/support/NonFinite.h"
 #include "tests/support/NoteFixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ using test::note;
 using theory::kScaleAeolian;
 using theory::kScaleIonian;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 // The generator `draws` uniform values after a fresh one of this seed.
 Rng advanced(uint64_t seed, int draws)

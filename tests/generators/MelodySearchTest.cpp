@@ -28,7 +28,7 @@ using qv::test::note;
 using qv::test::progressionChord;
 
 // C major, I vi IV V one bar each, 4/4.
-SongSettings fourChords()
+SongSettings fourChordSong()
 {
     SongSettings s;
     s.progression = {progressionChord(0, theory::kChordMajor, 0), progressionChord(9, theory::kChordMinor, 1),
@@ -355,7 +355,7 @@ TEST(MelodySearch, Register)
     EXPECT_DOUBLE_EQ(sum, 1.3);
     EXPECT_DOUBLE_EQ(w, 2.6);
 
-    const SongSettings s = fourChords();
+    const SongSettings s = fourChordSong();
     const MelodyResult m = takeOf({note(0, 1, 71), note(1, 1, 72), note(2, 1, 74)}, 4.0);
     const Clip arp = clipOf(onsets({0, 1}, 71), 4.0);      // median 71: d = 1, 0.875
     const Clip chords = clipOf(onsets({0, 0, 0}, 60), 4.0); // far below: 1
@@ -368,7 +368,7 @@ TEST(MelodySearch, Register)
 
 TEST(MelodySearch, RangeAndLeapsAndEnding)
 {
-    const SongSettings s = fourChords();
+    const SongSettings s = fourChordSong();
     const auto score = [&](std::vector<NoteEvent> notes, double length) {
         return scoreMelodyCandidate(takeOf(std::move(notes), length), s, LayerClips{}, MelodyConstraints{},
                                     kMelodyScoreWeights);
@@ -415,7 +415,7 @@ TEST(MelodySearch, RangeAndLeapsAndEnding)
 
 TEST(MelodySearch, Density)
 {
-    const SongSettings s = fourChords();
+    const SongSettings s = fourChordSong();
     MelodyConstraints budget;
     const auto density = [&](const MelodyResult& r, int32_t perBar) {
         budget.maxNotesPerBar = perBar;
@@ -435,7 +435,7 @@ TEST(MelodySearch, Density)
 
 TEST(MelodySearch, CriticAndTotal)
 {
-    const SongSettings s = fourChords();
+    const SongSettings s = fourChordSong();
     // A tritone over the bass on beat 1 (and an F# outside the scale).
     const Clip bass = clipOf({note(0, 4, 36)}, 4.0);
     MelodyResult r = takeOf({note(0, 1, 66), note(1, 1, 64), note(2, 1, 62), note(3, 1, 60)}, 4.0, 0.0, 0.0);
@@ -480,7 +480,7 @@ TEST(MelodySearch, CriticAndTotal)
 TEST(MelodySearch, TakeWithoutNotesScoresZero)
 {
     const MelodyScore z =
-        scoreMelodyCandidate(takeOf({}, 16.0), fourChords(), dense().clips, MelodyConstraints{}, kMelodyScoreWeights);
+        scoreMelodyCandidate(takeOf({}, 16.0), fourChordSong(), dense().clips, MelodyConstraints{}, kMelodyScoreWeights);
     EXPECT_EQ(z.total, 0.0);
     EXPECT_EQ(z.density, 0.0);
     for (double part : {z.repetition, z.rangeAndLeaps, z.ending, z.independence, z.registerGap})

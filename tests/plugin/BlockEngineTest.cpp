@@ -2,6 +2,8 @@
 #include "plugin/BlockEngine.h"
 #include "plugin/ClipModel.h"
 
+#include "tests/support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +19,7 @@ namespace {
 using qv::test::note;
 
 constexpr double kRate = 48000.0; // at 120 BPM a quarter note is 24000 samples
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 // One message as "<offset> <hex bytes>", e.g. "240 80 3C 00".
 std::string text(int32_t offset, const uint8_t* bytes, int32_t size)

@@ -10,7 +10,7 @@
 namespace qv::engine {
 namespace {
 
-Clip clipOf(double length, std::vector<int> pitches, int velocity = 100)
+Clip clipOfPitches(double length, std::vector<int> pitches, int velocity = 100)
 {
     ClipData d;
     d.length = length;
@@ -134,7 +134,7 @@ TEST(Groups, RoleCodesAboveFourAreStoredAsHub)
 TEST(Groups, PartScalesOctaveAndVelocityWithinTheirClamps)
 {
     LoopSnapshot snapshot;
-    snapshot.layers.clips[layerIndex(LayerId::Bass)] = clipOf(2.0, {40}, 100);
+    snapshot.layers.clips[layerIndex(LayerId::Bass)] = clipOfPitches(2.0, {40}, 100);
     const struct {
         int octave, velocityPct;
         int pitch, velocity;
@@ -162,8 +162,8 @@ TEST(Groups, HubMuteReachesThePartOnItsNextTick)
 {
     GroupRegistry registry;
     Instance hub(registry, PluginRole::Hub, "Band");
-    hub.project.clips[layerIndex(LayerId::Bass)] = clipOf(4.0, {40, 43});
-    hub.project.clips[layerIndex(LayerId::Chords)] = clipOf(4.0, {60});
+    hub.project.clips[layerIndex(LayerId::Bass)] = clipOfPitches(4.0, {40, 43});
+    hub.project.clips[layerIndex(LayerId::Chords)] = clipOfPitches(4.0, {60});
     hub.publish();
     Instance bass(registry, PluginRole::Bass, "Band");
     EXPECT_EQ(bass.playing().notes.size(), 2u);
@@ -187,7 +187,7 @@ TEST(Groups, PartsKeepTheLastSnapshotWhenTheOnlyHubGoes)
 {
     GroupRegistry registry;
     auto hub = std::make_unique<Instance>(registry, PluginRole::Hub, "Band");
-    hub->project.clips[layerIndex(LayerId::Melody)] = clipOf(4.0, {72, 74, 76});
+    hub->project.clips[layerIndex(LayerId::Melody)] = clipOfPitches(4.0, {72, 74, 76});
     hub->publish();
     Instance melody(registry, PluginRole::Melody, "Band");
     EXPECT_TRUE(melody.membership.hubPresent());
@@ -223,7 +223,7 @@ TEST(Groups, AnEmptyHubDoesNotOverwriteAGroupAnotherHubFeeds)
     GroupRegistry registry;
     Instance first(registry, PluginRole::Hub, "Band"); // fresh group: publishes even while empty
     EXPECT_EQ(first.membership.group()->version(), 1);
-    first.project.clips[layerIndex(LayerId::Arp)] = clipOf(4.0, {67});
+    first.project.clips[layerIndex(LayerId::Arp)] = clipOfPitches(4.0, {67});
     first.publish();
     EXPECT_EQ(first.membership.group()->version(), 2);
 
@@ -232,7 +232,7 @@ TEST(Groups, AnEmptyHubDoesNotOverwriteAGroupAnotherHubFeeds)
     EXPECT_EQ(second.membership.group()->version(), 2);
     EXPECT_FALSE(second.membership.hasPublished());
 
-    second.project.clips[layerIndex(LayerId::Arp)] = clipOf(4.0, {69});
+    second.project.clips[layerIndex(LayerId::Arp)] = clipOfPitches(4.0, {69});
     second.project.settings.numerator = 6;
     second.project.settings.denominator = 8;
     second.project.settings.loopBars = 2;

@@ -1,5 +1,7 @@
 #include "plugin/LayerParams.h"
 
+#include "tests/support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,8 @@
 namespace qv {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 TEST(StepLetterString, ValidPatterns)
 {

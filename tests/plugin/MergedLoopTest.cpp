@@ -14,7 +14,7 @@ using test::note;
 
 const LayerChannels kChannels{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
 
-Clip clipOf(double length, std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {},
+Clip clipWithBends(double length, std::vector<NoteEvent> notes, std::vector<BendPoint> bends = {},
             std::vector<CcPoint> ccs = {})
 {
     ClipData d;
@@ -47,8 +47,8 @@ TEST(MergedLoop, LaysLayersOverTheLeastCommonMultipleOnTheirChannels)
 {
     // Bass notes sit on channel 7 in the clip; the merged loop moves them to Bass's channel 3.
     const LoopLayers layers = layersWith({
-        {LayerId::Bass, clipOf(4.0, {note(0.0, 0.5, 40, 7), note(2.0, 0.5, 43, 7)})},
-        {LayerId::Chords, clipOf(6.0, {note(0.0, 0.5, 60), note(3.0, 0.5, 62)})},
+        {LayerId::Bass, clipWithBends(4.0, {note(0.0, 0.5, 40, 7), note(2.0, 0.5, 43, 7)})},
+        {LayerId::Chords, clipWithBends(6.0, {note(0.0, 0.5, 60), note(3.0, 0.5, 62)})},
     });
     const Clip merged = buildMergedLoop(kChannels, layers);
 
@@ -64,8 +64,8 @@ TEST(MergedLoop, PastTheCapTheLongestLayerSetsTheLengthAndCutsTheShortOne)
     // 3840 and 3850 ticks: their lcm is far above 245,760, so the loop is 3850 ticks
     // and of the 4-beat layer's second pass only what starts in the first 10 ticks remains.
     const LoopLayers layers = layersWith({
-        {LayerId::Bass, clipOf(4.0, {note(0.0, 0.5, 40), note(0.005, 0.5, 41), note(0.02, 0.5, 42), note(2.0, 0.5, 43)})},
-        {LayerId::Chords, clipOf(4.01, {note(1.0, 0.5, 60)})},
+        {LayerId::Bass, clipWithBends(4.0, {note(0.0, 0.5, 40), note(0.005, 0.5, 41), note(0.02, 0.5, 42), note(2.0, 0.5, 43)})},
+        {LayerId::Chords, clipWithBends(4.01, {note(1.0, 0.5, 60)})},
     });
     const Clip merged = buildMergedLoop(kChannels, layers);
 
@@ -80,13 +80,13 @@ TEST(MergedLoop, LayersRepeatByTheirLengthInWholeTicks)
     // and its note at 0 sounds once, not again at 4.0006 just before the loop
     // end. Beside an 8-beat layer (past the lcm cap) its second pass starts at
     // 3841 ticks.
-    const Clip odd = clipOf(4.0006, {note(0.0, 0.5, 40)});
+    const Clip odd = clipWithBends(4.0006, {note(0.0, 0.5, 40)});
     const Clip alone = buildMergedLoop(kChannels, layersWith({{LayerId::Bass, odd}}));
     EXPECT_EQ(alone->length, 3841.0 / 960.0);
     EXPECT_EQ(startsOn(alone, 3), (std::vector<double>{0.0}));
 
     const Clip paired = buildMergedLoop(
-        kChannels, layersWith({{LayerId::Bass, odd}, {LayerId::Chords, clipOf(8.0, {note(1.0, 0.5, 60)})}}));
+        kChannels, layersWith({{LayerId::Bass, odd}, {LayerId::Chords, clipWithBends(8.0, {note(1.0, 0.5, 60)})}}));
     EXPECT_EQ(paired->length, 8.0);
     EXPECT_EQ(startsOn(paired, 3), (std::vector<double>{0.0, 3841.0 / 960.0}));
 }
@@ -99,8 +99,8 @@ TEST(MergedLoop, EachLayerLaysAtMostItsEventBudget)
     std::vector<NoteEvent> stacked(50, note(0.0, 0.5, 60));
     std::vector<CcPoint> points(3, CcPoint{0.0, 1, 64, 1});
     const LoopLayers layers = layersWith({
-        {LayerId::Bass, clipOf(256.0, {note(0.0, 1.0, 40), note(255.0, 1.0, 43)})},
-        {LayerId::Chords, clipOf(1.0 / 960.0, std::move(stacked), {}, std::move(points))},
+        {LayerId::Bass, clipWithBends(256.0, {note(0.0, 1.0, 40), note(255.0, 1.0, 43)})},
+        {LayerId::Chords, clipWithBends(1.0 / 960.0, std::move(stacked), {}, std::move(points))},
     });
     const Clip merged = buildMergedLoop(kChannels, layers);
     EXPECT_EQ(merged->length, 256.0);
@@ -137,8 +137,8 @@ TEST(MergedLoop, AudibilityFollowsOffSoloAndMute)
 
     // In the merged loop: with everything off only the Chords layer is laid.
     LoopLayers layers = layersWith({
-        {LayerId::Bass, clipOf(4.0, {note(0.0, 0.5, 40)})},
-        {LayerId::Chords, clipOf(4.0, {note(0.0, 0.5, 60)})},
+        {LayerId::Bass, clipWithBends(4.0, {note(0.0, 0.5, 40)})},
+        {LayerId::Chords, clipWithBends(4.0, {note(0.0, 0.5, 60)})},
     });
     layers.off = {true, true, true, true};
     const Clip merged = buildMergedLoop(kChannels, layers);
@@ -150,8 +150,8 @@ TEST(MergedLoop, OnlyLayersWithNotesTakePartAndBringTheirPoints)
 {
     // Bass holds bends only: it adds neither length nor points. Chords brings its bends and controllers.
     const LoopLayers layers = layersWith({
-        {LayerId::Bass, clipOf(4.0, {}, {{0.5, 9000, 3}}, {{0.5, 1, 64, 3}})},
-        {LayerId::Chords, clipOf(6.0, {note(0.0, 0.5, 60)}, {{1.0, 100, 9}}, {{2.0, 11, 90, 9}})},
+        {LayerId::Bass, clipWithBends(4.0, {}, {{0.5, 9000, 3}}, {{0.5, 1, 64, 3}})},
+        {LayerId::Chords, clipWithBends(6.0, {note(0.0, 0.5, 60)}, {{1.0, 100, 9}}, {{2.0, 11, 90, 9}})},
     });
     const Clip merged = buildMergedLoop(kChannels, layers);
     EXPECT_EQ(merged->length, 6.0);
@@ -159,7 +159,7 @@ TEST(MergedLoop, OnlyLayersWithNotesTakePartAndBringTheirPoints)
     EXPECT_EQ(merged->ccs, (std::vector<CcPoint>{{2.0, 11, 90, 1}}));
 
     // No layer with notes: the empty 4-beat clip.
-    const Clip none = buildMergedLoop(kChannels, layersWith({{LayerId::Bass, clipOf(8.0, {}, {{0.5, 9000, 3}})}}));
+    const Clip none = buildMergedLoop(kChannels, layersWith({{LayerId::Bass, clipWithBends(8.0, {}, {{0.5, 9000, 3}})}}));
     EXPECT_EQ(none->length, 4.0);
     EXPECT_TRUE(none->notes.empty() && none->bends.empty() && none->ccs.empty());
 }
@@ -167,8 +167,8 @@ TEST(MergedLoop, OnlyLayersWithNotesTakePartAndBringTheirPoints)
 TEST(MergedLoop, LayersRoutedToOneChannelShareIt)
 {
     const LoopLayers layers = layersWith({
-        {LayerId::Chords, clipOf(4.0, {note(0.0, 0.5, 60)})},
-        {LayerId::Melody, clipOf(4.0, {note(1.0, 0.5, 72, 5)})},
+        {LayerId::Chords, clipWithBends(4.0, {note(0.0, 0.5, 60)})},
+        {LayerId::Melody, clipWithBends(4.0, {note(1.0, 0.5, 72, 5)})},
     });
     const Clip merged = buildMergedLoop({3, 1, 2, 1}, layers);
     EXPECT_EQ(startsOn(merged, 1), (std::vector<double>{0.0, 1.0}));
@@ -184,7 +184,7 @@ TEST(MergedLoop, MpeMemberChannelsKeepTheirNotesAndBends)
     // Melody is routed to channel 10. With MPE on (3 members: channels 2..4), notes
     // and bends on a member channel stay; everything else moves to channel 10.
     const LoopLayers layers = layersWith({
-        {LayerId::Melody, clipOf(4.0, {note(0.0, 0.5, 60, 2), note(1.0, 0.5, 62, 5), note(2.0, 0.5, 64, 1)},
+        {LayerId::Melody, clipWithBends(4.0, {note(0.0, 0.5, 60, 2), note(1.0, 0.5, 62, 5), note(2.0, 0.5, 64, 1)},
                                  {{0.0, 9000, 3}, {1.0, 7000, 1}}, {{0.0, 74, 80, 3}})},
     });
     const LayerChannels channels{3, 1, 2, 10};
@@ -215,7 +215,7 @@ TEST(MergedLoop, MpeMemberChannelsKeepTheirNotesAndBends)
 
 TEST(MergedLoop, RechannelClipReturnsTheSameClipWhenNothingMoves)
 {
-    const Clip onFive = clipOf(4.0, {note(0.0, 0.5, 60, 5)}, {{0.0, 100, 5}}, {{0.0, 1, 2, 5}});
+    const Clip onFive = clipWithBends(4.0, {note(0.0, 0.5, 60, 5)}, {{0.0, 100, 5}}, {{0.0, 1, 2, 5}});
     EXPECT_TRUE(rechannelClip(onFive, 5).sharesDataWith(onFive));
 
     const Clip moved = rechannelClip(onFive, 20);
@@ -227,14 +227,14 @@ TEST(MergedLoop, RechannelClipReturnsTheSameClipWhenNothingMoves)
 
     // Kept channels count as unchanged for notes and bends, not for controllers.
     const ChannelMask keepFive = 1u << 4;
-    const Clip notesKept = clipOf(4.0, {note(0.0, 0.5, 60, 5)}, {{0.0, 100, 5}});
+    const Clip notesKept = clipWithBends(4.0, {note(0.0, 0.5, 60, 5)}, {{0.0, 100, 5}});
     EXPECT_TRUE(rechannelClip(notesKept, 1, keepFive).sharesDataWith(notesKept));
     EXPECT_EQ(rechannelClip(onFive, 1, keepFive)->ccs[0].channel, 1);
 }
 
 TEST(MergedLoop, TransposeClampsPitchAndScalesVelocity)
 {
-    const Clip src = clipOf(4.0, {note(0.0, 0.5, 120, 1, 100), note(1.0, 0.5, 5, 1, 3)}, {{0.0, 100, 1}});
+    const Clip src = clipWithBends(4.0, {note(0.0, 0.5, 120, 1, 100), note(1.0, 0.5, 5, 1, 3)}, {{0.0, 100, 1}});
     const struct {
         int semitones, percent;
         std::vector<std::pair<int, int>> pitchVelocity; // by start
@@ -257,7 +257,7 @@ TEST(MergedLoop, TransposeClampsPitchAndScalesVelocity)
 TEST(MergedLoop, GatherTakesClipsFromTheProjectAndNeverSwitchesChordsOff)
 {
     Project project;
-    project.clips[layerIndex(LayerId::Arp)] = clipOf(2.0, {note(0.0, 0.5, 70)});
+    project.clips[layerIndex(LayerId::Arp)] = clipWithBends(2.0, {note(0.0, 0.5, 70)});
     project.settings.off = {true, true, false, true};
     ui::RoutingState routing;
     routing.mute = {false, true, false, false};

@@ -14,8 +14,8 @@
 namespace qv::engine {
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr double kBpm = 120.0; // 24000 samples per quarter note at kRate
+constexpr double kSampleRate = 48000.0;
+constexpr double kBpm = 120.0; // 24000 samples per quarter note at kSampleRate
 
 using test::note;
 
@@ -64,13 +64,13 @@ struct Player {
     }
 
     // Block positions come from the sample count, as a host reports them.
-    double beatAt(long sample) const { return startBeat + sample / kRate * kBpm / 60.0; }
+    double beatAt(long sample) const { return startBeat + sample / kSampleRate * kBpm / 60.0; }
 
     void play(int blocks, int blockSize)
     {
         for (int b = 0; b < blocks; ++b) {
             BlockEvents ev(buffer.data(), kBlockEventCapacity);
-            const BlockSegment seg{{kBpm, kRate}, beatAt(blockStart), beatAt(blockStart + blockSize),
+            const BlockSegment seg{{kBpm, kSampleRate}, beatAt(blockStart), beatAt(blockStart + blockSize),
                                    0.0, blockSize};
             sched.renderSegment(ev, seg);
             collect(ev);
@@ -86,7 +86,7 @@ struct Player {
     }
 };
 
-ClipData clipOf(double length, std::vector<NoteEvent> notes)
+ClipData scheduledClip(double length, std::vector<NoteEvent> notes)
 {
     ClipData c;
     c.length = length;
@@ -96,7 +96,7 @@ ClipData clipOf(double length, std::vector<NoteEvent> notes)
 
 TEST(MidiScheduler, SampleOffsetsFollowTheTempo)
 {
-    const TempoMap tempo{kBpm, kRate};
+    const TempoMap tempo{kBpm, kSampleRate};
     EXPECT_DOUBLE_EQ(tempo.samplesBetween(0.0, 1.0), 24000.0);
     EXPECT_DOUBLE_EQ(tempo.samplesBetween(2.0, 2.5), 12000.0);
     EXPECT_EQ(tempo.samplesBetween(1.0, 1.0), 0.0);
@@ -141,7 +141,7 @@ TEST(MidiScheduler, NoteOffLandsOnItsSampleAcrossBlocks)
         {1.0, 0.0, 64, 24000, 24025},   // too short: lasts 1/960 quarter note
     };
     for (const Case& c : cases) {
-        Player p(clipOf(4.0, {note(c.start, c.length, 64, 2, 90)}));
+        Player p(scheduledClip(4.0, {note(c.start, c.length, 64, 2, 90)}));
         p.play(static_cast<int>(110000 / c.blockSize), c.blockSize);
         ASSERT_GE(p.sent.size(), 2u);
         const std::vector<Sent> firstTwo(p.sent.begin(), p.sent.begin() + 2);
@@ -155,7 +155,7 @@ TEST(MidiScheduler, NoteEndingWhereTheSamePitchStartsIsOffThenOn)
     // Two back-to-back notes of one pitch, the second reaching the loop end:
     // each boundary, inside the loop and at the wrap, is note-off then note-on.
     for (int blockSize : {512, 480}) {
-        Player p(clipOf(2.0, {note(0.0, 1.0, 60, 1, 80), note(1.0, 1.0, 60, 1, 90)}));
+        Player p(scheduledClip(2.0, {note(0.0, 1.0, 60, 1, 80), note(1.0, 1.0, 60, 1, 90)}));
         p.play(static_cast<int>(73000 / blockSize), blockSize);
         const std::vector<Sent> expected{
             {0, kOn, 60, 80},
@@ -191,7 +191,7 @@ TEST(MidiScheduler, EqualNotesStartingOnOneSampleSoundOnce)
          {{0, kOn, 60, 100}, {1, kOff, 60, 0}, {1, kOn, 60, 70}, {48001, kOff, 60, 0}}},
     };
     for (const Case& c : cases) {
-        Player p(clipOf(8.0, {note(0.0, 1.0, 60), c.second}));
+        Player p(scheduledClip(8.0, {note(0.0, 1.0, 60), c.second}));
         p.play(100, 512);
         EXPECT_EQ(p.sent, c.expected) << c.name;
         EXPECT_EQ(p.sched.pendingCount, 0) << c.name;
@@ -204,12 +204,12 @@ TEST(MidiScheduler, NoteEndedOnTheSampleOfItsTwinSoundsToTheTwinsEnd)
     // starts and ends at sample 0 and is not sent. The next note of that pitch
     // starts where it ended, on the same sample, and sounds to its own end.
     constexpr double kFast = 2.4e6;
-    const ClipData clip = clipOf(1e6, {note(0.0, 0.0, 60), note(kMinNoteBeats, 1.0, 60)});
+    const ClipData clip = scheduledClip(1e6, {note(0.0, 0.0, 60), note(kMinNoteBeats, 1.0, 60)});
     MidiScheduler sched;
     sched.clip = &clip;
     std::array<MidiEvent, 16> buf{};
     BlockEvents ev(buf.data(), 16);
-    sched.renderSegment(ev, {{kFast, kRate}, 0.0, 3.0, 0.0, 4});
+    sched.renderSegment(ev, {{kFast, kSampleRate}, 0.0, 3.0, 0.0, 4});
     sortMidiEvents(ev.added());
     EXPECT_EQ(std::vector<MidiEvent>(ev.added().begin(), ev.added().end()),
               (std::vector<MidiEvent>{{0, kOrderNoteOn, 0x90, 60, 100},
@@ -268,14 +268,14 @@ TEST(MidiScheduler, NoteStartingAndEndingOnOneSampleLeavesNothingSounding)
          {{3.99, 4.0, 0.0, 240}, {0.0, 0.01, 240.0}}, {{240, kOn, 60, 90}}, 1},
     };
     for (const Case& c : cases) {
-        ClipData clip = clipOf(8.0, c.notes);
+        ClipData clip = scheduledClip(8.0, c.notes);
         clip.normalize();
         MidiScheduler sched;
         sched.clip = &clip;
         std::array<MidiEvent, 64> buf{};
         BlockEvents ev(buf.data(), static_cast<int32_t>(buf.size()));
         for (const Step& s : c.steps) {
-            sched.renderSegment(ev, {{c.bpm, kRate}, s.start, s.end, s.sampleBase, c.blockSize});
+            sched.renderSegment(ev, {{c.bpm, kSampleRate}, s.start, s.end, s.sampleBase, c.blockSize});
             if (s.releaseAt >= 0)
                 sched.releaseAll(ev, s.releaseAt, false);
         }
@@ -290,7 +290,7 @@ TEST(MidiScheduler, NoteStartingAndEndingOnOneSampleLeavesNothingSounding)
 
 TEST(MidiScheduler, NoteLongerThanTheLoopIsRetriggered)
 {
-    Player p(clipOf(1.0, {note(0.0, 3.0, 48, 3)}));
+    Player p(scheduledClip(1.0, {note(0.0, 3.0, 48, 3)}));
     std::vector<Sent> expected{{0, kOn + 2, 48, 100}};
     for (long cycle = 1; cycle <= 3; ++cycle) {
         expected.push_back({cycle * 24000, kOff + 2, 48, 0});
@@ -314,7 +314,7 @@ TEST(MidiScheduler, NotesBeyondThePendingStoreAreDroppedAndCounted)
     std::vector<NoteEvent> notes;
     for (int i = 0; i <= kMaxPendingNotes; ++i)
         notes.push_back(note(0.0, 2.0, i % 128, 1 + i / 128));
-    Player p(clipOf(4.0, std::move(notes)));
+    Player p(scheduledClip(4.0, std::move(notes)));
     p.play(1, 512);
 
     EXPECT_EQ(p.sched.pendingCount, kMaxPendingNotes);
@@ -332,19 +332,19 @@ TEST(MidiScheduler, FullPendingStoreDoesNotCutOffLaterCyclesOfASegment)
     std::vector<NoteEvent> held;
     for (int i = 0; i < kMaxPendingNotes; ++i)
         held.push_back(note(0.0, 2.0, i % 128, 1 + i / 128));
-    const ClipData earlier = clipOf(4.0, std::move(held));
-    const ClipData shortLoop = clipOf(0.25, {note(0.0, 0.1, 64, 9)});
+    const ClipData earlier = scheduledClip(4.0, std::move(held));
+    const ClipData shortLoop = scheduledClip(0.25, {note(0.0, 0.1, 64, 9)});
 
     MidiScheduler sched;
     std::vector<MidiEvent> buffer(kBlockEventCapacity);
     sched.clip = &earlier;
     BlockEvents first(buffer.data(), kBlockEventCapacity);
-    sched.renderSegment(first, {{kBpm, kRate}, 0.0, 1.0, 0.0, 24000});
+    sched.renderSegment(first, {{kBpm, kSampleRate}, 0.0, 1.0, 0.0, 24000});
     ASSERT_EQ(sched.pendingCount, kMaxPendingNotes);
 
     sched.clip = &shortLoop;
     BlockEvents ev(buffer.data(), kBlockEventCapacity);
-    sched.renderSegment(ev, {{kBpm, kRate}, 1.0, 3.0, 0.0, 48000});
+    sched.renderSegment(ev, {{kBpm, kSampleRate}, 1.0, 3.0, 0.0, 48000});
     std::vector<int32_t> ons;
     int offs = 0;
     for (const MidiEvent& e : ev.added()) {
@@ -377,7 +377,7 @@ TEST(MidiScheduler, EveryNoteOnGetsItsNoteOffUnderHeavyPolyphony)
         const double length = draw(4) == 0 ? draw(12 * 96) / 96.0 : (1 + draw(48)) / 96.0;
         notes.push_back(note(start, length, 36 + draw(24), 1 + draw(4)));
     }
-    ClipData clip = clipOf(8.0, std::move(notes));
+    ClipData clip = scheduledClip(8.0, std::move(notes));
     clip.normalize();
     Player p(std::move(clip));
     p.play(900, 512);
@@ -431,7 +431,7 @@ TEST(MidiScheduler, ManyOverlappingNotesEachEndOnTheirOwnSample)
         offs.push_back(std::min(end, again) * kSamplesPerStep);
         offs.push_back(againEnd * kSamplesPerStep);
     }
-    ClipData clip = clipOf(8.0, std::move(notes));
+    ClipData clip = scheduledClip(8.0, std::move(notes));
     clip.normalize();
     Player p(std::move(clip));
     p.play(8 * 24000 / 512, 512);
@@ -450,7 +450,7 @@ TEST(MidiScheduler, NothingPlaysBeforePositionZero)
 {
     // The block starts 240 samples before the host timeline's origin. The
     // late note and controller would fall there if the loop ran backwards.
-    ClipData c = clipOf(4.0, {note(0.0, 0.5, 60), note(3.99, 0.5, 72)});
+    ClipData c = scheduledClip(4.0, {note(0.0, 0.5, 60), note(3.99, 0.5, 72)});
     c.ccs = {{3.995, 1, 64, 1}};
     c.bends = {{3.995, 0, 1}};
     Player p(std::move(c), -0.01);
@@ -461,7 +461,7 @@ TEST(MidiScheduler, NothingPlaysBeforePositionZero)
 
 TEST(MidiScheduler, BendsAndControllersAreClampedAndSent)
 {
-    ClipData c = clipOf(4.0, {note(0.0, 1.0, 200, 0, 0)});
+    ClipData c = scheduledClip(4.0, {note(0.0, 1.0, 200, 0, 0)});
     NoteEvent muted = note(0.0, 1.0, 61, 5);
     muted.muted = true;
     c.notes.push_back(muted);
@@ -494,7 +494,7 @@ TEST(MidiScheduler, BendsAndControllersAreClampedAndSent)
 
 TEST(MidiScheduler, StopReleasesNotesThenResetsTheChannelsUsed)
 {
-    ClipData c = clipOf(4.0, {note(0.0, 2.0, 60, 1), note(0.0, 2.0, 67, 3), note(0.0, 2.0, 64, 1)});
+    ClipData c = scheduledClip(4.0, {note(0.0, 2.0, 60, 1), note(0.0, 2.0, 67, 3), note(0.0, 2.0, 64, 1)});
     c.bends = {{0.0, 9000, 3}};
     Player p(std::move(c));
     p.play(1, 512);
@@ -517,7 +517,7 @@ TEST(MidiScheduler, StopReleasesNotesThenResetsTheChannelsUsed)
 
 TEST(MidiScheduler, ResetForgetsWithoutSending)
 {
-    Player p(clipOf(4.0, {note(0.0, 2.0, 60)}));
+    Player p(scheduledClip(4.0, {note(0.0, 2.0, 60)}));
     p.play(1, 512);
     p.sched.wasPlaying = true;
     p.sched.reset();
@@ -531,12 +531,12 @@ TEST(MidiScheduler, ResetForgetsWithoutSending)
 TEST(MidiScheduler, FullListKeepsWhatDidNotFitForLater)
 {
     MidiScheduler sched;
-    ClipData clip = clipOf(4.0, {note(0.0, 0.01, 60), note(0.0, 0.01, 62, 3)});
+    ClipData clip = scheduledClip(4.0, {note(0.0, 0.01, 60), note(0.0, 0.01, 62, 3)});
     clip.bends = {{0.0, 100, 3}};
     sched.clip = &clip;
     std::array<MidiEvent, 8> buf{};
-    const BlockSegment first{{kBpm, kRate}, 0.0, 0.02, 0.0, 480};
-    const BlockSegment second{{kBpm, kRate}, 0.02, 0.04, 0.0, 480};
+    const BlockSegment first{{kBpm, kSampleRate}, 0.0, 0.02, 0.0, 480};
+    const BlockSegment second{{kBpm, kSampleRate}, 0.02, 0.04, 0.0, 480};
 
     // Room for one note-on: the other note never starts and the bend is lost,
     // though its channel still counts as used; the started note ends inside
@@ -576,11 +576,11 @@ TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
 {
     // At this tempo one block of 512 samples spans millions of loop cycles.
     constexpr double kAbsurdBpm = 1e11;
-    const BlockSegment seg{{kAbsurdBpm, kRate}, 0.0, 512 / kRate * kAbsurdBpm / 60.0, 0.0, 512};
+    const BlockSegment seg{{kAbsurdBpm, kSampleRate}, 0.0, 512 / kSampleRate * kAbsurdBpm / 60.0, 0.0, 512};
 
     // The note lasts some 29 samples; each cycle's repeat falls on its
     // sample and only lengthens it. The controllers fill the list.
-    ClipData sounding = clipOf(4.0, {note(0.0, 1e6, 60)});
+    ClipData sounding = scheduledClip(4.0, {note(0.0, 1e6, 60)});
     sounding.ccs = {{1.0, 1, 1, 1}, {2.0, 1, 2, 1}};
     Player full(std::move(sounding));
     BlockEvents ev(full.buffer.data(), kBlockEventCapacity);
@@ -591,7 +591,7 @@ TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
 
     NoteEvent silent = note(0.0, 1.0, 60);
     silent.muted = true;
-    Player muted(clipOf(4.0, {silent}));
+    Player muted(scheduledClip(4.0, {silent}));
     BlockEvents none(muted.buffer.data(), kBlockEventCapacity);
     muted.sched.renderSegment(none, seg);
     EXPECT_EQ(none.count, 0);
@@ -600,10 +600,10 @@ TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
     // which never fills: the walk still stops long before the 10^10 cycles
     // of this segment.
     constexpr double kEvenFaster = 1e15;
-    Player tiny(clipOf(4.0, {note(0.0, 1.0, 60), note(2.0, 1.0, 62)}));
+    Player tiny(scheduledClip(4.0, {note(0.0, 1.0, 60), note(2.0, 1.0, 62)}));
     BlockEvents nothing(tiny.buffer.data(), kBlockEventCapacity);
     tiny.sched.renderSegment(nothing,
-                             {{kEvenFaster, kRate}, 0.0, 512 / kRate * kEvenFaster / 60.0, 0.0, 512});
+                             {{kEvenFaster, kSampleRate}, 0.0, 512 / kSampleRate * kEvenFaster / 60.0, 0.0, 512});
     EXPECT_EQ(nothing.count, 0);
     EXPECT_EQ(tiny.sched.pendingCount, 0);
 
@@ -612,11 +612,11 @@ TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
     std::vector<NoteEvent> held;
     for (int i = 0; i < kMaxPendingNotes; ++i)
         held.push_back(note(0.0, 1e12, i % 128, 1 + i / 128));
-    Player crowded(clipOf(4.0, std::move(held)));
+    Player crowded(scheduledClip(4.0, std::move(held)));
     BlockEvents start(crowded.buffer.data(), kBlockEventCapacity);
-    crowded.sched.renderSegment(start, {{kBpm, kRate}, 0.0, 0.01, 0.0, 512});
+    crowded.sched.renderSegment(start, {{kBpm, kSampleRate}, 0.0, 0.01, 0.0, 512});
     ASSERT_EQ(crowded.sched.pendingCount, kMaxPendingNotes);
-    const ClipData lone = clipOf(4.0, {note(0.0, 1.0, 60, 9)});
+    const ClipData lone = scheduledClip(4.0, {note(0.0, 1.0, 60, 9)});
     crowded.sched.clip = &lone;
     BlockEvents dropped(crowded.buffer.data(), kBlockEventCapacity);
     crowded.sched.renderSegment(dropped, seg);
@@ -627,7 +627,7 @@ TEST(MidiScheduler, AbsurdTempoStopsOnceNothingMoreCanBeSent)
 TEST(MidiScheduler, SoundingNotesEndOnTimeWithoutAClip)
 {
     for (const bool dropClip : {true, false}) {
-        Player p(clipOf(4.0, {note(0.0, 0.5, 60)}));
+        Player p(scheduledClip(4.0, {note(0.0, 0.5, 60)}));
         p.play(1, 512);
         if (dropClip)
             p.sched.clip = nullptr;

@@ -1,5 +1,7 @@
 #include "plugin/MusicalTime.h"
 
+#include "tests/support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,8 @@
 namespace qv {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kInf;
+using test::kNaN;
 
 TEST(MusicalTime, TicksRoundHalfAwayFromZero)
 {

@@ -9,7 +9,7 @@
 namespace qv::engine {
 namespace {
 
-const LayerChannels kChannels{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
+const LayerChannels kLoopChannels{3, 1, 2, 4}; // Bass, Chords, Arp, Melody
 
 // A loop whose clip carries `tag` notes, so its data can be told apart and checked.
 PlaybackLoop taggedLoop(int tag)
@@ -37,8 +37,8 @@ TEST(PlaybackLoop, SetupMessagesLeaveOnePerSampleAsControllers)
     for (const bool mpe : {false, true}) {
         BendSettings bend;
         bend.mpe = mpe;
-        const std::vector<CcPoint> points = buildSetupPoints(bend, kChannels);
-        const std::vector<MidiEvent> events = buildSetupMessages(bend, kChannels);
+        const std::vector<CcPoint> points = buildSetupPoints(bend, kLoopChannels);
+        const std::vector<MidiEvent> events = buildSetupMessages(bend, kLoopChannels);
         ASSERT_EQ(events.size(), mpe ? 101u : 24u);
         for (size_t i = 0; i < events.size(); ++i) {
             const MidiEvent expected{static_cast<int32_t>(i), kOrderControl,
@@ -49,7 +49,7 @@ TEST(PlaybackLoop, SetupMessagesLeaveOnePerSampleAsControllers)
         }
     }
     // Default bend settings: controller 6 on channel 3 (the Bass channel) carries 12 semitones.
-    const std::vector<MidiEvent> events = buildSetupMessages(BendSettings{}, kChannels);
+    const std::vector<MidiEvent> events = buildSetupMessages(BendSettings{}, kLoopChannels);
     EXPECT_EQ(events[10], (MidiEvent{10, kOrderControl, 0xB2, 6, 12}));
 }
 
@@ -60,8 +60,8 @@ TEST(PlaybackLoop, HubWithoutOutputPlaysNothingButKeepsItsSetup)
     bass.notes.push_back(NoteEvent{});
     layers.clips[layerIndex(LayerId::Bass)] = makeClip(std::move(bass));
 
-    const PlaybackLoop on = buildHubPlaybackLoop(layers, kChannels, BendSettings{}, true);
-    const PlaybackLoop off = buildHubPlaybackLoop(layers, kChannels, BendSettings{}, false);
+    const PlaybackLoop on = buildHubPlaybackLoop(layers, kLoopChannels, BendSettings{}, true);
+    const PlaybackLoop off = buildHubPlaybackLoop(layers, kLoopChannels, BendSettings{}, false);
     EXPECT_EQ(on.clip->notes.size(), 1u);
     EXPECT_TRUE(off.clip->notes.empty());
     EXPECT_EQ(off.clip->length, 4.0);

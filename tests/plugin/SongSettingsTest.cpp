@@ -1,6 +1,8 @@
 #include "plugin/Project.h"
 #include "plugin/SongSettings.h"
 
+#include "tests/support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,8 +11,8 @@
 namespace qv {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kInf;
+using test::kNaN;
 
 TEST(SongSettings, DefaultsAreAlreadySanitised)
 {

@@ -15,7 +15,7 @@
 namespace qv {
 namespace {
 
-struct ChangeCounter : juce::ChangeListener {
+struct StateChangeCounter : juce::ChangeListener {
     int calls = 0;
     void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
 };
@@ -58,7 +58,7 @@ TEST(StateChunkProcessor, ChunkThatIsNotAStateChangesNothingAndPublishesNothing)
     juce::ScopedJuceInitialiser_GUI juce;
     QuorvandelProcessor p;
     changeEverything(p, "State Reject Test");
-    ChangeCounter listener;
+    StateChangeCounter listener;
     p.addChangeListener(&listener);
     p.dispatchPendingMessages();
     listener.calls = 0;
@@ -85,7 +85,7 @@ TEST(StateChunkProcessor, FormatAloneRestoresTheDefaultsAndRepublishes)
     QuorvandelProcessor p;
     changeEverything(p, "State Default Test");
     p.setRoleAndGroup(PluginRole::Melody, "State Default Test");
-    ChangeCounter listener;
+    StateChangeCounter listener;
     p.addChangeListener(&listener);
     p.dispatchPendingMessages();
     listener.calls = 0;

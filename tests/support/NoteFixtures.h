@@ -36,6 +36,12 @@ inline Clip clipOf(std::vector<NoteEvent> notes, double length = 4.0, bool locke
     return makeClip(std::move(d));
 }
 
+// True when both clips hold the same notes.
+inline bool sameNotes(const Clip& a, const Clip& b)
+{
+    return a->notes == b->notes;
+}
+
 // The pitches of the notes, in order.
 inline std::vector<int32_t> pitchesOf(const std::vector<NoteEvent>& notes)
 {

@@ -189,6 +189,9 @@ inline bool hasColour(const juce::Image& image, juce::Rectangle<int> area, std::
     return false;
 }
 
+// The modifiers of a plain left-button press or drag.
+inline const juce::ModifierKeys leftButton{juce::ModifierKeys::leftButtonModifier};
+
 // A mouse event on `component` as the framework would deliver it from the
 // main mouse source: at `position`, with the modifiers (add a button flag for
 // a press or drag), pressed at `downPosition`, `clicks` clicks. Handlers can

@@ -22,7 +22,7 @@ namespace {
 
 using json::Value;
 
-Value sampleForms()
+Value formsSample()
 {
     NoteEvent plain = qv::test::note(0.0, 0.5, 36, 3, 110);
     NoteEvent humanised = qv::test::note(1.0 / 3.0, 0.25, 43, 3, 90);
@@ -63,7 +63,7 @@ Value sampleForms()
     return doc;
 }
 
-std::string jq(const Value& doc, int indent, const std::string& filter)
+std::string jqOf(const Value& doc, int indent, const std::string& filter)
 {
     bool ok = false;
     const std::string output =
@@ -74,9 +74,9 @@ std::string jq(const Value& doc, int indent, const std::string& filter)
 
 TEST(FormsJq, JqReadsTheWrittenFormsAsTheSameValue)
 {
-    const Value doc = sampleForms();
+    const Value doc = formsSample();
     for (int indent : {-1, 2}) {
-        const Value back = test::jsonOf(jq(doc, indent, "."));
+        const Value back = test::jsonOf(jqOf(doc, indent, "."));
         // jq holds every number as a double.
         EXPECT_TRUE(json::testing::sameJson(doc, back, true)) << "indent " << indent;
     }
@@ -84,17 +84,17 @@ TEST(FormsJq, JqReadsTheWrittenFormsAsTheSameValue)
 
 TEST(FormsJq, JqFindsTheMembersWhereTheFormPutsThem)
 {
-    const Value doc = sampleForms();
-    EXPECT_EQ(jq(doc, 2, "[.clip.notes[] | length]"), "[6,10]\n");
-    EXPECT_EQ(jq(doc, -1, "[.clip.notes[1][5], .clip.notes[1][9], .clip.genVariation]"), "[2,-5,2]\n");
-    EXPECT_EQ(jq(doc, -1, "[.state.scale, .state.progression[1].type, .state.section]"),
+    const Value doc = formsSample();
+    EXPECT_EQ(jqOf(doc, 2, "[.clip.notes[] | length]"), "[6,10]\n");
+    EXPECT_EQ(jqOf(doc, -1, "[.clip.notes[1][5], .clip.notes[1][9], .clip.genVariation]"), "[2,-5,2]\n");
+    EXPECT_EQ(jqOf(doc, -1, "[.state.scale, .state.progression[1].type, .state.section]"),
               "[\"Aeolian (Natural Minor)\",\"Dominant 9th\",\"Groove\"]\n");
-    EXPECT_EQ(jq(doc, 2, ".state.off | keys_unsorted"), "[\"Bass\",\"Chords\",\"Arp\",\"Melody\"]\n");
-    EXPECT_EQ(jq(doc, -1, ".state | keys_unsorted | .[0:3]"), "[\"schema\",\"key\",\"scale\"]\n");
-    EXPECT_EQ(jq(doc, 2, "[.bass.style, .bass.swing, .bass.pattern, .bass.patternTriplet]"),
+    EXPECT_EQ(jqOf(doc, 2, ".state.off | keys_unsorted"), "[\"Bass\",\"Chords\",\"Arp\",\"Melody\"]\n");
+    EXPECT_EQ(jqOf(doc, -1, ".state | keys_unsorted | .[0:3]"), "[\"schema\",\"key\",\"scale\"]\n");
+    EXPECT_EQ(jqOf(doc, 2, "[.bass.style, .bass.swing, .bass.pattern, .bass.patternTriplet]"),
               "[\"Pedal / Drone\",58,\"R..gR.-.\",false]\n");
-    EXPECT_EQ(jq(doc, -1, "[.chords.style, (.chords.custom | map(.accent))]"), "[\"Drop 2&4\",[1.2,0.8]]\n");
-    EXPECT_EQ(jq(doc, 2, "[(.tweak | keys_unsorted), .tweak.Melody.nudge, .tweak.Chords.strumDir]"),
+    EXPECT_EQ(jqOf(doc, -1, "[.chords.style, (.chords.custom | map(.accent))]"), "[\"Drop 2&4\",[1.2,0.8]]\n");
+    EXPECT_EQ(jqOf(doc, 2, "[(.tweak | keys_unsorted), .tweak.Melody.nudge, .tweak.Chords.strumDir]"),
               "[[\"Bass\",\"Chords\",\"Arp\",\"Melody\"],-0.125,\"Random\"]\n");
 }
 

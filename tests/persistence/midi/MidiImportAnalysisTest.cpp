@@ -14,7 +14,7 @@ namespace {
 
 using test::note;
 
-MidiTrack track(std::string name, std::vector<NoteEvent> notes)
+MidiTrack midiTrack(std::string name, std::vector<NoteEvent> notes)
 {
     MidiTrack t;
     t.name = std::move(name);
@@ -79,7 +79,7 @@ TEST(MidiImportAnalysis, LayerFromTrackName)
         {"", -1},              {"\xC3\x84rp", -1}, // only ASCII letters are folded
     };
     for (const auto& c : cases)
-        EXPECT_EQ(layerForTrackName(track(c.name, {})), c.layer) << c.name;
+        EXPECT_EQ(layerForTrackName(midiTrack(c.name, {})), c.layer) << c.name;
 }
 
 TEST(MidiImportAnalysis, DrumOnlyAndEmptyFilesImportNothing)
@@ -88,7 +88,7 @@ TEST(MidiImportAnalysis, DrumOnlyAndEmptyFilesImportNothing)
     for (NoteEvent& n : drums)
         n.channel = 10;
     // Odd time signature too: a failed import still reports its cause first.
-    MidiImportResult r = analyseMidiFile(fileOf({track("Drums", drums), track("Empty", {})}, 5, 3), {});
+    MidiImportResult r = analyseMidiFile(fileOf({midiTrack("Drums", drums), midiTrack("Empty", {})}, 5, 3), {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.warnings,
               (std::vector<std::string>{"Track 1 is drums only: ignored", "The file has no melodic notes"}));
@@ -104,7 +104,7 @@ TEST(MidiImportAnalysis, DrumOnlyAndEmptyFilesImportNothing)
     // Drum notes inside a melodic track are left out; the rest imports.
     std::vector<NoteEvent> mixed = drums;
     mixed.push_back(note(0.0, 1.0, 72, 3));
-    r = analyseMidiFile(fileOf({track("", mixed)}), {});
+    r = analyseMidiFile(fileOf({midiTrack("", mixed)}), {});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.sourceTrack[kMelody], 0);
     ASSERT_EQ(r.clips.clips[kMelody].noteCount(), 1u);
@@ -115,25 +115,25 @@ TEST(MidiImportAnalysis, TracksChooseLayersByShapeAndNoteCount)
 {
     // No names: chords (most notes at three-note onsets), a low line, a fast
     // line and a slow line. File order differs from note-count order.
-    const MidiTrack slow = track("", line(6, 2.0, 1.5, 72));                         // 6 notes
-    const MidiTrack low = track("", line(8, 2.0, 1.0, 40));                          // 8 notes
-    const MidiTrack chords = track("", triads(4));                                   // 12 notes
-    const MidiTrack fast = track("", line(64, 0.25, 0.25, 67));                      // 64 notes
+    const MidiTrack slow = midiTrack("", line(6, 2.0, 1.5, 72));                         // 6 notes
+    const MidiTrack low = midiTrack("", line(8, 2.0, 1.0, 40));                          // 8 notes
+    const MidiTrack chords = midiTrack("", triads(4));                                   // 12 notes
+    const MidiTrack fast = midiTrack("", line(64, 0.25, 0.25, 67));                      // 64 notes
     const MidiImportResult r = analyseMidiFile(fileOf({slow, low, chords, fast}), {});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.sourceTrack, (std::array<int32_t, 4>{1, 2, 3, 0}));
     EXPECT_EQ(r.clips.clips[kArp].noteCount(), 64u);
 
     // A name wins over the shape; the other tracks take what is left in their order.
-    const MidiImportResult named = analyseMidiFile(fileOf({track("Lead", triads(4)), low}), {});
+    const MidiImportResult named = analyseMidiFile(fileOf({midiTrack("Lead", triads(4)), low}), {});
     EXPECT_EQ(named.sourceTrack, (std::array<int32_t, 4>{1, -1, -1, 0}));
     // A hinted layer already taken: the shape's order follows, unchanged.
     const MidiImportResult taken =
-        analyseMidiFile(fileOf({track("Lead", line(20, 0.5, 0.5, 72)), track("Lead 2", triads(4))}), {});
+        analyseMidiFile(fileOf({midiTrack("Lead", line(20, 0.5, 0.5, 72)), midiTrack("Lead 2", triads(4))}), {});
     EXPECT_EQ(taken.sourceTrack, (std::array<int32_t, 4>{-1, 1, -1, 0}));
 
     // Equal note counts: the earlier track chooses first and gets its layer.
-    const MidiImportResult equal = analyseMidiFile(fileOf({slow, track("", line(6, 2.0, 1.5, 74))}), {});
+    const MidiImportResult equal = analyseMidiFile(fileOf({slow, midiTrack("", line(6, 2.0, 1.5, 74))}), {});
     EXPECT_EQ(equal.sourceTrack, (std::array<int32_t, 4>{-1, -1, 1, 0}));
 }
 
@@ -142,7 +142,7 @@ TEST(MidiImportAnalysis, FifthTrackHasNoFreeLayer)
     // Note counts 9, 5, 8, 7, 6 in file order: track 2 is ordered last.
     std::vector<MidiTrack> tracks;
     for (int count : {9, 5, 8, 7, 6})
-        tracks.push_back(track("", line(count, 1.0, 0.5, 60)));
+        tracks.push_back(midiTrack("", line(count, 1.0, 0.5, 60)));
     const MidiImportResult r = analyseMidiFile(fileOf(tracks), {});
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.warnings.size(), 1u);
@@ -180,7 +180,7 @@ TEST(MidiImportAnalysis, BarsWindowAndRepetition)
         MidiImportOptions options;
         options.loopBars = c.loopBars;
         options.startBar = c.startBar;
-        const MidiImportResult r = analyseMidiFile(fileOf({track("Lead", notes)}), options);
+        const MidiImportResult r = analyseMidiFile(fileOf({midiTrack("Lead", notes)}), options);
         ASSERT_TRUE(r.ok) << c.what;
         EXPECT_EQ(r.loopBars, c.bars) << c.what;
         const Clip& clip = r.clips.clips[kMelody];
@@ -199,11 +199,11 @@ TEST(MidiImportAnalysis, BarsWindowAndRepetition)
     MidiImportOptions eight;
     eight.loopBars = 8;
     const MidiImportResult r = analyseMidiFile(
-        fileOf({track("Lead", {note(0.5, 1.0, 60), note(5.0, 1.0, 62)})}), eight);
+        fileOf({midiTrack("Lead", {note(0.5, 1.0, 60), note(5.0, 1.0, 62)})}), eight);
     EXPECT_EQ(startsOf(r.clips.clips[kMelody]), (std::vector<double>{0.5, 5.0, 8.5, 13.0, 16.5, 21.0, 24.5, 29.0}));
 
     // 3 bars in a loop of 4: the fourth bar stays empty.
-    const MidiImportResult three = analyseMidiFile(fileOf({track("Lead", line(3, 4.0, 4.0, 60))}), {});
+    const MidiImportResult three = analyseMidiFile(fileOf({midiTrack("Lead", line(3, 4.0, 4.0, 60))}), {});
     EXPECT_EQ(startsOf(three.clips.clips[kMelody]), (std::vector<double>{0.0, 4.0, 8.0}));
     EXPECT_EQ(three.clips.clips[kMelody]->length, 16.0);
 
@@ -211,7 +211,7 @@ TEST(MidiImportAnalysis, BarsWindowAndRepetition)
     MidiImportOptions early;
     early.startBar = -1;
     early.loopBars = 4;
-    const MidiImportResult moved = analyseMidiFile(fileOf({track("Lead", line(3, 4.0, 4.0, 60))}), early);
+    const MidiImportResult moved = analyseMidiFile(fileOf({midiTrack("Lead", line(3, 4.0, 4.0, 60))}), early);
     EXPECT_EQ(startsOf(moved.clips.clips[kMelody]), (std::vector<double>{4.0, 8.0, 12.0}));
 }
 
@@ -224,7 +224,7 @@ TEST(MidiImportAnalysis, NotesSnapToTheGridAndBecomeHandNotes)
     for (const bool locked : {false, true}) {
         MidiImportOptions options;
         options.locked = locked;
-        const MidiImportResult r = analyseMidiFile(fileOf({track("Lead", notes)}), options);
+        const MidiImportResult r = analyseMidiFile(fileOf({midiTrack("Lead", notes)}), options);
         ASSERT_TRUE(r.ok);
         const Clip& clip = r.clips.clips[kMelody];
         EXPECT_FALSE(clip->locked);
@@ -250,7 +250,7 @@ TEST(MidiImportAnalysis, NotesSnapToTheGridAndBecomeHandNotes)
     MidiImportOptions four;
     four.loopBars = 4;
     const MidiImportResult r = analyseMidiFile(
-        fileOf({track("Lead", {note(0.0, 1.0, 60), note(15.5, 2.0, 62), note(15.97, 0.5, 64), note(17.0, 1.0, 65)})}),
+        fileOf({midiTrack("Lead", {note(0.0, 1.0, 60), note(15.5, 2.0, 62), note(15.97, 0.5, 64), note(17.0, 1.0, 65)})}),
         four);
     const Clip& clip = r.clips.clips[kMelody];
     ASSERT_EQ(clip.noteCount(), 2u);
@@ -261,7 +261,7 @@ TEST(MidiImportAnalysis, NotesSnapToTheGridAndBecomeHandNotes)
 TEST(MidiImportAnalysis, TimeSignatureSetsTheBarOrFallsBackToFourFour)
 {
     // 7/8: bars of 3.5 beats, 7 beats of material make 2 bars.
-    MidiImportResult r = analyseMidiFile(fileOf({track("Lead", line(2, 3.5, 3.5, 60))}, 7, 8), {});
+    MidiImportResult r = analyseMidiFile(fileOf({midiTrack("Lead", line(2, 3.5, 3.5, 60))}, 7, 8), {});
     EXPECT_EQ(r.numerator, 7);
     EXPECT_EQ(r.denominator, 8);
     EXPECT_EQ(r.loopBars, 2);
@@ -270,7 +270,7 @@ TEST(MidiImportAnalysis, TimeSignatureSetsTheBarOrFallsBackToFourFour)
 
     // A signature the song cannot hold: 4/4 and a warning before the others.
     for (const auto& [num, den] : {std::pair{5, 3}, std::pair{33, 4}, std::pair{3, 64}}) {
-        r = analyseMidiFile(fileOf({track("Lead", line(2, 4.0, 4.0, 60))}, num, den), {});
+        r = analyseMidiFile(fileOf({midiTrack("Lead", line(2, 4.0, 4.0, 60))}, num, den), {});
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.numerator, 4);
         EXPECT_EQ(r.denominator, 4);
@@ -280,13 +280,13 @@ TEST(MidiImportAnalysis, TimeSignatureSetsTheBarOrFallsBackToFourFour)
     }
 
     // No signature: 4/4 without a word. A bar length option overrides the signature.
-    r = analyseMidiFile(fileOf({track("Lead", line(2, 3.0, 3.0, 60))}, 0, 0), {});
+    r = analyseMidiFile(fileOf({midiTrack("Lead", line(2, 3.0, 3.0, 60))}, 0, 0), {});
     EXPECT_EQ(r.numerator, 4);
     EXPECT_TRUE(r.warnings.empty());
     EXPECT_EQ(r.loopBars, 2);
     MidiImportOptions three;
     three.beatsPerBar = 3.0;
-    r = analyseMidiFile(fileOf({track("Lead", line(2, 3.0, 3.0, 60))}, 0, 0), three);
+    r = analyseMidiFile(fileOf({midiTrack("Lead", line(2, 3.0, 3.0, 60))}, 0, 0), three);
     EXPECT_EQ(r.loopBars, 2);
     EXPECT_EQ(r.clips.clips[kMelody]->length, 6.0);
 }
@@ -355,14 +355,14 @@ TEST(MidiImportAnalysis, KeyRanking)
 TEST(MidiImportAnalysis, KeyAndFitOfTheImportedLayers)
 {
     // Chords in C major hold most of the weight; the melody has one note of four outside.
-    const MidiTrack chords = track("Pad", [] {
+    const MidiTrack chords = midiTrack("Pad", [] {
         std::vector<NoteEvent> n;
         for (int b = 0; b < 4; ++b)
             for (int p : b % 2 == 0 ? std::vector<int>{60, 64, 67} : std::vector<int>{65, 69, 72})
                 n.push_back(note(b * 4.0, 4.0, p));
         return n;
     }());
-    const MidiTrack lead = track("Lead", {note(0.0, 1.0, 72), note(1.0, 1.0, 74), note(2.0, 1.0, 78), note(3.0, 1.0, 76)});
+    const MidiTrack lead = midiTrack("Lead", {note(0.0, 1.0, 72), note(1.0, 1.0, 74), note(2.0, 1.0, 78), note(3.0, 1.0, 76)});
     const MidiImportResult r = analyseMidiFile(fileOf({chords, lead}), {});
     ASSERT_TRUE(r.ok);
     ASSERT_TRUE(r.keyFound);
@@ -376,7 +376,7 @@ TEST(MidiImportAnalysis, KeyAndFitOfTheImportedLayers)
 
     // 4 of 5 notes in the key is a fit of 0.8: no warning.
     const MidiImportResult good = analyseMidiFile(
-        fileOf({chords, track("Lead", {note(0.0, 1.0, 72), note(1.0, 1.0, 74), note(2.0, 1.0, 78),
+        fileOf({chords, midiTrack("Lead", {note(0.0, 1.0, 72), note(1.0, 1.0, 74), note(2.0, 1.0, 78),
                                        note(3.0, 1.0, 76), note(4.0, 1.0, 77)})}),
         {});
     EXPECT_EQ(good.fit[kMelody], 0.8);
@@ -385,7 +385,7 @@ TEST(MidiImportAnalysis, KeyAndFitOfTheImportedLayers)
     // Only bass notes: their lengths alone weigh (velocity is left out).
     std::vector<NoteEvent> bass = {note(0.0, 3.0, 33, 1, 10), note(3.0, 0.5, 40, 1, 127),
                                    note(4.0, 2.0, 36, 1, 20), note(6.0, 0.5, 38, 1, 127)};
-    const MidiImportResult b = analyseMidiFile(fileOf({track("Bass", bass)}), {});
+    const MidiImportResult b = analyseMidiFile(fileOf({midiTrack("Bass", bass)}), {});
     std::vector<WeightedPitch> byLength;
     for (const NoteEvent& n : b.clips.clips[kBass]->notes)
         byLength.push_back({n.pitch, n.length});

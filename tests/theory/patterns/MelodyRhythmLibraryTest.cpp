@@ -19,7 +19,7 @@ bool isHit(char c)
 }
 
 // "Base (Label)" -> "Label"; empty for a base row.
-std::string_view variantLabel(std::string_view name)
+std::string_view rhythmVariantLabel(std::string_view name)
 {
     const size_t open = name.rfind(" (");
     if (open == std::string_view::npos || name.back() != ')')
@@ -41,7 +41,7 @@ TEST(MelodyRhythmLibrary, FamiliesAndGenresAsListed)
     for (size_t i = 0; i < kRows.size(); ++i) {
         const MelodyRhythmPreset& p = kRows[i];
         names.insert(p.name);
-        if (variantLabel(p.name).empty())
+        if (rhythmVariantLabel(p.name).empty())
             ++bases;
         if (i == 0 || p.genre != kRows[i - 1].genre) {
             EXPECT_EQ(static_cast<int>(p.genre), static_cast<int>(genreStarts.size())) << p.name;
@@ -82,7 +82,7 @@ TEST(MelodyRhythmLibrary, VariantsFollowTheirBase)
     std::map<std::string_view, int> labels;
     const MelodyRhythmPreset* base = nullptr;
     for (const MelodyRhythmPreset& p : kRows) {
-        const std::string_view label = variantLabel(p.name);
+        const std::string_view label = rhythmVariantLabel(p.name);
         if (label.empty()) {
             base = &p;
             EXPECT_EQ(p.lengthPct, 90) << p.name;

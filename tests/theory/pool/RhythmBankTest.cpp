@@ -30,7 +30,7 @@ namespace {
 
 using testing::steps;
 
-bool sameState(const Rng& a, const Rng& b)
+bool sameRngState(const Rng& a, const Rng& b)
 {
     return a.state() == b.state() && a.inc() == b.inc();
 }
@@ -332,7 +332,7 @@ TEST(RhythmBank, QueryKeepsTheBestInOrderWithPlainScores)
         }
         // The pick lists give the very same result and draws.
         EXPECT_EQ(queryBank(listed, plan, grid, rngScan, searchAll(6, 40)), combos);
-        EXPECT_TRUE(sameState(rng, rngScan));
+        EXPECT_TRUE(sameRngState(rng, rngScan));
     }
 }
 
@@ -397,7 +397,7 @@ TEST(RhythmBank, MelodyThatRepeatsOneBarIsRedrawnUpToSevenTimes)
         Rng rng(77);
         const std::vector<BankCombo> combos = queryBank(pool, plan, gridOf(plan), rng, melodyOnly());
         EXPECT_EQ(combos.size(), 2u) << c.bars;
-        EXPECT_TRUE(sameState(rng, afterDraws(77, c.draws))) << c.bars;
+        EXPECT_TRUE(sameRngState(rng, afterDraws(77, c.draws))) << c.bars;
         for (const BankCombo& combo : combos)
             EXPECT_EQ(combo.index[0], -1);
     }
@@ -411,7 +411,7 @@ TEST(RhythmBank, MelodyThatVariesIsKeptAtOnce)
     const gen::LoopPlan plan = planOf(2);
     Rng rng(8);
     EXPECT_EQ(queryBank(pool, plan, gridOf(plan), rng, melodyOnly()).size(), 2u);
-    EXPECT_TRUE(sameState(rng, afterDraws(8, 2)));
+    EXPECT_TRUE(sameRngState(rng, afterDraws(8, 2)));
 }
 
 TEST(RhythmBank, QueryPreconditions)

@@ -23,7 +23,7 @@ Texts itemTexts(const juce::ComboBox& box)
     return readComboItems(box).texts;
 }
 
-using Reported = test::Reported<ArpParamsPanel>;
+using ArpReported = test::Reported<ArpParamsPanel>;
 
 TEST(ArpParamsPanel, ControlsItemsStepsAndDefaults)
 {
@@ -84,7 +84,7 @@ TEST(ArpParamsPanel, AStoredRateShowsTheStepOfNearestLength)
          }) {
         SCOPED_TRACE(c.rate.denominator * 10 + static_cast<int>(c.rate.modifier));
         ArpParamsPanel panel;
-        Reported reported(panel);
+        ArpReported reported(panel);
         panel.params.rate = c.rate;
         panel.refreshFromParams(true);
         EXPECT_EQ(panel.rateKnob.getValue(), c.step);
@@ -97,7 +97,7 @@ TEST(ArpParamsPanel, AStoredRateShowsTheStepOfNearestLength)
 TEST(ArpParamsPanel, PatternKeptListedOnlyForAStoredPatternAndNeverWritten)
 {
     ArpParamsPanel panel;
-    Reported reported(panel);
+    ArpReported reported(panel);
     panel.params.direction = ArpDirection::Pattern;
     panel.refreshFromParams(false);
     EXPECT_EQ(panel.directionBox.getNumItems(), 12); // only a rebuild lists the item
@@ -129,7 +129,7 @@ TEST(ArpParamsPanel, PatternKeptListedOnlyForAStoredPatternAndNeverWritten)
 TEST(ArpParamsPanel, AnEditRewritesEveryFieldWithItsShownEntry)
 {
     ArpParamsPanel panel;
-    Reported reported(panel);
+    ArpReported reported(panel);
     auto& p = panel.params;
     p.direction = static_cast<ArpDirection>(40); // beyond the table: the last listed one
     p.octaves = 7;
@@ -209,7 +209,7 @@ TEST(ArpParamsPanel, AnEditRewritesEveryFieldWithItsShownEntry)
 TEST(ArpParamsPanel, EachControlWritesItsFieldAndAutoClearsIt)
 {
     ArpParamsPanel panel;
-    Reported reported(panel);
+    ArpReported reported(panel);
     panel.setSize(640, 300);
 
     panel.directionBox.setSelectedId(4, juce::sendNotificationSync);
@@ -263,7 +263,7 @@ TEST(ArpParamsPanel, EachControlWritesItsFieldAndAutoClearsIt)
 TEST(ArpParamsPanel, RefreshNeverReportsAndAnUnboundPanelTouchesNoInspector)
 {
     ArpParamsPanel panel;
-    Reported reported(panel);
+    ArpReported reported(panel);
     Inspector inspector;
     panel.params.direction = ArpDirection::Pattern;
     panel.params.ratchet = 2;
@@ -281,7 +281,7 @@ TEST(ArpParamsPanel, RefreshNeverReportsAndAnUnboundPanelTouchesNoInspector)
 TEST(ArpParamsPanel, BindingShowsKnobsGroupsTogglesAndSummaries)
 {
     ArpParamsPanel panel;
-    Reported reported(panel);
+    ArpReported reported(panel);
     Inspector inspector;
     inspector.setSize(320, 1000);
     panel.bindInspector(inspector);

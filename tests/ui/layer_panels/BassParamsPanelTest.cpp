@@ -13,7 +13,7 @@
 namespace qv::ui {
 namespace {
 
-std::vector<juce::String> itemTexts(const juce::ComboBox& box)
+std::vector<juce::String> comboTexts(const juce::ComboBox& box)
 {
     std::vector<juce::String> texts;
     for (int i = 0; i < box.getNumItems(); ++i)
@@ -21,22 +21,22 @@ std::vector<juce::String> itemTexts(const juce::ComboBox& box)
     return texts;
 }
 
-using Reported = test::Reported<BassParamsPanel>;
+using BassReported = test::Reported<BassParamsPanel>;
 
 TEST(BassParamsPanel, ControlsItemsStepsAndDefaults)
 {
     BassParamsPanel panel;
-    EXPECT_EQ(itemTexts(panel.styleBox),
+    EXPECT_EQ(comboTexts(panel.styleBox),
               (std::vector<juce::String>{"Auto", "Root", "Root + Octave", "Offbeat house", "Rolling 1/16", "Walking",
                                          "Syncopated funk", "808 Sub", "Pedal / Drone", "Arp bass", "Reese",
                                          "Pop (root-fifth)"}));
     EXPECT_EQ(panel.styleBox.getItemId(11), 12);
-    EXPECT_EQ(itemTexts(panel.velocityJitterBox),
+    EXPECT_EQ(comboTexts(panel.velocityJitterBox),
               (std::vector<juce::String>{"+-0", "+-2", "+-3", "+-5", "+-8", "+-12"}));
     for (auto* box : {&panel.fifthBox, &panel.octaveChanceBox, &panel.approachBox})
-        EXPECT_EQ(itemTexts(*box), (std::vector<juce::String>{"Auto", "0 %", "10 %", "25 %", "50 %", "75 %"}));
-    EXPECT_EQ(itemTexts(panel.slideBox), (std::vector<juce::String>{"Auto", "On", "Off"}));
-    EXPECT_EQ(itemTexts(panel.detuneBox),
+        EXPECT_EQ(comboTexts(*box), (std::vector<juce::String>{"Auto", "0 %", "10 %", "25 %", "50 %", "75 %"}));
+    EXPECT_EQ(comboTexts(panel.slideBox), (std::vector<juce::String>{"Auto", "On", "Off"}));
+    EXPECT_EQ(comboTexts(panel.detuneBox),
               (std::vector<juce::String>{"0 cents", "10 cents", "20 cents", "35 cents", "50 cents"}));
     EXPECT_EQ(panel.slideBox.getTooltip(), "Pitch-bend slides between notes. Auto: on in the 808 style.");
 
@@ -60,7 +60,7 @@ TEST(BassParamsPanel, ControlsItemsStepsAndDefaults)
 TEST(BassParamsPanel, AnEditRewritesEveryFieldWithItsShownEntry)
 {
     BassParamsPanel panel;
-    Reported reported(panel);
+    BassReported reported(panel);
     auto& p = panel.params;
     p.velocity = 95;        // 90 and 100 equally near
     p.swing = 52.0;         // 50 and 54 equally near
@@ -120,7 +120,7 @@ TEST(BassParamsPanel, AnEditRewritesEveryFieldWithItsShownEntry)
 TEST(BassParamsPanel, EachControlWritesItsField)
 {
     BassParamsPanel panel;
-    Reported reported(panel);
+    BassReported reported(panel);
 
     panel.styleBox.setSelectedId(6, juce::sendNotificationSync); // "Walking"
     EXPECT_EQ(reported.last.style, gen::BassStyle::Walking);
@@ -166,7 +166,7 @@ TEST(BassParamsPanel, EachControlWritesItsField)
 TEST(BassParamsPanel, SlidesOffDisableGlideWithoutChangingIt)
 {
     BassParamsPanel panel;
-    Reported reported(panel);
+    BassReported reported(panel);
     panel.glideKnob.setValue(3.0, juce::sendNotificationSync); // 100 ms
     ASSERT_EQ(reported.last.glideMs, 100.0);
 
@@ -195,7 +195,7 @@ TEST(BassParamsPanel, SlidesOffDisableGlideWithoutChangingIt)
 TEST(BassParamsPanel, ABoxWithoutSelectionKeepsItsField)
 {
     BassParamsPanel panel;
-    Reported reported(panel);
+    BassReported reported(panel);
     panel.params.detuneCents = 27.0;
     panel.params.fifthProb = 0.33;
     panel.params.style = gen::BassStyle::Reese;
@@ -216,7 +216,7 @@ TEST(BassParamsPanel, ABoxWithoutSelectionKeepsItsField)
 TEST(BassParamsPanel, RefreshNeverReports)
 {
     BassParamsPanel panel;
-    Reported reported(panel);
+    BassReported reported(panel);
     Inspector inspector;
     inspector.setSize(300, 800);
     panel.bindInspector(inspector);
@@ -290,7 +290,7 @@ TEST(BassParamsPanel, BindingShowsKnobsGroupsAndSummaries)
 TEST(BassParamsPanel, AnEditInTheInspectorReachesTheOwner)
 {
     BassParamsPanel panel;
-    Reported reported(panel);
+    BassReported reported(panel);
     Inspector inspector;
     inspector.setSize(320, 900);
     panel.bindInspector(inspector);

@@ -16,7 +16,7 @@ namespace {
 using gen::ChordRhythm;
 using Texts = std::vector<juce::String>;
 
-using Reported = test::Reported<ChordParamsPanel>;
+using ChordReported = test::Reported<ChordParamsPanel>;
 
 TEST(ChordParamsPanel, ControlsItemsStepsAndDefaults)
 {
@@ -48,7 +48,7 @@ TEST(ChordParamsPanel, ControlsItemsStepsAndDefaults)
 TEST(ChordParamsPanel, CustomKeptListedOnlyForAStoredCustomRhythmAndNeverWritten)
 {
     ChordParamsPanel panel;
-    Reported reported(panel);
+    ChordReported reported(panel);
     const std::vector<gen::ChordHit> hits{{0.0, 1.5, 1.0}, {1.5, 0.5, 0.8}, {3.0, 1.0, 1.1}};
     panel.params.rhythm = ChordRhythm::Custom;
     panel.params.custom = hits;
@@ -99,7 +99,7 @@ TEST(ChordParamsPanel, AnEditRewritesEveryFieldWithItsShownEntry)
          }) {
         SCOPED_TRACE(c.gate);
         ChordParamsPanel panel;
-        Reported reported(panel);
+        ChordReported reported(panel);
         auto& p = panel.params;
         p.gatePct = c.gate;
         p.velocity = c.velocity;
@@ -137,7 +137,7 @@ TEST(ChordParamsPanel, AnEditRewritesEveryFieldWithItsShownEntry)
 TEST(ChordParamsPanel, EachControlWritesItsField)
 {
     ChordParamsPanel panel;
-    Reported reported(panel);
+    ChordReported reported(panel);
     panel.voicingBox.setSelectedId(10, juce::sendNotificationSync);
     EXPECT_EQ(reported.last.style, theory::kVoicingQuartal);
     panel.voiceLeadingBox.setSelectedId(3, juce::sendNotificationSync);
@@ -169,7 +169,7 @@ TEST(ChordParamsPanel, EachControlWritesItsField)
 TEST(ChordParamsPanel, BindingShowsKnobsGroupsAndSummaries)
 {
     ChordParamsPanel panel;
-    Reported reported(panel);
+    ChordReported reported(panel);
     Inspector inspector;
     inspector.setSize(320, 800);
     EXPECT_EQ(panel.frame.boundInspector, nullptr);

@@ -135,7 +135,7 @@ int bluishPixels(const juce::Image& image, Rect area)
     return count;
 }
 
-int brightest(const juce::Image& image, Rect area)
+int brightestIn(const juce::Image& image, Rect area)
 {
     int best = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -166,16 +166,16 @@ TEST_F(IdeaBarPaint, IconIsLitWhilePinnedAndDisabledIsHalfStrength)
 
     const juce::Image off = paintPin();
     EXPECT_EQ(bluishPixels(off, iconBox), 0);
-    EXPECT_GT(brightest(off, iconBox), brightest(off, Rect(0, 0, 3, 3)) + 60); // drawn in the text colour
+    EXPECT_GT(brightestIn(off, iconBox), brightestIn(off, Rect(0, 0, 3, 3)) + 60); // drawn in the text colour
     bar.pinButton.onClick();
     const juce::Image on = paintPin();
     EXPECT_GT(bluishPixels(on, iconBox), 5);
     EXPECT_EQ(bluishPixels(on, textBox), 0);
 
-    const int bg = brightest(off, Rect(0, 0, 3, 3));
-    const int enabledText = brightest(off, textBox);
+    const int bg = brightestIn(off, Rect(0, 0, 3, 3));
+    const int enabledText = brightestIn(off, textBox);
     pin.setEnabled(false);
-    const int disabledText = brightest(paintPin(), textBox);
+    const int disabledText = brightestIn(paintPin(), textBox);
     EXPECT_GT(enabledText, 0xD0);
     EXPECT_NEAR(disabledText, (enabledText + bg) / 2, 24);
     bar.setLookAndFeel(nullptr);

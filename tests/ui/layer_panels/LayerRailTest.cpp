@@ -2,6 +2,8 @@
 #include "ui/layer_panels/LayerRail.h"
 #include "ui/toolkit/Palette.h"
 
+#include "tests/ui/layer_panels/LayerRows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,7 +19,7 @@ using test::click;
 using test::hasColour;
 using test::strongestPixel;
 
-constexpr int bass = 0, chords = 1, arp = 2, melody = 3;
+using namespace test::rows;
 
 class LayerRailTest : public test::UiFontsTest {};
 

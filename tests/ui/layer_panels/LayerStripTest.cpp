@@ -3,6 +3,8 @@
 #include "ui/layer_panels/LayerStrip.h"
 #include "ui/toolkit/Palette.h"
 
+#include "tests/ui/layer_panels/LayerRows.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,7 +19,7 @@ using test::argbAt;
 using test::argbNear;
 using test::click;
 
-constexpr int bass = 0, chords = 1, arp = 2, melody = 3;
+using namespace test::rows;
 
 class LayerStripTest : public test::UiFontsTest {};
 

@@ -20,8 +20,8 @@ using test::argbAt;
 using test::argbNear;
 using test::snapshot;
 
-constexpr LayerId kBass = LayerId::Bass, kChords = LayerId::Chords, kArp = LayerId::Arp, kMelody = LayerId::Melody;
-constexpr LayerId kLayers[] = {kBass, kChords, kArp, kMelody};
+constexpr LayerId kBassId = LayerId::Bass, kChordsId = LayerId::Chords, kArpId = LayerId::Arp, kMelodyId = LayerId::Melody;
+constexpr LayerId kLayers[] = {kBassId, kChordsId, kArpId, kMelodyId};
 
 std::string tip(Knob& knob)
 {
@@ -71,19 +71,19 @@ TEST(MacroKnobsTest, TableOfTheTwentyFourKnobs)
         }
     // Layers past Melody read as Melody; knobs outside 0..5 are empty and Direct.
     EXPECT_EQ(macroKnobSpec(static_cast<LayerId>(7), 0).name, "Density");
-    EXPECT_EQ(macroKnobSpec(kBass, 6).name, "");
-    EXPECT_EQ(macroKnobSpec(kBass, -1).steps, 0);
-    EXPECT_EQ(macroKnobEffect(kBass, 6), MacroEffect::Direct);
-    EXPECT_EQ(macroStepLabel(kChords, 6, 0), "");
+    EXPECT_EQ(macroKnobSpec(kBassId, 6).name, "");
+    EXPECT_EQ(macroKnobSpec(kBassId, -1).steps, 0);
+    EXPECT_EQ(macroKnobEffect(kBassId, 6), MacroEffect::Direct);
+    EXPECT_EQ(macroStepLabel(kChordsId, 6, 0), "");
 
-    EXPECT_EQ(macroStepLabel(kChords, 0, 6), "Push");
-    EXPECT_EQ(macroStepLabel(kChords, 1, 9), "Quartal (stack of fourths)");
-    EXPECT_EQ(macroStepLabel(kChords, 1, 0), "Close");
-    EXPECT_EQ(macroStepLabel(kArp, 2, 3), "Up-Down");
-    EXPECT_EQ(macroStepLabel(kBass, 0, 5), "Sub");
-    EXPECT_EQ(macroStepLabel(kMelody, 1, 2), "Reverse arch");
-    EXPECT_EQ(macroStepLabel(kChords, 2, 0), ""); // continuous
-    EXPECT_EQ(macroKnobTooltip(kArp, 4), "Skip: chance that a step becomes a rest.");
+    EXPECT_EQ(macroStepLabel(kChordsId, 0, 6), "Push");
+    EXPECT_EQ(macroStepLabel(kChordsId, 1, 9), "Quartal (stack of fourths)");
+    EXPECT_EQ(macroStepLabel(kChordsId, 1, 0), "Close");
+    EXPECT_EQ(macroStepLabel(kArpId, 2, 3), "Up-Down");
+    EXPECT_EQ(macroStepLabel(kBassId, 0, 5), "Sub");
+    EXPECT_EQ(macroStepLabel(kMelodyId, 1, 2), "Reverse arch");
+    EXPECT_EQ(macroStepLabel(kChordsId, 2, 0), ""); // continuous
+    EXPECT_EQ(macroKnobTooltip(kArpId, 4), "Skip: chance that a step becomes a rest.");
 }
 
 TEST(MacroKnobsTest, LevelToVelocity)
@@ -100,59 +100,59 @@ TEST(MacroKnobsTest, PositionsFromTheFields)
     const SongSettings song;
     auto params = defaults;
     params.bass.velocity = 100;
-    EXPECT_DOUBLE_EQ(macroKnobPosition(kBass, 5, params, song), 80.0 / 107.0);
+    EXPECT_DOUBLE_EQ(macroKnobPosition(kBassId, 5, params, song), 80.0 / 107.0);
     params.bass.velocity = 5;
-    EXPECT_EQ(macroKnobPosition(kBass, 5, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kBassId, 5, params, song), 0.0);
 
     auto simple = song;
-    EXPECT_DOUBLE_EQ(macroKnobPosition(kChords, 2, defaults, simple), 0.5);
+    EXPECT_DOUBLE_EQ(macroKnobPosition(kChordsId, 2, defaults, simple), 0.5);
     simple.simplicity = 0.2;
-    EXPECT_DOUBLE_EQ(macroKnobPosition(kChords, 2, defaults, simple), 0.8);
+    EXPECT_DOUBLE_EQ(macroKnobPosition(kChordsId, 2, defaults, simple), 0.8);
 
     params = defaults;
     params.arp.gatePct = 85.0; // as near to 70 as to 100: the earlier entry
-    EXPECT_DOUBLE_EQ(macroKnobPosition(kArp, 3, params, song), 0.5);
+    EXPECT_DOUBLE_EQ(macroKnobPosition(kArpId, 3, params, song), 0.5);
     params.arp.rate = gen::ArpRate{16, gen::RateModifier::Triplet};
-    EXPECT_DOUBLE_EQ(macroKnobPosition(kArp, 0, params, song), 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(macroKnobPosition(kArpId, 0, params, song), 2.0 / 3.0);
     params.arp.rate = gen::ArpRate{4, gen::RateModifier::None};
-    EXPECT_EQ(macroKnobPosition(kArp, 0, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kArpId, 0, params, song), 0.0);
     params.arp.direction = gen::ArpDirection::Diverge; // no step of its own
-    EXPECT_EQ(macroKnobPosition(kArp, 2, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kArpId, 2, params, song), 0.0);
     params.arp.direction = gen::ArpDirection::Random;
-    EXPECT_EQ(macroKnobPosition(kArp, 2, params, song), 1.0);
+    EXPECT_EQ(macroKnobPosition(kArpId, 2, params, song), 1.0);
 
     params = defaults;
     params.melody.hookLength = 1; // as near to 0 as to 2
-    EXPECT_EQ(macroKnobPosition(kMelody, 2, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kMelodyId, 2, params, song), 0.0);
     params.melody.hookLength = 30;
-    EXPECT_EQ(macroKnobPosition(kMelody, 2, params, song), 1.0);
+    EXPECT_EQ(macroKnobPosition(kMelodyId, 2, params, song), 1.0);
     params.bass.ghostProb = 0.1;
-    EXPECT_EQ(macroKnobPosition(kBass, 3, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kBassId, 3, params, song), 0.0);
     params.bass.style = gen::BassStyle::Walking;
-    EXPECT_EQ(macroKnobPosition(kBass, 0, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kBassId, 0, params, song), 0.0);
     params.bass.style = gen::BassStyle::SyncopatedFunk;
-    EXPECT_DOUBLE_EQ(macroKnobPosition(kBass, 0, params, song), 4.0 / 5.0);
+    EXPECT_DOUBLE_EQ(macroKnobPosition(kBassId, 0, params, song), 4.0 / 5.0);
     params.bass.octave = 7;
-    EXPECT_EQ(macroKnobPosition(kBass, 1, params, song), 1.0);
+    EXPECT_EQ(macroKnobPosition(kBassId, 1, params, song), 1.0);
     params.melodyPost.counter = false;
     params.melodyPost.counterInterval = gen::CounterInterval::Mixed;
-    EXPECT_EQ(macroKnobPosition(kMelody, 3, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kMelodyId, 3, params, song), 0.0);
     params.melodyPost.counter = true;
-    EXPECT_DOUBLE_EQ(macroKnobPosition(kMelody, 3, params, song), 0.75);
+    EXPECT_DOUBLE_EQ(macroKnobPosition(kMelodyId, 3, params, song), 0.75);
 
     // A Custom rhythm that matches no groove reads as "Hold".
     params = defaults;
     params.chords.rhythm = gen::ChordRhythm::Custom;
     params.chords.custom = {{0.0, 1.0, 1.0}, {1.5, 0.5, 1.0}};
-    EXPECT_EQ(macroKnobPosition(kChords, 0, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kChordsId, 0, params, song), 0.0);
     params.chords.custom = namedGrooveRhythm(1);
     params.chords.custom[0].length += 5e-7; // within the tolerance
-    EXPECT_DOUBLE_EQ(macroKnobPosition(kChords, 0, params, song), 5.0 / 11.0);
+    EXPECT_DOUBLE_EQ(macroKnobPosition(kChordsId, 0, params, song), 5.0 / 11.0);
     params.chords.custom[0].length += 1e-5;
-    EXPECT_EQ(macroKnobPosition(kChords, 0, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kChordsId, 0, params, song), 0.0);
 
-    EXPECT_EQ(macroKnobPosition(kChords, 6, params, song), 0.0);
-    EXPECT_EQ(macroKnobPosition(kChords, -1, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kChordsId, 6, params, song), 0.0);
+    EXPECT_EQ(macroKnobPosition(kChordsId, -1, params, song), 0.0);
 }
 
 // Writing any step of a stepped knob and reading the fields back gives the
@@ -181,56 +181,56 @@ TEST(MacroKnobsTest, WritesOfTheOwner)
 {
     LayerParams params;
     SongSettings song;
-    applyMacroKnob(kChords, 4, 0.3, params, song); // continuous: no step
+    applyMacroKnob(kChordsId, 4, 0.3, params, song); // continuous: no step
     EXPECT_DOUBLE_EQ(params.chords.gatePct, 44.0);
-    applyMacroKnob(kChords, 4, 2.0, params, song); // limited to 0..1 first
+    applyMacroKnob(kChordsId, 4, 2.0, params, song); // limited to 0..1 first
     EXPECT_DOUBLE_EQ(params.chords.gatePct, 100.0);
 
-    applyMacroKnob(kChords, 2, 0.75, params, song);
+    applyMacroKnob(kChordsId, 2, 0.75, params, song);
     EXPECT_DOUBLE_EQ(song.simplicity, 0.25);
-    applyMacroKnob(kChords, 2, -4.0, params, song);
+    applyMacroKnob(kChordsId, 2, -4.0, params, song);
     EXPECT_DOUBLE_EQ(song.simplicity, 1.0);
 
     params.arp.rate = gen::ArpRate{16, gen::RateModifier::Triplet};
-    applyMacroKnob(kArp, 0, 2.0 / 3.0, params, song);
+    applyMacroKnob(kArpId, 0, 2.0 / 3.0, params, song);
     EXPECT_EQ(params.arp.rate, (gen::ArpRate{16, gen::RateModifier::None}));
-    applyMacroKnob(kArp, 0, 0.0, params, song);
+    applyMacroKnob(kArpId, 0, 0.0, params, song);
     EXPECT_FALSE(params.arp.rate.has_value());
-    applyMacroKnob(kArp, 4, 0.5, params, song);
+    applyMacroKnob(kArpId, 4, 0.5, params, song);
     EXPECT_DOUBLE_EQ(params.arp.skipProb, 0.3);
-    applyMacroKnob(kArp, 5, 0.5, params, song);
+    applyMacroKnob(kArpId, 5, 0.5, params, song);
     EXPECT_EQ(params.arp.velocity, 74);
 
-    applyMacroKnob(kBass, 2, 1.0, params, song);
+    applyMacroKnob(kBassId, 2, 1.0, params, song);
     EXPECT_EQ(params.bass.slide, true);
     EXPECT_EQ(params.bass.glideMs, 120.0);
-    applyMacroKnob(kBass, 2, 0.5, params, song);
+    applyMacroKnob(kBassId, 2, 0.5, params, song);
     EXPECT_EQ(params.bass.slide, false);
     EXPECT_EQ(params.bass.glideMs, -1.0);
-    applyMacroKnob(kBass, 0, 0.2, params, song);
+    applyMacroKnob(kBassId, 0, 0.2, params, song);
     EXPECT_EQ(params.bass.style, gen::BassStyle::Root);
-    applyMacroKnob(kBass, 1, 0.0, params, song);
+    applyMacroKnob(kBassId, 1, 0.0, params, song);
     EXPECT_EQ(params.bass.octave, -2);
 
-    applyMacroKnob(kMelody, 4, 0.5, params, song);
+    applyMacroKnob(kMelodyId, 4, 0.5, params, song);
     EXPECT_DOUBLE_EQ(params.melodyPost.ornamentAmount, 0.5);
     EXPECT_DOUBLE_EQ(params.melodyPost.octaveJumpChance, 0.15);
-    applyMacroKnob(kMelody, 3, 0.0, params, song);
+    applyMacroKnob(kMelodyId, 3, 0.0, params, song);
     EXPECT_FALSE(params.melodyPost.counter);
-    applyMacroKnob(kMelody, 2, 0.25, params, song);
+    applyMacroKnob(kMelodyId, 2, 0.25, params, song);
     EXPECT_EQ(params.melody.hookLength, 2);
 
     // Chords "Pattern": plain rhythms empty the hit list, grooves fill it.
-    applyMacroKnob(kChords, 0, 7.0 / 11.0, params, song);
+    applyMacroKnob(kChordsId, 0, 7.0 / 11.0, params, song);
     EXPECT_EQ(params.chords.rhythm, gen::ChordRhythm::Custom);
     EXPECT_EQ(params.chords.custom, namedGrooveRhythm(3));
-    applyMacroKnob(kChords, 0, 2.0 / 11.0, params, song);
+    applyMacroKnob(kChordsId, 0, 2.0 / 11.0, params, song);
     EXPECT_EQ(params.chords.rhythm, gen::ChordRhythm::Offbeat);
     EXPECT_TRUE(params.chords.custom.empty());
 
     // A knob outside 0..5 writes nothing.
     const auto before = params;
-    applyMacroKnob(kChords, 6, 0.5, params, song);
+    applyMacroKnob(kChordsId, 6, 0.5, params, song);
     EXPECT_EQ(params.chords, before.chords);
 }
 
@@ -261,15 +261,15 @@ class MacroKnobBarTest : public test::UiFontsTest {};
 TEST_F(MacroKnobBarTest, StartsOnChordsAtTheResetPositions)
 {
     MacroKnobBar bar;
-    EXPECT_EQ(bar.layer, kChords);
+    EXPECT_EQ(bar.layer, kChordsId);
     EXPECT_FALSE(bar.updating);
     const double values[6] = {0, 0, 0.5, 2, 1.0, 70.0 / 107.0};
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         auto& knob = bar.knobs[static_cast<std::size_t>(k)];
         EXPECT_TRUE(knob.isVisible());
-        EXPECT_EQ(knob.caption, juce::String(std::string(macroKnobSpec(kChords, k).name)));
-        EXPECT_EQ(tip(knob), macroKnobTooltip(kChords, k));
+        EXPECT_EQ(knob.caption, juce::String(std::string(macroKnobSpec(kChordsId, k).name)));
+        EXPECT_EQ(tip(knob), macroKnobTooltip(kChordsId, k));
         EXPECT_EQ(knob.accent, juce::Colour(palette::layerColours[1]));
         EXPECT_DOUBLE_EQ(knob.getValue(), values[k]);
         EXPECT_DOUBLE_EQ(knob.getDoubleClickReturnValue(), values[k]);
@@ -290,21 +290,21 @@ TEST_F(MacroKnobBarTest, ShowLayerRebuildsTheKnobs)
     MacroKnobBar bar;
     std::vector<std::tuple<LayerId, int, double>> reports;
     bar.onMacroChanged = [&](LayerId l, int k, double p) { reports.emplace_back(l, k, p); };
-    bar.showLayer(kArp);
-    bar.showLayer(kBass); // ranges and values change under the updating flag: nothing reported
+    bar.showLayer(kArpId);
+    bar.showLayer(kBassId); // ranges and values change under the updating flag: nothing reported
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(bar.layer, kBass);
+    EXPECT_EQ(bar.layer, kBassId);
     const double values[6] = {0, 2, 0, 0, 0, 80.0 / 107.0};
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         auto& knob = bar.knobs[static_cast<std::size_t>(k)];
-        const auto steps = macroKnobSpec(kBass, k).steps;
-        EXPECT_EQ(knob.caption, juce::String(std::string(macroKnobSpec(kBass, k).name)));
+        const auto steps = macroKnobSpec(kBassId, k).steps;
+        EXPECT_EQ(knob.caption, juce::String(std::string(macroKnobSpec(kBassId, k).name)));
         EXPECT_EQ(knob.stepLabels.size(), static_cast<std::size_t>(steps));
         EXPECT_EQ(knob.showPercent, steps == 0);
         EXPECT_EQ(knob.getMaximum(), steps == 0 ? 1.0 : steps - 1.0);
         EXPECT_EQ(knob.accent, juce::Colour(palette::layerColours[0]));
-        EXPECT_EQ(tip(knob), macroKnobTooltip(kBass, k));
+        EXPECT_EQ(tip(knob), macroKnobTooltip(kBassId, k));
         EXPECT_DOUBLE_EQ(knob.getValue(), values[k]);
     }
     EXPECT_EQ(bar.knobs[0].stepLabels[4], "Syncopated");
@@ -316,7 +316,7 @@ TEST_F(MacroKnobBarTest, ShowLayerRebuildsTheKnobs)
 TEST_F(MacroKnobBarTest, KnobsReportPositions)
 {
     MacroKnobBar bar;
-    bar.showLayer(kMelody);
+    bar.showLayer(kMelodyId);
     std::vector<std::tuple<LayerId, int, double>> reports;
     bar.knobs[1].setValue(3.0, juce::sendNotificationSync); // nobody listens yet
     bar.onMacroChanged = [&](LayerId l, int k, double p) { reports.emplace_back(l, k, p); };
@@ -326,17 +326,17 @@ TEST_F(MacroKnobBarTest, KnobsReportPositions)
     bar.knobs[4].setValue(0.5, juce::sendNotificationSync);
     bar.updating = false;
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0], std::make_tuple(kMelody, 1, 4.0 / 6.0));
-    EXPECT_EQ(reports[1], std::make_tuple(kMelody, 4, 0.25));
+    EXPECT_EQ(reports[0], std::make_tuple(kMelodyId, 1, 4.0 / 6.0));
+    EXPECT_EQ(reports[1], std::make_tuple(kMelodyId, 4, 0.25));
 
     // The reported position written by the owner and read back gives the knob's value.
     LayerParams params;
     SongSettings song;
-    applyMacroKnob(kMelody, 1, std::get<2>(reports[0]), params, song);
+    applyMacroKnob(kMelodyId, 1, std::get<2>(reports[0]), params, song);
     EXPECT_EQ(params.melody.contour, gen::MelodyContour::Descending);
-    EXPECT_DOUBLE_EQ(macroKnobValue(kMelody, 1, macroKnobPosition(kMelody, 1, params, song)), 4.0);
-    EXPECT_DOUBLE_EQ(macroKnobValue(kMelody, 4, 0.3), 0.3);
-    EXPECT_DOUBLE_EQ(macroKnobValue(kChords, 0, 0.5), 6.0); // 5.5 rounds away from zero
+    EXPECT_DOUBLE_EQ(macroKnobValue(kMelodyId, 1, macroKnobPosition(kMelodyId, 1, params, song)), 4.0);
+    EXPECT_DOUBLE_EQ(macroKnobValue(kMelodyId, 4, 0.3), 0.3);
+    EXPECT_DOUBLE_EQ(macroKnobValue(kChordsId, 0, 0.5), 6.0); // 5.5 rounds away from zero
 }
 
 TEST_F(MacroKnobBarTest, LaysOutTheVisibleKnobs)
@@ -348,7 +348,7 @@ TEST_F(MacroKnobBarTest, LaysOutTheVisibleKnobs)
 
     // The owner hides what it does not show; hidden knobs take no room.
     for (int k = 0; k < 6; ++k)
-        bar.knobs[static_cast<std::size_t>(k)].setVisible(macroKnobShown(kChords, k));
+        bar.knobs[static_cast<std::size_t>(k)].setVisible(macroKnobShown(kChordsId, k));
     bar.setBounds(0, 0, 200, 10); // free width 184: 72 + 8, 72 + 8, then the last 24
     EXPECT_EQ(bar.knobs[1].getBounds(), juce::Rectangle<int>(8, -32, 72, 80));
     EXPECT_EQ(bar.knobs[2].getBounds(), juce::Rectangle<int>(88, -32, 72, 80));

@@ -17,7 +17,7 @@
 namespace qv::ui {
 namespace {
 
-std::vector<juce::String> itemTexts(const juce::ComboBox& box)
+std::vector<juce::String> melodyItemTexts(const juce::ComboBox& box)
 {
     return readComboItems(box).texts;
 }
@@ -54,25 +54,25 @@ struct Reported {
 TEST(MelodyParamsPanel, ControlsItemsStepsAndDefaults)
 {
     MelodyParamsPanel panel;
-    EXPECT_EQ(itemTexts(panel.styleBox),
+    EXPECT_EQ(melodyItemTexts(panel.styleBox),
               (std::vector<juce::String>{"Auto", "Trance lead", "Future bass lead", "Big room hook", "House stab",
                                          "Pop vocal", "Techno motif", "Trap melody", "Afro pluck"}));
-    EXPECT_EQ(itemTexts(panel.formBox), (std::vector<juce::String>{"Auto (by style)", "AAAB", "AABA", "ABAB",
+    EXPECT_EQ(melodyItemTexts(panel.formBox), (std::vector<juce::String>{"Auto (by style)", "AAAB", "AABA", "ABAB",
                                                                    "ABAC", "Call and response"}));
-    EXPECT_EQ(itemTexts(panel.contourBox),
+    EXPECT_EQ(melodyItemTexts(panel.contourBox),
               (std::vector<juce::String>{"Auto (by style)", "Arch", "Reverse arch", "Ascending", "Descending", "Wave",
                                          "Plateau"}));
-    EXPECT_EQ(itemTexts(panel.leadOctaveBox), (std::vector<juce::String>{"-1 octave", "Default", "+1 octave"}));
-    EXPECT_EQ(itemTexts(panel.hookLengthBox), (std::vector<juce::String>{"Auto (by style)", "2 notes", "3 notes",
+    EXPECT_EQ(melodyItemTexts(panel.leadOctaveBox), (std::vector<juce::String>{"-1 octave", "Default", "+1 octave"}));
+    EXPECT_EQ(melodyItemTexts(panel.hookLengthBox), (std::vector<juce::String>{"Auto (by style)", "2 notes", "3 notes",
                                                                          "4 notes", "5 notes", "6 notes"}));
-    EXPECT_EQ(itemTexts(panel.followBox), (std::vector<juce::String>{"Chords", "Scale", "Both"}));
-    EXPECT_EQ(itemTexts(panel.chordBiasBox),
+    EXPECT_EQ(melodyItemTexts(panel.followBox), (std::vector<juce::String>{"Chords", "Scale", "Both"}));
+    EXPECT_EQ(melodyItemTexts(panel.chordBiasBox),
               (std::vector<juce::String>{"0 % chord tones", "25 % chord tones", "50 % chord tones",
                                          "75 % chord tones", "100 % chord tones"}));
-    EXPECT_EQ(itemTexts(panel.toneSetBox), (std::vector<juce::String>{"Full scale", "Pentatonic", "Chord + passing"}));
-    EXPECT_EQ(itemTexts(panel.octaveJumpBox), (std::vector<juce::String>{"Off", "15 %", "30 %", "50 %"}));
-    EXPECT_EQ(itemTexts(panel.vibratoBox), (std::vector<juce::String>{"Off", "25 %", "50 %", "100 %"}));
-    EXPECT_EQ(itemTexts(panel.counterBox),
+    EXPECT_EQ(melodyItemTexts(panel.toneSetBox), (std::vector<juce::String>{"Full scale", "Pentatonic", "Chord + passing"}));
+    EXPECT_EQ(melodyItemTexts(panel.octaveJumpBox), (std::vector<juce::String>{"Off", "15 %", "30 %", "50 %"}));
+    EXPECT_EQ(melodyItemTexts(panel.vibratoBox), (std::vector<juce::String>{"Off", "25 %", "50 %", "100 %"}));
+    EXPECT_EQ(melodyItemTexts(panel.counterBox),
               (std::vector<juce::String>{"Off", "Thirds", "Sixths", "Mixed", "Contrary"}));
     for (auto* box : {&panel.styleBox, &panel.formBox, &panel.hookLengthBox, &panel.counterBox})
         EXPECT_EQ(box->getItemId(box->getNumItems() - 1), box->getNumItems());

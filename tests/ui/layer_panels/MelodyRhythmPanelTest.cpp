@@ -31,7 +31,7 @@ void turn(Knob& knob, double value)
 }
 
 // A click through the framework (delivered as a message).
-void click(juce::Button& button)
+void clickThroughMessages(juce::Button& button)
 {
     button.triggerClick();
     test::pumpMessages(50);
@@ -265,7 +265,7 @@ TEST(MelodyRhythmPanel, UpdateButtonsStepTheSeed)
         other.hits = someCells();
         panel.refreshFromParams();
         const std::size_t before = reports.list.size();
-        click(panel.letters[static_cast<std::size_t>(c.letter)].updateButton);
+        clickThroughMessages(panel.letters[static_cast<std::size_t>(c.letter)].updateButton);
         ASSERT_EQ(reports.list.size(), before + 1);
         const gen::MelodyGenParams& r = reports.last();
         EXPECT_EQ((c.letter == 0 ? r.rhythmA : r.rhythmB).seed, c.reported);
@@ -288,17 +288,17 @@ TEST(MelodyRhythmPanel, CopyFromADisablesLetterB)
     };
     ASSERT_EQ(bEnabled(), 5);
 
-    click(panel.copyFromAButton);
+    clickThroughMessages(panel.copyFromAButton);
     ASSERT_EQ(reports.list.size(), 1u);
     EXPECT_TRUE(reports.last().copyRhythmFromA);
     EXPECT_EQ(bEnabled(), 0);
     EXPECT_TRUE(panel.letters[0].densityKnob.isEnabled());
 
     // A disabled update button does nothing.
-    click(panel.letters[1].updateButton);
+    clickThroughMessages(panel.letters[1].updateButton);
     EXPECT_EQ(reports.list.size(), 1u);
 
-    click(panel.copyFromAButton);
+    clickThroughMessages(panel.copyFromAButton);
     ASSERT_EQ(reports.list.size(), 2u);
     EXPECT_FALSE(reports.last().copyRhythmFromA);
     EXPECT_EQ(bEnabled(), 5);

@@ -17,14 +17,14 @@ using gen::ShapeCurve;
 using gen::ShapeDir;
 using gen::ShapePreset;
 using test::mouseEvent;
-using Tile = MelodyShapeBar::Tile;
+using ShapeTile = MelodyShapeBar::Tile;
 using Canvas = MelodyShapeBar::Canvas;
 
-const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
+using test::leftButton;
 
 // A tile of the given letter, laid out, that records its shape reports.
-struct Fixture {
-    explicit Fixture(int letter = 0) : tile(letter)
+struct TileFixture {
+    explicit TileFixture(int letter = 0) : tile(letter)
     {
         tile.setSize(300, 160);
         tile.onShapeChanged = [this](int l, const OptionalShape& s) {
@@ -33,7 +33,7 @@ struct Fixture {
         };
         tile.refresh();
     }
-    Tile tile;
+    ShapeTile tile;
     std::vector<int> letters;
     std::vector<OptionalShape> reports;
 };
@@ -67,8 +67,8 @@ std::vector<int> menuIds(const juce::PopupMenu& menu, bool tickedOnly = false)
 
 TEST(MelodyShapeTileTest, AutoTileEnablesOnlyWhatNeedsNoShapeAndAStrokeStartsFromTheMiddle)
 {
-    Fixture f;
-    Tile& t = f.tile;
+    TileFixture f;
+    ShapeTile& t = f.tile;
     EXPECT_EQ(t.presetButton.getButtonText(), "Auto (style contour)");
     for (auto& b : t.driftButtons)
         EXPECT_FALSE(b.isEnabled());
@@ -132,7 +132,7 @@ TEST(MelodyShapeTileTest, AFastStrokeFillsTheSkippedColumnsWithAStraightLine)
 
 TEST(MelodyShapeTileTest, ADoubleClickOnAutoDrawsTwiceThenClearsAfterThreeReports)
 {
-    Fixture f;
+    TileFixture f;
     Canvas& c = f.tile.canvas;
     const juce::Point<float> at{static_cast<float>(c.getWidth()) * 0.5f, 4.0f};
     c.mouseDown(mouseEvent(c, at, leftButton, at));
@@ -194,8 +194,8 @@ TEST(MelodyShapeTileTest, ComplementMapsPresetDriftAndInvertsTheCurve)
 
 TEST(MelodyShapeTileTest, PresetMenuItemsAndResults)
 {
-    Fixture f(1);
-    Tile& t = f.tile;
+    TileFixture f(1);
+    ShapeTile& t = f.tile;
     OptionalShape a;
     t.shapeOfA = [&a] { return a; };
     t.refresh();
@@ -231,8 +231,8 @@ TEST(MelodyShapeTileTest, PresetMenuItemsAndResults)
     EXPECT_EQ((std::vector<int>(ids.end() - 3, ids.end())), (std::vector<int>{2, 4, 3}));
     t.compact = false;
 
-    // Tile A never offers A's items, whatever shapeOfA says.
-    Fixture fa(0);
+    // ShapeTile A never offers A's items, whatever shapeOfA says.
+    TileFixture fa(0);
     fa.tile.shapeOfA = [&a] { return a; };
     EXPECT_FALSE(fa.tile.menuShapeOfA().has_value());
 
@@ -270,8 +270,8 @@ TEST(MelodyShapeTileTest, PresetMenuItemsAndResults)
 
 TEST(MelodyShapeTileTest, QuickPresetsAndDriftKeepTheRestOfTheShape)
 {
-    Fixture f;
-    Tile& t = f.tile;
+    TileFixture f;
+    ShapeTile& t = f.tile;
     t.quickPresetButtons[1].onClick();
     ASSERT_EQ(f.reports.size(), 1u);
     EXPECT_EQ(f.reports[0]->preset, ShapePreset::ZigzagUp);
@@ -302,8 +302,8 @@ TEST(MelodyShapeTileTest, QuickPresetsAndDriftKeepTheRestOfTheShape)
 
 TEST(MelodyShapeTileTest, LockedOrUnusedTilesDisableTheirControls)
 {
-    Fixture f(2);
-    Tile& t = f.tile;
+    TileFixture f(2);
+    ShapeTile& t = f.tile;
     bool lockReported = false;
     t.onLockChanged = [&](int l, bool on) {
         EXPECT_EQ(l, 2);
@@ -346,8 +346,8 @@ TEST(MelodyShapeTileTest, LockedOrUnusedTilesDisableTheirControls)
 TEST(MelodyShapeTileTest, AnUnusedTileShowsOnlyItsCoversText)
 {
     loadUiTypefaces();
-    Fixture f(2);
-    Tile& t = f.tile;
+    TileFixture f(2);
+    ShapeTile& t = f.tile;
     t.used = false;
     t.editable = false;
     t.refresh();
@@ -380,8 +380,8 @@ TEST(MelodyShapeTileTest, AnUnusedTileShowsOnlyItsCoversText)
 
 TEST(MelodyShapeTileTest, StrengthDragReportsOnceAndOtherChangesReportEach)
 {
-    Fixture f;
-    Tile& t = f.tile;
+    TileFixture f;
+    ShapeTile& t = f.tile;
     t.shape = LetterShape{};
     t.refresh();
     EXPECT_TRUE(f.reports.empty()); // refresh reports nothing
@@ -407,7 +407,7 @@ TEST(MelodyShapeTileTest, StrengthDragReportsOnceAndOtherChangesReportEach)
 
 TEST(MelodyShapeTileTest, LayoutFollowsTheRowsAndTheCompactFlag)
 {
-    Tile b(1);
+    ShapeTile b(1);
     b.setSize(300, 136);
     EXPECT_EQ(b.presetButton.getBounds(), juce::Rectangle<int>(30, 4, 238, 24));
     EXPECT_EQ(b.lockButton.getBounds(), juce::Rectangle<int>(272, 4, 24, 24));

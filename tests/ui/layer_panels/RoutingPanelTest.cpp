@@ -2,6 +2,8 @@
 #include "ui/layer_panels/RoutingPanel.h"
 #include "ui/toolkit/Palette.h"
 
+#include "tests/ui/layer_panels/LayerRows.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +16,7 @@ using test::argbAt;
 using test::argbNear;
 using test::click;
 
-constexpr int bass = 0, chords = 1, arp = 2, melody = 3;
+using namespace test::rows;
 
 class RoutingPanelTest : public test::UiFontsTest {};
 

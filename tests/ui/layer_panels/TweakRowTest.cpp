@@ -12,7 +12,7 @@ namespace {
 
 using test::mouseEvent;
 
-const juce::ModifierKeys leftButton{juce::ModifierKeys::leftButtonModifier};
+using test::leftButton;
 
 // Every report of a row as text: "B1" begin, "C1:2=1.2" change (layer, knob,
 // value), "E1" end, "S1:1" strum direction (layer, direction code).

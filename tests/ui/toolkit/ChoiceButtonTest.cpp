@@ -60,7 +60,7 @@ struct MenuSpy {
     }
 };
 
-const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
+using test::leftButton;
 const juce::ModifierKeys rightButton(juce::ModifierKeys::rightButtonModifier);
 
 void click(ChoiceButton& button, juce::ModifierKeys mods = leftButton)

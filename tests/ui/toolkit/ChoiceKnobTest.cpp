@@ -13,11 +13,11 @@ using test::mouseEvent;
 
 // A combo of the follow-mode kind, item ids 1..3, id 2 selected, counting its
 // change reports.
-struct FollowCombo {
+struct CountingCombo {
     juce::ComboBox combo;
     int changes = 0;
 
-    FollowCombo()
+    CountingCombo()
     {
         combo.addItem("Every chord", 1);
         combo.addItem("Every bar", 2);
@@ -62,7 +62,7 @@ TEST(ComboItemsTest, ReadsItemsSkippingHeadersAndSeparators)
 
 TEST(ChoiceKnobTest, MirrorsTheComboOnConstruction)
 {
-    FollowCombo follow;
+    CountingCombo follow;
     follow.combo.setTooltip("When the arp restarts");
     ChoiceKnob knob(follow.combo, "Restart");
 
@@ -82,7 +82,7 @@ TEST(ChoiceKnobTest, MirrorsTheComboOnConstruction)
 
 TEST(ChoiceKnobTest, TurningSelectsTheItemOnce)
 {
-    FollowCombo follow;
+    CountingCombo follow;
     ChoiceKnob knob(follow.combo, "Restart");
     int seenInsideHandler = 0;
     follow.combo.onChange = [&] {
@@ -116,7 +116,7 @@ TEST(ChoiceKnobTest, TurningSelectsTheItemOnce)
 
 TEST(ChoiceKnobTest, RefreshFromTheComboNeverWritesBack)
 {
-    FollowCombo follow;
+    CountingCombo follow;
     ChoiceKnob knob(follow.combo, "Restart");
 
     // An owner whose combo handler refreshes the knob (as the inspector does):
@@ -167,7 +167,7 @@ TEST(ChoiceKnobTest, RefreshFromTheComboNeverWritesBack)
 TEST(ChoiceKnobTest, CopiesEnabledStateAndTooltip)
 {
     juce::Component panel;
-    FollowCombo follow;
+    CountingCombo follow;
     panel.addAndMakeVisible(follow.combo);
     ChoiceKnob knob(follow.combo, "Restart");
     EXPECT_TRUE(knob.isEnabled());
@@ -187,7 +187,7 @@ TEST(ChoiceKnobTest, CopiesEnabledStateAndTooltip)
 
 TEST(ChoiceKnobTest, InertOnceTheComboIsDeleted)
 {
-    auto follow = std::make_unique<FollowCombo>();
+    auto follow = std::make_unique<CountingCombo>();
     follow->combo.setTooltip("Restart rule");
     ChoiceKnob knob(follow->combo, "Restart");
     follow.reset();

@@ -20,7 +20,7 @@ using test::inkBounds;
 using test::snapshot;
 using test::strongestPixel;
 
-const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
+using test::leftButton;
 const juce::ModifierKeys shiftDrag(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 
 std::vector<juce::String> gateSteps()

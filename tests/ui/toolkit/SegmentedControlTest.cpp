@@ -19,7 +19,7 @@ using test::paintImage;
 using test::sameImages;
 using test::snapshot;
 
-const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
+using test::leftButton;
 
 // The brightest pixel of an area (largest red + green + blue).
 juce::Colour brightestPixel(const juce::Image& image, juce::Rectangle<int> area)
