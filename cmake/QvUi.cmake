@@ -10,6 +10,13 @@ set_target_properties(qv_ui PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+# Every file here includes the framework's GUI modules, whose headers cost
+# more to read than most of these files do to compile: they and the most used
+# toolkit headers are read once, as a precompiled header.
+set(QV_UI_PCH <juce_gui_basics/juce_gui_basics.h> <algorithm> <array> <cmath> <cstdint>
+    <functional> <memory> <string> <utility> <vector>)
+target_precompile_headers(qv_ui PRIVATE ${QV_UI_PCH}
+    [["plugin/LayerId.h"]] [["ui/toolkit/Palette.h"]] [["ui/toolkit/Fonts.h"]])
 
 # The headers of the interface and of the processor beside every core header,
 # in one unit (see qv_header_check).
@@ -29,6 +36,7 @@ list(REMOVE_ITEM QV_GALLERY_SOURCES "${CMAKE_SOURCE_DIR}/tools/gallery/Main.cpp"
 add_library(qv_gallery_scenes OBJECT ${QV_GALLERY_SOURCES})
 target_link_libraries(qv_gallery_scenes PUBLIC qv_ui)
 qv_juce_code(qv_gallery_scenes)
+target_precompile_headers(qv_gallery_scenes PRIVATE ${QV_UI_PCH} [["tools/gallery/Gallery.h"]])
 add_executable(qv_gallery "${CMAKE_SOURCE_DIR}/tools/gallery/Main.cpp")
 target_link_libraries(qv_gallery PRIVATE qv_gallery_scenes)
 qv_juce_code(qv_gallery)
