@@ -26,7 +26,7 @@ LayerClips loopWith(int layer, Clip clip, LayerClips clips = {})
     return clips;
 }
 
-ProgressionChord chord(int32_t root, uint8_t type, double startBar, double lengthBars)
+ProgressionChord criticChord(int32_t root, uint8_t type, double startBar, double lengthBars)
 {
     ProgressionChord c;
     c.root = root;
@@ -131,7 +131,7 @@ TEST(Critic, ChordToneAtTime)
 {
     SongSettings s;
     s.key = 2; // D: bar 0 is D major, bar 1 A7
-    s.progression = {chord(0, theory::kChordMajor, 0, 1), chord(7, theory::kChordDominant7, 1, 1)};
+    s.progression = {criticChord(0, theory::kChordMajor, 0, 1), criticChord(7, theory::kChordDominant7, 1, 1)};
     EXPECT_TRUE(isChordToneAt(s, 0.0, 62));  // D
     EXPECT_TRUE(isChordToneAt(s, 3.9, 66));  // F#
     EXPECT_FALSE(isChordToneAt(s, 0.0, 67)); // G over D
@@ -141,17 +141,17 @@ TEST(Critic, ChordToneAtTime)
     EXPECT_TRUE(isChordToneAt(s, -4.0, 61)); // negative time wraps to bar 1
 
     s.key = 0;
-    s.progression = {chord(0, theory::kChordAdd9, 0, 1)};
+    s.progression = {criticChord(0, theory::kChordAdd9, 0, 1)};
     EXPECT_TRUE(isChordToneAt(s, 0.0, 62)); // the ninth is the added tone
-    s.progression = {chord(0, theory::kChordSixNine, 0, 1)};
+    s.progression = {criticChord(0, theory::kChordSixNine, 0, 1)};
     EXPECT_TRUE(isChordToneAt(s, 0.0, 69));  // sixth: fourth tone
     EXPECT_FALSE(isChordToneAt(s, 0.0, 62)); // ninth: fifth tone, not counted
 
-    s.progression = {chord(0, theory::kChordMajor, 0, 1), chord(0, theory::kChordMajor, 2, 1)};
+    s.progression = {criticChord(0, theory::kChordMajor, 0, 1), criticChord(0, theory::kChordMajor, 2, 1)};
     EXPECT_TRUE(isChordToneAt(s, 6.0, 61)); // bar 1.5 has no chord
     s.progression.clear();
     EXPECT_TRUE(isChordToneAt(s, 0.0, 61));
-    s.progression = {chord(0, theory::kChordMajor, 0, -1)};
+    s.progression = {criticChord(0, theory::kChordMajor, 0, -1)};
     EXPECT_TRUE(isChordToneAt(s, 0.0, 61)); // no length
 }
 
@@ -401,7 +401,7 @@ TEST(Critic, MelodyLineRules)
 TEST(Critic, ChordTonesOnStrongBeats)
 {
     SongSettings s;
-    s.progression = {chord(0, theory::kChordMajor, 0, 1)};
+    s.progression = {criticChord(0, theory::kChordMajor, 0, 1)};
     // strong: 0 (C, tone), 2 (D, not), 4 (E, tone); beat 1 does not count
     const Clip m = clipOf({note(0, 0.5, 72), note(1, 0.5, 74), note(2, 0.5, 74), note(4, 0.5, 76)}, 8.0);
     const CheckResult r = critiqueLoop(loopWith(kMelody, m), s, {}).checks[kRuleChordTones];

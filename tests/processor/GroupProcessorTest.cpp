@@ -1,4 +1,5 @@
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "tests/support/ChangeCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -139,23 +140,18 @@ TEST(GroupProcessor, DestroyingTheHubLeavesThePartOnTheLastSnapshot)
     EXPECT_EQ(part.currentPlaybackLoop()->clip->notes[0].pitch, 84);
 }
 
-struct ChangeCounter : juce::ChangeListener {
-    int calls = 0;
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
-};
-
 TEST(GroupProcessor, TimerTellsListenersOfANewPartLoopAndOfHubPresence)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     QuorvandelProcessor part;
     part.setRoleAndGroup(PluginRole::Chords, "Notice Test");
     part.publishLoop();
-    ChangeCounter listener;
+    test::ChangeCounter listener;
     part.addChangeListener(&listener);
     const auto tick = [&] {
         part.timerCallback();
         part.dispatchPendingMessages();
-        return listener.calls;
+        return listener.count;
     };
     EXPECT_EQ(tick(), 0); // no Hub, nothing published
 
@@ -192,12 +188,12 @@ TEST(GroupProcessor, HubPresenceIsCountedAfterTheRerollCallback)
         newHub = std::make_unique<QuorvandelProcessor>();
         newHub->setRoleAndGroup(PluginRole::Hub, "Order Test Two");
     };
-    ChangeCounter listener;
+    test::ChangeCounter listener;
     hub.addChangeListener(&listener);
     hub.timerCallback();
     hub.dispatchPendingMessages();
     EXPECT_TRUE(hub.hubPresent());
-    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(listener.count, 1);
     hub.removeChangeListener(&listener);
 }
 

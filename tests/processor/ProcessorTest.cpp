@@ -1,4 +1,5 @@
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "tests/support/ChangeCounter.h"
 #include "theory/pool/PoolLoader.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,6 @@ private:
 
 [[maybe_unused]] const auto* const juceEnvironment =
     ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
-
-// Counts the change messages a broadcaster delivers.
-struct ChangeCounter : juce::ChangeListener {
-    int calls = 0;
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
-};
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -126,7 +121,7 @@ TEST(Processor, ConstructionStartsTheOneProcessWidePoolParse)
 
 TEST(Processor, SetProjectTakesTheDocumentAndNotifiesListeners)
 {
-    ChangeCounter listener;
+    test::ChangeCounter listener;
 
     QuorvandelProcessor p;
     p.addChangeListener(&listener);
@@ -142,7 +137,7 @@ TEST(Processor, SetProjectTakesTheDocumentAndNotifiesListeners)
     p.setProject(std::move(next));
     p.dispatchPendingMessages();
 
-    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(listener.count, 1);
     EXPECT_EQ(p.project.name, "Night Drive");
     EXPECT_EQ(p.project.settings.tempo, 96.0);
     ASSERT_TRUE(p.project.clips[layerIndex(LayerId::Bass)].has_value());
@@ -153,7 +148,7 @@ TEST(Processor, SetProjectTakesTheDocumentAndNotifiesListeners)
 
 TEST(Processor, SetLayerClipPublishesWithoutNotifying)
 {
-    ChangeCounter listener;
+    test::ChangeCounter listener;
 
     QuorvandelProcessor p;
     p.addChangeListener(&listener);
@@ -167,7 +162,7 @@ TEST(Processor, SetLayerClipPublishesWithoutNotifying)
     p.setLayerClip(LayerId::Arp, clip);
     p.dispatchPendingMessages();
 
-    EXPECT_EQ(listener.calls, 0);
+    EXPECT_EQ(listener.count, 0);
     ASSERT_TRUE(p.project.clips[kArp].has_value());
     EXPECT_TRUE(p.project.clips[kArp]->sharesDataWith(clip));
     EXPECT_FALSE(p.project.clips[kBass].has_value());

@@ -5,6 +5,7 @@
 
 #include "persistence/state/StateChunk.h"
 
+#include "tests/support/ChangeCounter.h"
 #include "tests/support/ProjectFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@
 
 namespace qv {
 namespace {
-
-struct StateChangeCounter : juce::ChangeListener {
-    int calls = 0;
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
-};
 
 std::string chunkOf(QuorvandelProcessor& p)
 {
@@ -58,10 +54,10 @@ TEST(StateChunkProcessor, ChunkThatIsNotAStateChangesNothingAndPublishesNothing)
     juce::ScopedJuceInitialiser_GUI juce;
     QuorvandelProcessor p;
     changeEverything(p, "State Reject Test");
-    StateChangeCounter listener;
+    test::ChangeCounter listener;
     p.addChangeListener(&listener);
     p.dispatchPendingMessages();
-    listener.calls = 0;
+    listener.count = 0;
     const std::string before = chunkOf(p);
     const engine::PlaybackLoop* loop = p.currentPlaybackLoop();
 
@@ -72,7 +68,7 @@ TEST(StateChunkProcessor, ChunkThatIsNotAStateChangesNothingAndPublishesNothing)
         restore(p, chunk);
     p.dispatchPendingMessages();
 
-    EXPECT_EQ(listener.calls, 0);
+    EXPECT_EQ(listener.count, 0);
     EXPECT_EQ(p.currentPlaybackLoop(), loop);
     EXPECT_EQ(chunkOf(p), before);
     EXPECT_EQ(p.groupName(), "State Reject Test");
@@ -85,16 +81,16 @@ TEST(StateChunkProcessor, FormatAloneRestoresTheDefaultsAndRepublishes)
     QuorvandelProcessor p;
     changeEverything(p, "State Default Test");
     p.setRoleAndGroup(PluginRole::Melody, "State Default Test");
-    StateChangeCounter listener;
+    test::ChangeCounter listener;
     p.addChangeListener(&listener);
     p.dispatchPendingMessages();
-    listener.calls = 0;
+    listener.count = 0;
     const engine::PlaybackLoop* loop = p.currentPlaybackLoop();
 
     restore(p, R"({"format":"QuorvandelState"})");
     p.dispatchPendingMessages();
 
-    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(listener.count, 1);
     EXPECT_NE(p.currentPlaybackLoop(), loop);
     EXPECT_EQ(p.currentPlaybackLoop()->clip.noteCount(), 0u);
     test::expectSameProject(p.project, Project{});

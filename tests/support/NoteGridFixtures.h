@@ -6,10 +6,22 @@
 #include "tests/support/UiTestSupport.h"
 #include "ui/clip_editor/NoteGridView.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qv::test {
+
+// The modifier sets the grid's tests press with, and the accent colour of the
+// selection and of the tools' marks.
+namespace grid {
+inline const juce::ModifierKeys none;
+inline const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+inline const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+inline const juce::ModifierKeys alt(juce::ModifierKeys::altModifier);
+inline const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+inline constexpr std::uint32_t accent = 0xFF8A6BFFu;
+} // namespace grid
 
 // A grid on an edit state of its own, as the host and the piano roll set it
 // up: all 128 rows, the Melody layer open, 800 x 256 px at 96 px per beat and

@@ -18,8 +18,8 @@ const auto leftButton = juce::ModifierKeys::leftButtonModifier;
 const ClipDragHandle::Payload kPayload{{'M', 'T', 'h', 'd', 0, 0, 0, 6}, "QV_Bass_CsharpIonianMajor_120bpm_4bars.mid"};
 
 // A window that can start drags, holding the handle.
-struct DragWindow : juce::Component, juce::DragAndDropContainer {
-    DragWindow()
+struct HandleDragWindow : juce::Component, juce::DragAndDropContainer {
+    HandleDragWindow()
     {
         setSize(268, 30);
         handle.setBounds(120, 0, 148, 30);
@@ -52,7 +52,7 @@ protected:
     void release() { handle.mouseUp(mouseEvent(handle, {20.0f, 15.0f})); }
 
     test::TestPlatform platform;
-    DragWindow window;
+    HandleDragWindow window;
     ClipDragHandle& handle = window.handle;
     ClipDragHandle::Payload payload = kPayload;
     int payloadCalls = 0;
@@ -206,7 +206,7 @@ TEST(ClipDragHandleWindow, ARealExternalDragStartsAndLaterEnds)
     if (!test::hasDisplay())
         GTEST_SKIP() << "needs a display";
     RealDragPlatform platform;
-    DragWindow window;
+    HandleDragWindow window;
     ClipDragHandle& handle = window.handle;
     std::vector<juce::String> statuses;
     handle.getPayload = [] { return kPayload; };

@@ -21,8 +21,8 @@ const juce::String kWriteFailed = "Could not write the temporary MIDI file.";
 const std::vector<std::uint8_t> kBytes{'M', 'T', 'h', 'd', 0, 0, 0, 6};
 
 // A window that can start drags, holding the component the drags start from.
-struct DragWindow : juce::Component, juce::DragAndDropContainer {
-    DragWindow() { addAndMakeVisible(source); }
+struct GlueDragWindow : juce::Component, juce::DragAndDropContainer {
+    GlueDragWindow() { addAndMakeVisible(source); }
     juce::Component source;
 };
 
@@ -53,7 +53,7 @@ protected:
     juce::File root() const { return DragDropGlue::tempFolder(); }
 
     test::TestPlatform platform;
-    DragWindow window;
+    GlueDragWindow window;
 };
 
 TEST_F(DragDropGlueTest, DragFolderLiesInThePlatformsRootAndTextsNameTheOutcomes)

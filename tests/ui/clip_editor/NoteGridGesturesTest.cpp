@@ -24,12 +24,11 @@ using Ids = std::vector<uint32_t>;
 using Mods = juce::ModifierKeys;
 using Gesture = NoteGridView::PointerGesture;
 
-const Mods none;
-const Mods shift(Mods::shiftModifier);
-const Mods ctrl(Mods::ctrlModifier);
-const Mods alt(Mods::altModifier);
-
-constexpr std::uint32_t accent = 0xFF8A6BFFu;
+using test::grid::accent;
+using test::grid::alt;
+using test::grid::ctrl;
+using test::grid::none;
+using test::grid::shift;
 
 // Three notes a beat apart on pitches 60, 62 and 64, all selected.
 struct ThreeSelected : GestureGrid {

@@ -18,13 +18,12 @@ using Ids = std::vector<uint32_t>;
 using Mods = juce::ModifierKeys;
 using Tool = NoteGridView::ToolGesture;
 // start, end, pitch of a note.
-using Span = std::tuple<double, double, int32_t>;
+using ToolSpan = std::tuple<double, double, int32_t>;
 
-const Mods none;
-const Mods alt(Mods::altModifier);
-const Mods right(Mods::rightButtonModifier);
-
-constexpr std::uint32_t accent = 0xFF8A6BFFu;
+using test::grid::accent;
+using test::grid::alt;
+using test::grid::none;
+using test::grid::right;
 
 // A grid with a note tool selected, as the piano roll's setTool leaves it.
 struct ToolGrid : GestureGrid {
@@ -36,17 +35,17 @@ struct ToolGrid : GestureGrid {
         grid.resetToolGesture();
     }
 
-    std::vector<Span> spans() const
+    std::vector<ToolSpan> spans() const
     {
-        std::vector<Span> out;
+        std::vector<ToolSpan> out;
         for (const auto& e : model.data()->notes)
             out.emplace_back(e.note.start, e.note.start + e.note.length, e.note.pitch);
         return out;
     }
-    Span spanOf(const NoteEvent& n) const { return {n.start, n.start + n.length, n.pitch}; }
-    std::vector<Span> previews() const
+    ToolSpan spanOf(const NoteEvent& n) const { return {n.start, n.start + n.length, n.pitch}; }
+    std::vector<ToolSpan> previews() const
     {
-        std::vector<Span> out;
+        std::vector<ToolSpan> out;
         for (const NoteEvent& n : grid.toolGesture.previewNotes)
             out.push_back(spanOf(n));
         return out;
@@ -66,12 +65,12 @@ TEST(NoteGridTools, DrawPaintsOneNotePerCellWithInterpolatedPitches)
     ToolGrid g(GridTool::Draw, {});
     g.press(g.at(0.1, 60));
     EXPECT_EQ(g.grid.toolGesture.kind, Tool::kDraw);
-    EXPECT_EQ(g.previews(), (std::vector<Span>{{0, 0.25, 60}}));
+    EXPECT_EQ(g.previews(), (std::vector<ToolSpan>{{0, 0.25, 60}}));
     g.drag(g.at(0.8, 64));
-    EXPECT_EQ(g.previews(), (std::vector<Span>{{0, 0.25, 60}, {0.25, 0.5, 61}, {0.5, 0.75, 63}, {0.75, 1.0, 64}}));
+    EXPECT_EQ(g.previews(), (std::vector<ToolSpan>{{0, 0.25, 60}, {0.25, 0.5, 61}, {0.5, 0.75, 63}, {0.75, 1.0, 64}}));
     EXPECT_TRUE(g.model.data()->notes.empty()) << "only the preview while dragging";
     g.release(g.at(0.8, 64));
-    EXPECT_EQ(g.spans(), (std::vector<Span>{{0, 0.25, 60}, {0.25, 0.5, 61}, {0.5, 0.75, 63}, {0.75, 1.0, 64}}));
+    EXPECT_EQ(g.spans(), (std::vector<ToolSpan>{{0, 0.25, 60}, {0.25, 0.5, 61}, {0.5, 0.75, 63}, {0.75, 1.0, 64}}));
     ASSERT_EQ(g.history.size(), 1u);
     EXPECT_EQ(g.lastCommand(), "Create notes");
     EXPECT_EQ(g.edits, 1);
@@ -87,7 +86,7 @@ TEST(NoteGridTools, DrawPaintsOneNotePerCellWithInterpolatedPitches)
     // each with the pitch painted last (the turning cell keeps its own).
     ToolGrid twice(GridTool::Draw, {});
     twice.sweep({twice.at(0.1, 60), twice.at(0.6, 60), twice.at(0.1, 62), twice.at(0.3, 62)});
-    EXPECT_EQ(twice.spans(), (std::vector<Span>{{0, 0.25, 62}, {0.25, 0.5, 62}, {0.5, 0.75, 60}}));
+    EXPECT_EQ(twice.spans(), (std::vector<ToolSpan>{{0, 0.25, 62}, {0.25, 0.5, 62}, {0.5, 0.75, 60}}));
 }
 
 TEST(NoteGridTools, DrawClicksInACellAndStopsAtTheClipEnd)
@@ -106,7 +105,7 @@ TEST(NoteGridTools, DrawClicksInACellAndStopsAtTheClipEnd)
         ToolGrid g(GridTool::Draw, {}, 1.0);
         g.grid.view.contentBeats = 8.0;
         g.sweep({g.at(0.6, 60), g.at(1.6, 60)});
-        EXPECT_EQ(g.spans(), (std::vector<Span>{{0.5, 0.75, 60}, {0.75, 1.0, 60}}));
+        EXPECT_EQ(g.spans(), (std::vector<ToolSpan>{{0.5, 0.75, 60}, {0.75, 1.0, 60}}));
     }
     {
         // Less than 1/960 beat left in the last cell: no note there.
@@ -124,7 +123,7 @@ TEST(NoteGridTools, DrawClicksInACellAndStopsAtTheClipEnd)
         g.grid.tools.defaultLength = 0.5;
         g.press(g.at(1.3, 60));
         g.release(g.at(1.3, 60));
-        EXPECT_EQ(g.spans(), (std::vector<Span>{{1.0, 1.5, 60}}));
+        EXPECT_EQ(g.spans(), (std::vector<ToolSpan>{{1.0, 1.5, 60}}));
     }
     {
         // A locked clip records nothing.
@@ -186,7 +185,7 @@ TEST(NoteGridTools, SliceCutsAtTheSnappedBeatAndLeavesNoSlivers)
         EXPECT_NEAR(g.noteOf(2).start + g.noteOf(2).length, 1.0, 1e-9);
         EXPECT_TRUE(g.noteOf(1).edited && g.noteOf(2).edited);
         g.history.undo(g.model);
-        EXPECT_EQ(g.spans(), (std::vector<Span>{{0, 1, 60}}));
+        EXPECT_EQ(g.spans(), (std::vector<ToolSpan>{{0, 1, 60}}));
     }
 }
 
@@ -208,7 +207,7 @@ TEST(NoteGridTools, AKnifeLineCutsEachNoteItCrossesInTheMiddleOfItsRow)
     EXPECT_EQ(g.grid.toolGesture.knifeEnd, juce::Point<double>(104.0, 160.0));
     g.release({104.0f, 160.0f});
     ASSERT_EQ(g.history.size(), 1u);
-    EXPECT_EQ(g.spans(), (std::vector<Span>{{0, 1, 62}, {0, 2, 63}, {0, 0.5, 64}, {1, 2, 62}, {0.5, 2, 64}}));
+    EXPECT_EQ(g.spans(), (std::vector<ToolSpan>{{0, 1, 62}, {0, 2, 63}, {0, 0.5, 64}, {1, 2, 62}, {0.5, 2, 64}}));
 }
 
 TEST(NoteGridTools, MuteTakesItsDirectionFromTheFirstNoteTouched)
@@ -269,7 +268,7 @@ TEST(NoteGridTools, EraseAndGlueSweepUnlockedVisibleNotes)
         EXPECT_EQ(g.grid.toolGesture.touchedIds, (Ids{1, 5, 6}));
         g.release(g.at(3.9, 60));
         EXPECT_EQ(g.lastCommand(), "Delete notes");
-        EXPECT_EQ(g.spans(), (std::vector<Span>{{1, 2, 60}, {1, 2, 62}, {2, 3, 60}}));
+        EXPECT_EQ(g.spans(), (std::vector<ToolSpan>{{1, 2, 60}, {1, 2, 62}, {2, 3, 60}}));
         EXPECT_EQ(g.selection.ids(), (Ids{3})) << "the selection loses the erased note";
         EXPECT_EQ(g.selectionChanges, 1);
         EXPECT_EQ(g.edits, 1);
@@ -285,7 +284,7 @@ TEST(NoteGridTools, EraseAndGlueSweepUnlockedVisibleNotes)
         EXPECT_EQ(g.grid.toolGesture.touchedIds, (Ids{1, 5, 6}));
         g.release(g.at(0.5, 60));
         EXPECT_EQ(g.lastCommand(), "Glue notes");
-        EXPECT_EQ(g.spans(), (std::vector<Span>{{0, 1, 60}, {1, 2, 60}, {1, 2, 62}, {2, 3, 60}, {3, 4, 60}}));
+        EXPECT_EQ(g.spans(), (std::vector<ToolSpan>{{0, 1, 60}, {1, 2, 60}, {1, 2, 62}, {2, 3, 60}, {3, 4, 60}}));
     }
     {
         // A glue sweep over notes that form no run records nothing.
@@ -319,7 +318,7 @@ TEST(NoteGridTools, TheRightButtonErasesWithDrawOnly)
     g.release(g.at(2.5, 60), right);
     EXPECT_EQ(g.lastCommand(), "Delete notes");
     EXPECT_EQ(g.history.size(), 1u);
-    EXPECT_EQ(g.spans(), (std::vector<Span>{{1, 2, 60}}));
+    EXPECT_EQ(g.spans(), (std::vector<ToolSpan>{{1, 2, 60}}));
     EXPECT_EQ(g.grid.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::CrosshairCursor));
 
     for (const GridTool tool : {GridTool::Erase, GridTool::Slice, GridTool::Glue, GridTool::Mute}) {

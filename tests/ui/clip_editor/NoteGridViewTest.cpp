@@ -21,7 +21,7 @@ using test::note;
 
 constexpr std::uint32_t background = 0xFF1A1A23u;
 constexpr std::uint32_t melody = 0xFF6EA8FFu;
-constexpr std::uint32_t accent = 0xFF8A6BFFu;
+using test::grid::accent;
 
 // The colour of a translucent fill over an opaque one.
 std::uint32_t over(std::uint32_t below, std::uint32_t fill)

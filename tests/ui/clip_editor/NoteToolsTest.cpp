@@ -15,13 +15,13 @@ using test::locked;
 using test::note;
 using Ids = std::vector<uint32_t>;
 // id, start, end, pitch of a note of the model.
-using Span = std::tuple<uint32_t, double, double, int32_t>;
+using NoteSpan = std::tuple<uint32_t, double, double, int32_t>;
 
 constexpr double kTick = 1.0 / 960.0;
 
-std::vector<Span> spansOf(const editor::EditModel& model)
+std::vector<NoteSpan> spansOf(const editor::EditModel& model)
 {
-    std::vector<Span> out;
+    std::vector<NoteSpan> out;
     for (const editor::NoteEntry& e : model.data()->notes)
         out.emplace_back(e.id, e.note.start, e.note.start + e.note.length, e.note.pitch);
     return out;
@@ -61,8 +61,8 @@ TEST(NoteTools, ChopCutsAtEveryStepAndTheFirstPieceKeepsTheId)
         ASSERT_TRUE(run(model, history, std::move(command)));
         const auto spans = spansOf(model);
         ASSERT_EQ(spans.size(), 6u);
-        EXPECT_EQ(spans[0], Span(1, 0.1, 0.25, 60));
-        EXPECT_EQ(spans[1], Span(2, 2.0, 3.0, 62)) << "another note, not chopped";
+        EXPECT_EQ(spans[0], NoteSpan(1, 0.1, 0.25, 60));
+        EXPECT_EQ(spans[1], NoteSpan(2, 2.0, 3.0, 62)) << "another note, not chopped";
         const std::vector<double> starts = {0.25, 0.5, 0.75, 1.0};
         for (size_t i = 0; i < starts.size(); ++i) {
             const auto& [id, start, end, pitch] = spans[i + 2];
@@ -82,13 +82,13 @@ TEST(NoteTools, ChopCutsAtEveryStepAndTheFirstPieceKeepsTheId)
             EXPECT_EQ(e.note.startOffset, 7);
         }
         ASSERT_TRUE(history.undo(model));
-        EXPECT_EQ(spansOf(model), (std::vector<Span>{{1, 0.1, 1.1, 60}, {2, 2.0, 3.0, 62}}));
+        EXPECT_EQ(spansOf(model), (std::vector<NoteSpan>{{1, 0.1, 1.1, 60}, {2, 2.0, 3.0, 62}}));
     }
     {
         editor::EditModel model = test::modelOf({n});
         editor::UndoHistory history;
         ASSERT_TRUE(run(model, history, makeChopNotesCommand(model, {1}, 1.0, kTick)));
-        EXPECT_EQ(spansOf(model), (std::vector<Span>{{1, 0.1, 1.0, 60}, {2, 1.0, 1.1, 60}}));
+        EXPECT_EQ(spansOf(model), (std::vector<NoteSpan>{{1, 0.1, 1.0, 60}, {2, 1.0, 1.1, 60}}));
     }
     // Nothing to do: a locked clip, a step of 0, a locked note, cuts closer
     // than the shortest piece to the ends.
@@ -121,7 +121,7 @@ TEST(NoteTools, GlueJoinsRunsOfOnePitchAndChannelWithinTheGap)
         std::vector<NoteEvent> notes;
         Ids ids;
         double gap;
-        std::vector<Span> after; // empty: nothing glued
+        std::vector<NoteSpan> after; // empty: nothing glued
     };
     const Case cases[] = {
         {"three touching notes", {note(0, 1, 60), note(1, 1, 60), note(2, 1, 60)}, {1, 2, 3}, kTick, {{1, 0, 3, 60}}},
@@ -171,7 +171,7 @@ TEST(NoteTools, GlueJoinsRunsOfOnePitchAndChannelWithinTheGap)
     EXPECT_DOUBLE_EQ(runs[0].end, 3.0);
     editor::UndoHistory history;
     ASSERT_TRUE(run(model, history, makeGlueNotesCommand(model, {1, 2, 3, 4, 5}, kTick)));
-    EXPECT_EQ(spansOf(model), (std::vector<Span>{{2, 0, 3, 60}, {4, 5, 6, 60}, {5, 0, 2, 59}}));
+    EXPECT_EQ(spansOf(model), (std::vector<NoteSpan>{{2, 0, 3, 60}, {4, 5, 6, 60}, {5, 0, 2, 59}}));
     EXPECT_TRUE(model.findNote(2)->note.edited);
     EXPECT_TRUE(buildGlueRuns(test::modelOf({note(0, 1, 60), note(1, 1, 60)}, 4.0, true), {1, 2}, kTick).empty())
         << "a locked clip";
@@ -189,7 +189,7 @@ TEST(NoteTools, SliceSplitsEachNoteOnceAndSkipsWhatItMayNotCut)
     EXPECT_EQ(command->name(), "Slice notes");
     EXPECT_EQ(command->mergeKind(), 29);
     ASSERT_TRUE(run(model, history, std::move(command)));
-    EXPECT_EQ(spansOf(model), (std::vector<Span>{{1, 0, 0.5, 60},
+    EXPECT_EQ(spansOf(model), (std::vector<NoteSpan>{{1, 0, 0.5, 60},
                                                  {2, 0, 1, 62},
                                                  {3, 2, 2.25, 64},
                                                  {4, 3, 4, 65},
@@ -202,7 +202,7 @@ TEST(NoteTools, SliceSplitsEachNoteOnceAndSkipsWhatItMayNotCut)
     // A first cut too near the end does not stop a later one.
     editor::EditModel second = test::modelOf({note(0, 1, 60)});
     ASSERT_TRUE(run(second, history, makeSliceNotesCommand(second, {{1, 0.0}, {1, 0.25}}, kTick)));
-    EXPECT_EQ(spansOf(second), (std::vector<Span>{{1, 0, 0.25, 60}, {2, 0.25, 1, 60}}));
+    EXPECT_EQ(spansOf(second), (std::vector<NoteSpan>{{1, 0, 0.25, 60}, {2, 0.25, 1, 60}}));
 
     editor::EditModel lockedClip = test::modelOf({note(0, 1, 60)}, 4.0, true);
     EXPECT_TRUE(makeSliceNotesCommand(lockedClip, {{1, 0.5}}, kTick)->isEmpty());

@@ -11,13 +11,13 @@ namespace {
 
 using test::note;
 
-struct Span {
+struct GuideSpan {
     double start, end;
     std::vector<int32_t> pitches;
     uint16_t mask;
 };
 
-void expectGuides(const std::vector<PatternGuide>& guides, const std::vector<Span>& spans)
+void expectGuides(const std::vector<PatternGuide>& guides, const std::vector<GuideSpan>& spans)
 {
     ASSERT_EQ(guides.size(), spans.size());
     for (size_t i = 0; i < spans.size(); ++i) {

@@ -5,6 +5,7 @@
 // goes before the processor.
 
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "tests/support/ChangeCounter.h"
 #include "tests/support/MidiLines.h"
 #include "tests/support/NoteFixtures.h"
 #include "tests/support/TestPlatform.h"
@@ -67,11 +68,5 @@ inline ui::ConfirmDialog* openDialog(juce::Component& parent)
             return dialog;
     return nullptr;
 }
-
-// Counts the change messages a broadcaster delivers.
-struct ChangeCounter : juce::ChangeListener {
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
 
 } // namespace qv::test
