@@ -6,11 +6,14 @@
 # definitions from it.
 
 add_library(qv_juce STATIC)
+# The framework's recommended configuration flags only repeat the build type's
+# optimisation level (-O3 in Release); they stay private here, or they would
+# come after, and override, the lower level the test programs compile their
+# own code at (tests/CMakeLists.txt).
 target_link_libraries(qv_juce
     PRIVATE
         juce::juce_audio_processors
         juce::juce_gui_basics
-    PUBLIC
         juce::juce_recommended_config_flags)
 # The system image libraries that the framework's own targets would link.
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

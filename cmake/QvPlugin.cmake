@@ -25,8 +25,9 @@ target_link_libraries(Quorvandel
         qv_ui
         qv_core
         qv_juce
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
+        juce::juce_recommended_warning_flags
+    PRIVATE
+        juce::juce_recommended_config_flags)
 if(QV_HAS_WNO_DANGLING_POINTER)
     target_compile_options(Quorvandel PRIVATE -Wno-dangling-pointer)
 endif()
