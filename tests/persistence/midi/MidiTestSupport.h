@@ -138,8 +138,12 @@ struct ToolRun {
 
 inline ToolRun runMidoTool(const std::string& args)
 {
-    const std::string cmd = std::string(kDebianPython) + " '" QV_SOURCE_DIR
-                            "/tests/persistence/midi/mido_tool.py' " + args + " 2>&1";
+    // Appended piece by piece: GCC 12 takes the temporaries of a chain of
+    // string additions, inlined at low optimisation, for out-of-bounds copies.
+    std::string cmd = kDebianPython;
+    cmd += " '" QV_SOURCE_DIR "/tests/persistence/midi/mido_tool.py' ";
+    cmd += args;
+    cmd += " 2>&1";
     ToolRun run;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (p == nullptr)
