@@ -15,7 +15,7 @@
 namespace qv::ui {
 namespace {
 
-using Gesture = BendCcLane::Gesture;
+using BendCcGesture = BendCcLane::Gesture;
 
 // A lane on an edit state of its own, as the host and the piano roll set it
 // up: 800 x 100 px at 96 px per beat from beat 0, pitch bend on channel 1,
@@ -110,7 +110,7 @@ TEST(BendCcLane, ASingleClickAddsOnePointAtTheNearestDrawStep)
     EXPECT_EQ(f.history.size(), 1u);
     EXPECT_EQ(f.lastCommand(), "Draw pitch bend");
     EXPECT_EQ(f.changes, 1);
-    EXPECT_EQ(f.lane.gesture, Gesture::None);
+    EXPECT_EQ(f.lane.gesture, BendCcGesture::None);
 
     f.showController(11);
     f.lane.channel = 2;
@@ -146,7 +146,7 @@ TEST(BendCcLane, ShiftRampsAndTheHitTestComesFirst)
     BendLaneFixture f({{1.0, 8192, 1}});
     // Shift on a point moves it.
     f.press(f.at(1.0, 8192), kLaneShift);
-    EXPECT_EQ(f.lane.gesture, Gesture::MovePoint);
+    EXPECT_EQ(f.lane.gesture, BendCcGesture::MovePoint);
     f.release(f.at(1.0, 8192), kLaneShift);
     // Shift on empty space and released in place: nothing.
     f.clickAt(f.at(2.0, 12000), kLaneShift);
@@ -224,7 +224,7 @@ TEST(BendCcLane, RightClickErasesOnlyItsBeatAndRightDragItsRange)
 {
     BendLaneFixture f({{1.0, 100, 1}, {1.0 + 1.0 / 96.0, 200, 1}, {2.0, 300, 1}, {3.0, 400, 1}});
     f.press(f.at(1.0, 16000), kLaneRight); // far from the points' values: an erase ignores them
-    EXPECT_EQ(f.lane.gesture, Gesture::Erase);
+    EXPECT_EQ(f.lane.gesture, BendCcGesture::Erase);
     f.release(f.at(1.0, 16000), kLaneRight);
     EXPECT_EQ(f.bends().size(), 3u);
     EXPECT_EQ(f.bends().front().value, 200);
@@ -320,7 +320,7 @@ TEST(BendCcLane, ALockedClipStartsNoGestureAndOnlyCopies)
     BendLaneFixture f({{1.0, 100, 1}, {1.5, 200, 1}}, {}, 4.0, true);
     for (const auto mods : {juce::ModifierKeys(), kLaneShift, kLaneCtrl, kLaneRight}) {
         f.press(f.at(1.0, 100), mods);
-        EXPECT_EQ(f.lane.gesture, Gesture::None);
+        EXPECT_EQ(f.lane.gesture, BendCcGesture::None);
         f.drag(f.at(2.0, 900), mods);
         f.release(f.at(2.0, 900), mods);
     }
@@ -344,7 +344,7 @@ TEST(BendCcLane, EscapeDropsGestureAndSelectionFocusLossOnlyTheGesture)
     f.drag(f.at(2.0, 0), kLaneCtrl);
     EXPECT_FALSE(f.key(juce::KeyPress::escapeKey, kLaneShift)); // Shift+Escape is not ours
     EXPECT_TRUE(f.key(juce::KeyPress::escapeKey));
-    EXPECT_EQ(f.lane.gesture, Gesture::None);
+    EXPECT_EQ(f.lane.gesture, BendCcGesture::None);
     EXPECT_FALSE(f.lane.selection.active);
     f.release(f.at(2.0, 0), kLaneCtrl);
     EXPECT_FALSE(f.lane.selection.active);
@@ -354,7 +354,7 @@ TEST(BendCcLane, EscapeDropsGestureAndSelectionFocusLossOnlyTheGesture)
     f.press(f.at(0.0, 0), kLaneRight);
     f.drag(f.at(3.0, 0), kLaneRight);
     f.lane.focusLost(juce::Component::focusChangedDirectly);
-    EXPECT_EQ(f.lane.gesture, Gesture::None);
+    EXPECT_EQ(f.lane.gesture, BendCcGesture::None);
     EXPECT_TRUE(f.lane.selection.active);
     f.release(f.at(3.0, 0), kLaneRight);
     EXPECT_EQ(f.bends().size(), 1u);

@@ -22,7 +22,7 @@ using test::GestureGrid;
 using test::note;
 using Ids = std::vector<uint32_t>;
 using Mods = juce::ModifierKeys;
-using Gesture = NoteGridView::PointerGesture;
+using GridPointerGesture = NoteGridView::PointerGesture;
 
 using test::grid::accent;
 using test::grid::alt;
@@ -62,7 +62,7 @@ TEST(NoteGridGestures, AClickOnASelectedNoteKeepsOnlyItADragMovesTheWholeSelecti
         EXPECT_EQ(g.history.size(), 1u);
         EXPECT_EQ(g.lastCommand(), "Move notes");
         EXPECT_EQ(g.edits, 1);
-        EXPECT_EQ(g.grid.pointerGesture.kind, Gesture::kNone);
+        EXPECT_EQ(g.grid.pointerGesture.kind, GridPointerGesture::kNone);
     }
 }
 
@@ -316,7 +316,7 @@ TEST(NoteGridGestures, AMarqueeSelectsTogglesAddsAndEscapeRestores)
         EXPECT_TRUE(g.grid.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
         EXPECT_EQ(g.selection.ids(), (Ids{1}));
         EXPECT_EQ(g.selectionChanges, changes + 1);
-        EXPECT_EQ(g.grid.pointerGesture.kind, Gesture::kNone);
+        EXPECT_EQ(g.grid.pointerGesture.kind, GridPointerGesture::kNone);
         g.release(g.at(2.9, 58));
         EXPECT_EQ(g.selection.ids(), (Ids{1}));
     }
@@ -338,7 +338,7 @@ TEST(NoteGridGestures, EscapeWithModifiersAndOtherKeysGoOnToThePianoRoll)
     g.drag(g.at(2.9, 58));
     EXPECT_FALSE(g.grid.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, shift, 0)));
     EXPECT_FALSE(g.grid.keyPressed(juce::KeyPress('a')));
-    EXPECT_EQ(g.grid.pointerGesture.kind, Gesture::kMarquee);
+    EXPECT_EQ(g.grid.pointerGesture.kind, GridPointerGesture::kMarquee);
 
     // Losing the focus cancels a move: its release executes nothing.
     GestureGrid m = rowOfThree();
@@ -375,7 +375,7 @@ TEST(NoteGridGesturesWindow, APressTakesTheFocusAndLosingItCancelsAMarquee)
     other.grabKeyboardFocus();
     test::pumpMessages(2000, [&g] { return !g.grid.hasKeyboardFocus(false); });
     EXPECT_EQ(g.selection.ids(), (Ids{1}));
-    EXPECT_EQ(g.grid.pointerGesture.kind, Gesture::kNone);
+    EXPECT_EQ(g.grid.pointerGesture.kind, GridPointerGesture::kNone);
     window.removeFromDesktop();
 }
 
@@ -451,7 +451,7 @@ TEST(NoteGridGestures, TheMiddleButtonOrTheSpaceBarPans)
         g.grid.mouseUp(test::mouseEvent(g.grid, {352.0f, 160.0f}, none, from));
         EXPECT_FALSE(g.grid.panning);
         EXPECT_EQ(g.selection.ids(), (Ids{1}));
-        EXPECT_EQ(g.grid.pointerGesture.kind, Gesture::kNone);
+        EXPECT_EQ(g.grid.pointerGesture.kind, GridPointerGesture::kNone);
     }
     {
         // The space bar held makes a left press pan, with a note tool too.

@@ -16,7 +16,7 @@ using test::locked;
 using test::note;
 using Ids = std::vector<uint32_t>;
 using Mods = juce::ModifierKeys;
-using Tool = NoteGridView::ToolGesture;
+using GridToolGesture = NoteGridView::ToolGesture;
 // start, end, pitch of a note.
 using ToolSpan = std::tuple<double, double, int32_t>;
 
@@ -64,7 +64,7 @@ TEST(NoteGridTools, DrawPaintsOneNotePerCellWithInterpolatedPitches)
 {
     ToolGrid g(GridTool::Draw, {});
     g.press(g.at(0.1, 60));
-    EXPECT_EQ(g.grid.toolGesture.kind, Tool::kDraw);
+    EXPECT_EQ(g.grid.toolGesture.kind, GridToolGesture::kDraw);
     EXPECT_EQ(g.previews(), (std::vector<ToolSpan>{{0, 0.25, 60}}));
     g.drag(g.at(0.8, 64));
     EXPECT_EQ(g.previews(), (std::vector<ToolSpan>{{0, 0.25, 60}, {0.25, 0.5, 61}, {0.5, 0.75, 63}, {0.75, 1.0, 64}}));
@@ -74,7 +74,7 @@ TEST(NoteGridTools, DrawPaintsOneNotePerCellWithInterpolatedPitches)
     ASSERT_EQ(g.history.size(), 1u);
     EXPECT_EQ(g.lastCommand(), "Create notes");
     EXPECT_EQ(g.edits, 1);
-    EXPECT_EQ(g.grid.toolGesture.kind, Tool::kNone);
+    EXPECT_EQ(g.grid.toolGesture.kind, GridToolGesture::kNone);
     for (const auto& e : g.model.data()->notes) {
         EXPECT_EQ(e.note.velocity, 100);
         EXPECT_EQ(e.note.channel, 1);
@@ -169,7 +169,7 @@ TEST(NoteGridTools, SliceCutsAtTheSnappedBeatAndLeavesNoSlivers)
         ToolGrid g(GridTool::Slice, {note(0, 1, 60)});
         g.grid.tools.gridDenominator = 8;
         g.press(g.at(c.beat, 60), c.mods);
-        EXPECT_EQ(g.grid.toolGesture.kind, Tool::kKnife);
+        EXPECT_EQ(g.grid.toolGesture.kind, GridToolGesture::kKnife);
         EXPECT_EQ(g.grid.toolGesture.cuts.size(), c.cut > 0.0 ? 1u : 0u) << "previewed at the press";
         g.release(g.at(c.beat, 60), c.mods);
         if (c.cut == 0.0) {
@@ -325,7 +325,7 @@ TEST(NoteGridTools, TheRightButtonErasesWithDrawOnly)
         SCOPED_TRACE(static_cast<int>(tool));
         ToolGrid other(tool, notes);
         other.sweep({other.at(0.5, 60), other.at(2.5, 60)}, right);
-        EXPECT_EQ(other.grid.toolGesture.kind, Tool::kNone);
+        EXPECT_EQ(other.grid.toolGesture.kind, GridToolGesture::kNone);
         EXPECT_EQ(other.history.size(), 0u);
         EXPECT_EQ(other.model.data()->notes.size(), 3u);
     }
@@ -337,7 +337,7 @@ TEST(NoteGridTools, EscapeDropsTheToolGestureWithoutACommand)
     g.press(g.at(0.5, 60));
     EXPECT_EQ(g.grid.toolGesture.touchedIds, (Ids{1}));
     EXPECT_TRUE(g.grid.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-    EXPECT_EQ(g.grid.toolGesture.kind, Tool::kNone);
+    EXPECT_EQ(g.grid.toolGesture.kind, GridToolGesture::kNone);
     EXPECT_TRUE(g.grid.toolGesture.touchedIds.empty());
     EXPECT_EQ(g.grid.toolGesture.tool, GridTool::Erase);
     g.release(g.at(0.5, 60));

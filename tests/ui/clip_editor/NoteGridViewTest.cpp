@@ -19,8 +19,8 @@ using test::argbNear;
 using test::hasColour;
 using test::note;
 
-constexpr std::uint32_t background = 0xFF1A1A23u;
-constexpr std::uint32_t melody = 0xFF6EA8FFu;
+constexpr std::uint32_t gridViewBackground = 0xFF1A1A23u;
+constexpr std::uint32_t gridViewMelody = 0xFF6EA8FFu;
 using test::grid::accent;
 
 // The colour of a translucent fill over an opaque one.
@@ -63,7 +63,7 @@ TEST(NoteGridView, ShadesTheRowsOutsideTheScaleOrTheBlackKeys)
         for (int pitch = 56; pitch <= 71; ++pitch) {
             const bool black = pitch % 12 == 1 || pitch % 12 == 3 || pitch % 12 == 6 || pitch % 12 == 8 ||
                                pitch % 12 == 10;
-            const std::uint32_t expected = black ? over(background, 0x38000000u) : background;
+            const std::uint32_t expected = black ? over(gridViewBackground, 0x38000000u) : gridViewBackground;
             SCOPED_TRACE(pitch);
             EXPECT_TRUE(argbNear(argbAt(image, 10, Grid::rowY(pitch) + 7), expected, 1));
             EXPECT_TRUE(argbNear(argbAt(image, 10, Grid::rowY(pitch) + 15), over(expected, 0x0DFFFFFFu), 1))
@@ -75,10 +75,10 @@ TEST(NoteGridView, ShadesTheRowsOutsideTheScaleOrTheBlackKeys)
     Grid dMajor;
     dMajor.grid.tools.scaleMask = theory::scaleMask(2, theory::kScaleIonian);
     const juce::Image image = dMajor.paint();
-    EXPECT_TRUE(argbNear(argbAt(image, 10, Grid::rowY(66) + 7), background, 1));
-    EXPECT_TRUE(argbNear(argbAt(image, 10, Grid::rowY(65) + 7), over(background, 0x38000000u), 1));
+    EXPECT_TRUE(argbNear(argbAt(image, 10, Grid::rowY(66) + 7), gridViewBackground, 1));
+    EXPECT_TRUE(argbNear(argbAt(image, 10, Grid::rowY(65) + 7), over(gridViewBackground, 0x38000000u), 1));
     dMajor.grid.tools.scaleShading = false;
-    EXPECT_TRUE(argbNear(argbAt(dMajor.paint(), 10, Grid::rowY(66) + 7), over(background, 0x38000000u), 1))
+    EXPECT_TRUE(argbNear(argbAt(dMajor.paint(), 10, Grid::rowY(66) + 7), over(gridViewBackground, 0x38000000u), 1))
         << "shading off falls back to the black keys";
 }
 
@@ -88,13 +88,13 @@ TEST(NoteGridView, DrawsBarAndGridLinesAndShadesPastTheClipEnd)
     g.grid.view.contentBeats = 8.0; // the view may show more than the clip
     const juce::Image image = g.paint();
     const int y = Grid::rowY(62) + 7;
-    EXPECT_TRUE(argbNear(argbAt(image, 0, y), over(background, 0x24FFFFFFu), 1)) << "bar line";
-    EXPECT_TRUE(argbNear(argbAt(image, 24, y), over(background, 0x0DFFFFFFu), 1)) << "sixteenth";
-    EXPECT_TRUE(argbNear(argbAt(image, 96, y), over(background, 0x0DFFFFFFu), 1)) << "beat";
-    EXPECT_TRUE(argbNear(argbAt(image, 12, y), background, 1));
+    EXPECT_TRUE(argbNear(argbAt(image, 0, y), over(gridViewBackground, 0x24FFFFFFu), 1)) << "bar line";
+    EXPECT_TRUE(argbNear(argbAt(image, 24, y), over(gridViewBackground, 0x0DFFFFFFu), 1)) << "sixteenth";
+    EXPECT_TRUE(argbNear(argbAt(image, 96, y), over(gridViewBackground, 0x0DFFFFFFu), 1)) << "beat";
+    EXPECT_TRUE(argbNear(argbAt(image, 12, y), gridViewBackground, 1));
     EXPECT_EQ(argbAt(image, 192, y), 0xFF0E0E10u) << "the clip end";
-    EXPECT_TRUE(argbNear(argbAt(image, 300, y), over(background, 0x8C24242Eu), 1));
-    EXPECT_TRUE(argbNear(argbAt(image, 180, y), background, 1));
+    EXPECT_TRUE(argbNear(argbAt(image, 300, y), over(gridViewBackground, 0x8C24242Eu), 1));
+    EXPECT_TRUE(argbNear(argbAt(image, 180, y), gridViewBackground, 1));
 }
 
 NoteEvent withVelocity(NoteEvent n, int velocity)
@@ -125,11 +125,11 @@ TEST(NoteGridView, NotesShowVelocityMutingSelectionAndTheScale)
         return argbAt(image, Grid::beatX(beat) + dx, Grid::rowY(pitch) + dy);
     };
 
-    EXPECT_EQ(at(0.5, 64), melody) << "velocity 127: the full layer colour";
-    const std::uint32_t soft = blendColour(melody, 0xFF000000u, (1.0f - 1.0f / 127.0f) * 0.38f);
+    EXPECT_EQ(at(0.5, 64), gridViewMelody) << "velocity 127: the full layer colour";
+    const std::uint32_t soft = blendColour(gridViewMelody, 0xFF000000u, (1.0f - 1.0f / 127.0f) * 0.38f);
     EXPECT_TRUE(argbNear(at(2, 64), soft, 1));
-    EXPECT_NEAR(((soft >> 16) & 0xFF) / double((melody >> 16) & 0xFF), 0.62, 0.01) << "about 38 % darker";
-    const std::uint32_t dim = blendColour(melody, background, 0.35f);
+    EXPECT_NEAR(((soft >> 16) & 0xFF) / double((gridViewMelody >> 16) & 0xFF), 0.62, 0.01) << "about 38 % darker";
+    const std::uint32_t dim = blendColour(gridViewMelody, gridViewBackground, 0.35f);
     EXPECT_EQ(at(0.5, 67), dim) << "muted, velocity 20";
     EXPECT_EQ(at(2, 67), dim) << "muted, velocity 127";
     EXPECT_EQ(at(0.5, 61), dim) << "hidden";
@@ -139,7 +139,7 @@ TEST(NoteGridView, NotesShowVelocityMutingSelectionAndTheScale)
     EXPECT_TRUE(hasColour(image, Rect(Grid::beatX(2), Grid::rowY(60), 96, 1), 0xFFEFEDF5u, 2));
     EXPECT_FALSE(hasColour(image, Rect(Grid::beatX(0.5), Grid::rowY(64), 96, 2), 0xFFFFB454u, 40));
     // The velocity bar at the bottom, as long as the velocity.
-    EXPECT_TRUE(argbNear(at(0.5, 64, 90, 14), over(melody, 0x730E0E10u), 1));
+    EXPECT_TRUE(argbNear(at(0.5, 64, 90, 14), over(gridViewMelody, 0x730E0E10u), 1));
     EXPECT_TRUE(argbNear(at(2, 64, 4, 14), soft, 1)) << "velocity 1: a sliver";
 }
 
@@ -160,7 +160,7 @@ TEST(NoteGridView, LockedNotesShowHatchBarAndPadlockWhenThereIsRoom)
     Grid g({flagged(note(0.5, 22.0 / 96.0, 64), false, true), flagged(note(2, 0.5, 64), false, true),
             flagged(note(0.5, 1, 69), true), flagged(note(2, 1, 69), true, true)});
     const juce::Image image = g.paint();
-    const juce::Colour fill(blendColour(melody, 0xFF000000u, (1.0f - 100.0f / 127.0f) * 0.38f)); // velocity 100
+    const juce::Colour fill(blendColour(gridViewMelody, 0xFF000000u, (1.0f - 100.0f / 127.0f) * 0.38f)); // velocity 100
     const int lit = fill.getRed() + fill.getGreen() + fill.getBlue();
 
     // 22 px wide: the left bar and the hatch, no padlock.
@@ -191,10 +191,10 @@ TEST(NoteGridView, GhostsOfTheOtherLayers)
     g.grid.layerClips = [&] { return LayerClipRefs{&bass, &chords, nullptr, &openLayer}; };
     const juce::Image image = g.paint();
     const auto at = [&](double beat, int pitch) { return argbAt(image, Grid::beatX(beat) + 40, Grid::rowY(pitch) + 7); };
-    EXPECT_TRUE(argbNear(at(1, 62), over(background, 0x4DFF6F95u), 1)) << "bass at 0.30";
-    EXPECT_TRUE(argbNear(at(3, 62), over(background, 0x4DFF6F95u), 1)) << "a hidden, muted ghost is still drawn";
-    EXPECT_TRUE(argbNear(at(1, 64), over(background, 0x298A6BFFu), 1)) << "chords at 0.16";
-    EXPECT_TRUE(argbNear(at(1, 66), over(background, 0x38000000u), 1)) << "the open layer has no ghosts";
+    EXPECT_TRUE(argbNear(at(1, 62), over(gridViewBackground, 0x4DFF6F95u), 1)) << "bass at 0.30";
+    EXPECT_TRUE(argbNear(at(3, 62), over(gridViewBackground, 0x4DFF6F95u), 1)) << "a hidden, muted ghost is still drawn";
+    EXPECT_TRUE(argbNear(at(1, 64), over(gridViewBackground, 0x298A6BFFu), 1)) << "chords at 0.16";
+    EXPECT_TRUE(argbNear(at(1, 66), over(gridViewBackground, 0x38000000u), 1)) << "the open layer has no ghosts";
 }
 
 TEST(NoteGridView, PlayheadDropHighlightAndInsertionBar)
@@ -210,18 +210,18 @@ TEST(NoteGridView, PlayheadDropHighlightAndInsertionBar)
 
     g.grid.dropRange = chordgesture::BeatRange{2.5, 4.0}; // x 48..192
     image = g.paint();
-    const std::uint32_t span = over(background, 0x298A6BFFu);
-    EXPECT_TRUE(argbNear(argbAt(image, 48, y), over(over(over(background, 0x0DFFFFFFu), 0x298A6BFFu), 0x8C8A6BFFu), 2))
+    const std::uint32_t span = over(gridViewBackground, 0x298A6BFFu);
+    EXPECT_TRUE(argbNear(argbAt(image, 48, y), over(over(over(gridViewBackground, 0x0DFFFFFFu), 0x298A6BFFu), 0x8C8A6BFFu), 2))
         << "left edge, over a grid line";
     EXPECT_TRUE(argbNear(argbAt(image, 191, y), over(span, 0x8C8A6BFFu), 2)) << "right edge";
     EXPECT_TRUE(argbNear(argbAt(image, 100, y), span, 1));
-    EXPECT_TRUE(argbNear(argbAt(image, 200, y), background, 1));
+    EXPECT_TRUE(argbNear(argbAt(image, 200, y), gridViewBackground, 1));
 
     g.grid.dropRange = chordgesture::BeatRange{3.0, 3.0}; // x 96
     image = g.paint();
-    EXPECT_TRUE(argbNear(argbAt(image, 95, y), over(background, 0xCC8A6BFFu), 2));
-    EXPECT_TRUE(argbNear(argbAt(image, 96, y), over(over(background, 0x0DFFFFFFu), 0xCC8A6BFFu), 2));
-    EXPECT_TRUE(argbNear(argbAt(image, 100, y), background, 1));
+    EXPECT_TRUE(argbNear(argbAt(image, 95, y), over(gridViewBackground, 0xCC8A6BFFu), 2));
+    EXPECT_TRUE(argbNear(argbAt(image, 96, y), over(over(gridViewBackground, 0x0DFFFFFFu), 0xCC8A6BFFu), 2));
+    EXPECT_TRUE(argbNear(argbAt(image, 100, y), gridViewBackground, 1));
 }
 
 TEST(NoteGridView, AlignmentLinksReachOnlyOnsetsWithinASixteenth)
@@ -274,11 +274,11 @@ TEST(NoteGridView, MovePreviewDimsTheSourcesAndMarksTheMagnetTarget)
     p.pitchDelta = 1;
     p.snap = {2.0, SnapResult::kMagnet, 2.0};
     const juce::Image image = g.paint();
-    const std::uint32_t dim = blendColour(melody, background, 0.35f);
+    const std::uint32_t dim = blendColour(gridViewMelody, gridViewBackground, 0.35f);
     EXPECT_EQ(argbAt(image, 40, Grid::rowY(64) + 6), dim) << "the source";
-    EXPECT_EQ(argbAt(image, Grid::beatX(2) + 40, Grid::rowY(65) + 6), melody) << "the preview";
+    EXPECT_EQ(argbAt(image, Grid::beatX(2) + 40, Grid::rowY(65) + 6), gridViewMelody) << "the preview";
     EXPECT_TRUE(hasColour(image, Rect(Grid::beatX(2) + 10, Grid::rowY(65), 60, 2), 0xFFEFEDF5u, 40));
-    EXPECT_TRUE(argbNear(argbAt(image, Grid::beatX(2) + 40, Grid::rowY(65) + 13), melody, 1))
+    EXPECT_TRUE(argbNear(argbAt(image, Grid::beatX(2) + 40, Grid::rowY(65) + 13), gridViewMelody, 1))
         << "a preview has no velocity bar";
     EXPECT_EQ(argbAt(image, Grid::beatX(2), 4), accent) << "the magnet line";
 
@@ -286,7 +286,7 @@ TEST(NoteGridView, MovePreviewDimsTheSourcesAndMarksTheMagnetTarget)
     p.copy = true;
     p.snap.kind = SnapResult::kGrid;
     const juce::Image copy = g.paint();
-    EXPECT_EQ(argbAt(copy, 40, Grid::rowY(64) + 6), melody);
+    EXPECT_EQ(argbAt(copy, 40, Grid::rowY(64) + 6), gridViewMelody);
     EXPECT_NE(argbAt(copy, Grid::beatX(2), 4), accent);
 }
 
@@ -325,7 +325,7 @@ TEST(NoteGridView, ToolPreviewsAndBrushOutlines)
     t.kind = NoteGridView::ToolGesture::kDraw;
     t.previewNotes = {note(3, 0.5, 67, 1, 127)};
     image = g.paint();
-    EXPECT_EQ(argbAt(image, Grid::beatX(3) + 20, Grid::rowY(67) + 6), melody);
+    EXPECT_EQ(argbAt(image, Grid::beatX(3) + 20, Grid::rowY(67) + 6), gridViewMelody);
     EXPECT_TRUE(hasColour(image, Rect(Grid::beatX(3) + 10, Grid::rowY(67), 20, 2), 0xFFEFEDF5u, 40));
 }
 
@@ -354,8 +354,8 @@ TEST(NoteGridView, TheIndexIsRebuiltForANewModelVersionNotForARepaint)
     // Without a model or rows only the background is painted.
     g.grid.rows.clear();
     const juce::Image bare = g.paint();
-    EXPECT_EQ(argbAt(bare, 0, 0), background);
-    EXPECT_EQ(argbAt(bare, Grid::beatX(1) + 40, Grid::rowY(62) + 6), background);
+    EXPECT_EQ(argbAt(bare, 0, 0), gridViewBackground);
+    EXPECT_EQ(argbAt(bare, Grid::beatX(1) + 40, Grid::rowY(62) + 6), gridViewBackground);
 }
 
 TEST(NoteGridView, ScaleOfANote)

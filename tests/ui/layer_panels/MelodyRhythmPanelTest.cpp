@@ -1,3 +1,4 @@
+#include "tests/support/NonFinite.h"
 #include "tests/support/UiTestSupport.h"
 #include "ui/layer_panels/MelodyRhythmPanel.h"
 #include "ui/toolkit/Palette.h"
@@ -5,14 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace qv::ui {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // Every record the panel reports.
 struct Reports {
@@ -52,12 +49,12 @@ TEST(MelodyRhythmPanel, FractionConversions)
     };
     // value: fractionText(value), fractionKnobValue(value), fractionFromKnob(value)
     const Case cases[] = {
-        {-0.05, "Auto", -0.05, -1.0}, {-1.0, "Auto", -0.05, -1.0}, {nan, "0%", -0.05, -1.0},
+        {-0.05, "Auto", -0.05, -1.0}, {-1.0, "Auto", -0.05, -1.0}, {test::kNaN, "0%", -0.05, -1.0},
         {0.35, "35%", 0.35, 0.35},    {0.125, "12%", 0.15, 0.15},  {0.135, "14%", 0.15, 0.15},
         {0.33, "33%", 0.35, 0.35},    {0.37, "37%", 0.35, 0.35},   {0.375, "38%", 0.4, 0.4},
         {1.7, "170%", 1.0, 1.0},      {0.0, "0%", 0.0, 0.0},       {-0.025, "Auto", -0.05, 0.0},
-        {-0.03, "Auto", -0.05, -1.0}, {-0.01, "Auto", -0.05, 0.0}, {inf, "0%", 1.0, 1.0},
-        {-inf, "Auto", -0.05, -1.0},  {1.0, "100%", 1.0, 1.0},
+        {-0.03, "Auto", -0.05, -1.0}, {-0.01, "Auto", -0.05, 0.0}, {test::kInf, "0%", 1.0, 1.0},
+        {-test::kInf, "Auto", -0.05, -1.0},  {1.0, "100%", 1.0, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -136,14 +133,14 @@ TEST(MelodyRhythmPanel, RefreshShowsTheRecordWithoutReporting)
 {
     MelodyRhythmPanel panel;
     Reports reports(panel);
-    panel.params.noteLength = nan;
+    panel.params.noteLength = test::kNaN;
     panel.params.leapProb = 0.6;
     panel.params.rhythmA.density = 0.33;
     panel.params.rhythmA.triplets = 1.5;
     panel.params.rhythmA.rests = -1.0;
     panel.params.rhythmA.lengthBars = 0.3;
     panel.params.rhythmB.density = 0.8;
-    panel.params.rhythmB.triplets = nan;
+    panel.params.rhythmB.triplets = test::kNaN;
     panel.params.rhythmB.rests = 0.2;
     panel.params.rhythmB.lengthBars = 7.0;
     panel.params.copyRhythmFromA = true;

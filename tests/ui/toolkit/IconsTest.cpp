@@ -17,11 +17,11 @@ using test::inkBounds;
 using test::isBlank;
 using test::paintImage;
 
-constexpr std::uint32_t ink = 0xFFEFEDF5u;
+constexpr std::uint32_t iconInk = 0xFFEFEDF5u;
 
 juce::Image iconImage(IconKind kind, int width, int height, juce::Rectangle<float> area)
 {
-    return paintImage(width, height, [&](juce::Graphics& g) { drawIcon(g, kind, area, ink); });
+    return paintImage(width, height, [&](juce::Graphics& g) { drawIcon(g, kind, area, iconInk); });
 }
 
 juce::Image iconImage(IconKind kind, int size)
@@ -124,15 +124,15 @@ TEST(IconsTest, StrokeWidthsAndFilledPartsShowInThePixels)
     // Staircase at 48 px: the first tread "M3 19h4" is a line at y 38 of
     // 3.4 px, so rows 37 and 38 are fully inked and rows 35 and 40 are clear.
     const auto stairs = iconImage(icon::staircase, 48);
-    EXPECT_TRUE(argbNear(argbAt(stairs, 10, 37), ink, 0));
-    EXPECT_TRUE(argbNear(argbAt(stairs, 10, 38), ink, 0));
+    EXPECT_TRUE(argbNear(argbAt(stairs, 10, 37), iconInk, 0));
+    EXPECT_TRUE(argbNear(argbAt(stairs, 10, 38), iconInk, 0));
     EXPECT_TRUE(transparentAt(stairs, 10, 35));
     EXPECT_TRUE(transparentAt(stairs, 10, 40));
 
     // Split at 32 px: the dash (8, 1.5)-(8, 4) becomes x 16, 3 px wide.
     const auto split = iconImage(icon::split, 32);
-    EXPECT_TRUE(argbNear(argbAt(split, 15, 5), ink, 0));
-    EXPECT_TRUE(argbNear(argbAt(split, 16, 5), ink, 0));
+    EXPECT_TRUE(argbNear(argbAt(split, 15, 5), iconInk, 0));
+    EXPECT_TRUE(argbNear(argbAt(split, 16, 5), iconInk, 0));
     EXPECT_TRUE(transparentAt(split, 13, 5));
     EXPECT_TRUE(transparentAt(split, 18, 5));
 
@@ -140,21 +140,21 @@ TEST(IconsTest, StrokeWidthsAndFilledPartsShowInThePixels)
     // centres stay empty, the die's pips (stroked tiny circles) are solid.
     const auto die = iconImage(icon::dice, 48);
     EXPECT_TRUE(transparentAt(die, 24, 24));
-    EXPECT_TRUE(argbNear(argbAt(die, 18, 18), ink, 8)); // pip centred on (9, 9), a dot
-    EXPECT_TRUE(argbNear(argbAt(die, 24, 7), ink, 0)); // the frame's top, y 8 +- 1.7
+    EXPECT_TRUE(argbNear(argbAt(die, 18, 18), iconInk, 8)); // pip centred on (9, 9), a dot
+    EXPECT_TRUE(argbNear(argbAt(die, 24, 7), iconInk, 0)); // the frame's top, y 8 +- 1.7
     EXPECT_TRUE(transparentAt(die, 24, 5));
     EXPECT_TRUE(transparentAt(die, 24, 10));
     const auto notes = iconImage(icon::notes, 48);
     EXPECT_TRUE(transparentAt(notes, 13, 36)); // head (4, 15.5, 5, 5) centred on (6.5, 18)
-    EXPECT_TRUE(argbNear(argbAt(notes, 13, 31), ink, 0));
+    EXPECT_TRUE(argbNear(argbAt(notes, 13, 31), iconInk, 0));
 
     // Line icons fill their fill part: the bar joining two blocks, the
     // target's centre dot; the corner brackets leave the middle empty.
-    EXPECT_TRUE(argbNear(argbAt(iconImage(icon::join, 48), 24, 24), ink, 0));
-    EXPECT_TRUE(argbNear(argbAt(iconImage(icon::target, 48), 24, 24), ink, 0));
+    EXPECT_TRUE(argbNear(argbAt(iconImage(icon::join, 48), 24, 24), iconInk, 0));
+    EXPECT_TRUE(argbNear(argbAt(iconImage(icon::target, 48), 24, 24), iconInk, 0));
     EXPECT_TRUE(transparentAt(iconImage(icon::fitClip, 48), 24, 24));
     const auto pointer = iconImage(icon::pointer, 48);
-    EXPECT_TRUE(argbNear(argbAt(pointer, 16, 24), ink, 0)); // inside the arrow's body
+    EXPECT_TRUE(argbNear(argbAt(pointer, 16, 24), iconInk, 0)); // inside the arrow's body
 }
 
 TEST(IconsTest, CurvedArrowsPointTheirOwnWay)
