@@ -2,6 +2,7 @@
 
 #include "theory/ChordNames.h"
 #include "theory/Harmony.h"
+#include "ui/layer_panels/ChordPalette.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Painters.h"
 #include "ui/toolkit/Palette.h"
@@ -113,13 +114,7 @@ ChordBlockTexts chordBlockTexts(const editor::ChordBlock& block, double widthPx,
 
 std::uint32_t chordBlockFill(const editor::ChordBlock& block, int32_t key, theory::ScaleId scale)
 {
-    switch (theory::harmonicFunction(block.chord(), key, scale)) {
-    case theory::HarmonicFunction::Tonic: return palette::accent;
-    case theory::HarmonicFunction::Subdominant: return palette::subdominantMark;
-    case theory::HarmonicFunction::Dominant: return palette::dominantMark;
-    case theory::HarmonicFunction::Other: break;
-    }
-    return palette::dimText;
+    return functionColour(theory::harmonicFunction(block.chord(), key, scale));
 }
 
 RulerStrip::RulerStrip()

@@ -87,17 +87,6 @@ const char* functionGroup(theory::HarmonicFunction f)
     return "Other";
 }
 
-std::uint32_t functionColour(theory::HarmonicFunction f)
-{
-    switch (f) {
-    case theory::HarmonicFunction::Tonic: return palette::accent;
-    case theory::HarmonicFunction::Subdominant: return palette::subdominantMark;
-    case theory::HarmonicFunction::Dominant: return palette::dominantMark;
-    case theory::HarmonicFunction::Other: break;
-    }
-    return palette::dimText;
-}
-
 // Width of a variation tile: its name in the regular 12 px font plus 20 px,
 // limited to minWidth..84.
 int variationTileWidth(const juce::String& name, int minWidth)
@@ -112,6 +101,17 @@ theory::PaletteTile otherTile(const ChordSpec& chord, bool inScale)
 }
 
 } // namespace
+
+std::uint32_t functionColour(theory::HarmonicFunction f)
+{
+    switch (f) {
+    case theory::HarmonicFunction::Tonic: return palette::accent;
+    case theory::HarmonicFunction::Subdominant: return palette::subdominantMark;
+    case theory::HarmonicFunction::Dominant: return palette::dominantMark;
+    case theory::HarmonicFunction::Other: break;
+    }
+    return palette::dimText;
+}
 
 std::span<const ChordMenuFamily> chordMenuFamilies()
 {

@@ -60,6 +60,10 @@ int chordMenuItemId(int root, theory::ChordType type);
 // The chord (no bass) of a menu item id 1..504.
 theory::ChordSpec chordOfMenuItem(int itemId);
 
+// The colour that marks a harmonic function: tonic, subdominant, dominant,
+// or dim for any other.
+std::uint32_t functionColour(theory::HarmonicFunction f);
+
 // The description text a dragged tile carries: "chord:" + root + ":" + type +
 // ":" + bass, each as decimal text (bass -1 when none), e.g. "chord:9:10:-1".
 juce::String chordDragDescription(const theory::ChordSpec& chord);
