@@ -101,6 +101,9 @@ void judgeNovelty(Candidate& candidate, const NoveltyMemory* memory)
 
 ComposeResult searchCandidates(const SongSettings& settings, const ComposeRequest& request, NoveltyMemory* memory)
 {
+    // The workers wake now, while this thread makes the plan.
+    const int32_t threads = composeThreads(request.threads);
+    const ComposeWorkersHold hold(threads);
     const SongSettings s = sanitizeSongSettings(settings);
     ComposeRequest r = request;
 
@@ -130,7 +133,7 @@ ComposeResult searchCandidates(const SongSettings& settings, const ComposeReques
     // Every candidate is a pure function of its index: built side by side,
     // each into its own slot, the pick is the serial one.
     std::vector<Candidate> candidates(static_cast<size_t>(count));
-    runComposeItems(count, composeThreads(r.threads), [&](int32_t c) {
+    runComposeItems(count, threads, [&](int32_t c) {
         Candidate& candidate = candidates[static_cast<size_t>(c)];
         candidate = buildCandidate(s, result.plan, grid, phrase, r, c);
         judgeNovelty(candidate, memory);

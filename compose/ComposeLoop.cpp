@@ -118,6 +118,9 @@ void composeAroundAnchors(const SongSettings& s, const ComposeRequest& request, 
                           const std::array<bool, kNumLayers>& off, const AnchorSnapshot& snapshot,
                           NoveltyMemory* memory, ComposeResult& result)
 {
+    // The workers wake now, while this thread makes the plan.
+    const int32_t threads = composeThreads(r.threads);
+    const ComposeWorkersHold hold(threads);
     r.seed = saltSeed(s, r.seed, r.salt);
     r.salt = 0;
     result.anchorNoteCount = static_cast<int32_t>(snapshot.notes.size());
@@ -156,7 +159,6 @@ void composeAroundAnchors(const SongSettings& s, const ComposeRequest& request, 
     std::vector<GrooveFitScore> fits;
     candidates.reserve(static_cast<size_t>(kMaxFitRounds * perRound));
     fits.reserve(candidates.capacity());
-    const int32_t threads = composeThreads(r.threads);
     for (int32_t round = 0; round < kMaxFitRounds; ++round) {
         // The round's candidates side by side, each into its own slot.
         const size_t first = candidates.size();

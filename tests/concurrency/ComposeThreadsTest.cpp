@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -145,6 +146,7 @@ TEST(ComposeThreads, PressesFromSeveralThreadsAtOnceEachEqualTheSerialOne)
             ComposeRequest request;
             request.seed = seed;
             request.pool = embeddedPool();
+            request.threads = 4;
             got[seed] = searchCandidates(settings, request, nullptr);
         });
     }
@@ -156,12 +158,36 @@ TEST(ComposeThreads, PressesFromSeveralThreadsAtOnceEachEqualTheSerialOne)
 
 TEST(ComposeThreads, EveryItemRunsOnceAndTheFirstErrorComesBack)
 {
+    // Alone and as runs of a press that holds the workers (the holds nest).
     for (int32_t threads : {1, 2, 4}) {
-        std::vector<std::atomic<int32_t>> runs(100);
-        runComposeItems(100, threads, [&](int32_t i) { runs[static_cast<size_t>(i)].fetch_add(1); });
-        for (const std::atomic<int32_t>& r : runs)
-            EXPECT_EQ(r.load(), 1) << threads;
+        for (bool held : {false, true}) {
+            std::optional<ComposeWorkersHold> hold;
+            std::optional<ComposeWorkersHold> inner;
+            if (held) {
+                hold.emplace(threads);
+                inner.emplace(threads);
+            }
+            for (int32_t run = 0; run < 3; ++run) {
+                std::vector<std::atomic<int32_t>> runs(100);
+                runComposeItems(100, threads, [&](int32_t i) { runs[static_cast<size_t>(i)].fetch_add(1); });
+                for (const std::atomic<int32_t>& r : runs)
+                    EXPECT_EQ(r.load(), 1) << threads << " " << held;
+                inner.reset();
+            }
+        }
     }
+
+    // A run started inside an item runs on that item's thread.
+    std::vector<std::atomic<int32_t>> nested(40);
+    runComposeItems(4, 4, [&](int32_t outer) {
+        const std::thread::id self = std::this_thread::get_id();
+        runComposeItems(10, 4, [&](int32_t i) {
+            EXPECT_EQ(std::this_thread::get_id(), self);
+            nested[static_cast<size_t>(outer * 10 + i)].fetch_add(1);
+        });
+    });
+    for (const std::atomic<int32_t>& r : nested)
+        EXPECT_EQ(r.load(), 1);
 
     // A throwing item's error reaches the caller; alone, the caller starts no item after it.
     for (int32_t threads : {1, 4}) {
@@ -185,14 +211,25 @@ TEST(ComposeThreads, EveryItemRunsOnceAndTheFirstErrorComesBack)
     EXPECT_EQ(sum.load(), 45);
 }
 
-TEST(ComposeThreads, ThreadCountFollowsTheLimitAndTheCores)
+TEST(ComposeThreads, ThreadCountFollowsTheLimitTheDefaultAndTheCores)
 {
-    const auto cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t cores = composeCores();
+    EXPECT_GE(cores, 1);
+    EXPECT_LE(cores, static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())));
+    // The test programs leave an open count to one thread.
+    EXPECT_EQ(composeThreads(0), 1);
+    EXPECT_EQ(composeThreads(2), std::min(2, cores));
+
+    setComposeThreadDefault(0);
     EXPECT_EQ(composeThreads(1), 1);
     EXPECT_EQ(composeThreads(0), std::min(kMaxComposeThreads, cores));
     EXPECT_EQ(composeThreads(-3), std::min(kMaxComposeThreads, cores));
     EXPECT_EQ(composeThreads(2), std::min(2, cores));
     EXPECT_EQ(composeThreads(64), std::min(kMaxComposeThreads, cores));
+    setComposeThreadDefault(3);
+    EXPECT_EQ(composeThreads(0), std::min(3, cores));
+    EXPECT_EQ(composeThreads(4), std::min(4, cores));
+    setComposeThreadDefault(1);
 }
 
 } // namespace
