@@ -813,10 +813,14 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     // Threads take every n-th row, each keeping its own best r; the best r
     // of those are the best r of all.
     const int32_t parts = std::clamp(options.threads, 1, static_cast<int32_t>(std::max<size_t>(rows.size(), 1)));
+    // The other parts' scorers are made by the threads that take them, not
+    // copied on this one.
     std::vector<std::vector<BankCombo>> keptBy(static_cast<size_t>(parts));
-    std::vector<RowScorer> scorers(static_cast<size_t>(parts - 1), scorer);
     engine::runComposeItems(parts, parts, [&](int32_t part) {
-        RowScorer& own = part == 0 ? scorer : scorers[static_cast<size_t>(part - 1)];
+        std::optional<RowScorer> made;
+        if (part != 0)
+            made.emplace(target, layers);
+        RowScorer& own = part == 0 ? scorer : *made;
         std::vector<BankCombo>& kept = keptBy[static_cast<size_t>(part)];
         kept.reserve(r);
         std::array<BankCombo, RowScorer::kMaxRow> row{};
