@@ -800,7 +800,12 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
         double bound;
         std::array<size_t, kNumLayers> choice;
     };
-    std::vector<Row> rows;
+    // The rows' block is kept from query to query (a fresh one this size
+    // would come from the system and go back to it every time), and sorted
+    // without a second one: equal bounds stay in the order they were made.
+    thread_local std::vector<Row> reusedRows;
+    std::vector<Row>& rows = reusedRows;
+    rows.clear();
     rows.reserve(counts[kBass] * counts[kChords] * counts[kArp]);
     for (size_t a = 0; a < counts[kBass]; ++a)
         for (size_t b = 0; b < counts[kChords]; ++b)
@@ -808,7 +813,9 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
                 const std::array<size_t, kNumLayers> choice{a, b, c, 0};
                 rows.push_back({scorer.upperBound(choice), choice});
             }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.bound > y.bound; });
+    std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+        return x.bound > y.bound || (x.bound == y.bound && x.choice < y.choice);
+    });
 
     // Threads take every n-th row, each keeping its own best r; the best r
     // of those are the best r of all.
