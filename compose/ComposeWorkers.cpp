@@ -50,6 +50,13 @@ bool spinUntil(Done&& done)
     }
 }
 
+// The workers and one run's hand-out. A run is published through `seats_`
+// (how many workers may still join it): a worker counts itself busy, then
+// takes a seat, and only then reads the run; the caller closes the seats
+// and waits until no worker is busy. Sleeping workers wait on `events_`,
+// which every change they must see bumps, each waking on its own (no lock
+// to take in turn). The mutex serves only the caller's rare sleep and an
+// item's error.
 class Workers {
 public:
     static Workers& instance()
@@ -60,11 +67,8 @@ public:
 
     ~Workers()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_.store(true);
-        }
-        wake_.notify_all();
+        stopping_.store(true);
+        wakeSleepers();
         for (std::thread& t : threads_)
             t.join();
     }
@@ -78,12 +82,10 @@ public:
         if (holdDepth == 0 && !jobMutex_.try_lock())
             return false;
         ++holdDepth;
-        std::lock_guard<std::mutex> lock(mutex_);
         startThreads(threads - 1);
         held_.store(true);
-        ++holds_;
-        if (sleepers_ > 0)
-            wake_.notify_all();
+        holds_.fetch_add(1);
+        wakeSleepers();
         return true;
     }
 
@@ -91,10 +93,7 @@ public:
     {
         if (--holdDepth > 0)
             return;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            held_.store(false);
-        }
+        held_.store(false);
         jobMutex_.unlock();
     }
 
@@ -118,32 +117,28 @@ public:
         } leave{*this, ownHold};
         insideRun = true;
 
-        std::unique_lock<std::mutex> lock(mutex_);
         startThreads(helpers);
         item_ = &item;
         count_ = count;
         next_.store(0, std::memory_order_relaxed);
-        wanted_ = std::min<int32_t>(helpers, static_cast<int32_t>(threads_.size()));
-        error_ = nullptr;
-        generation_.fetch_add(1, std::memory_order_release);
-        const bool sleeping = sleepers_ > 0;
-        lock.unlock();
-        if (sleeping)
-            wake_.notify_all();
+        seats_.store(std::min<int32_t>(helpers, static_cast<int32_t>(threads_.size())));
+        generation_.fetch_add(1);
+        wakeSleepers();
 
         runItems(item, count);
 
-        lock.lock();
-        wanted_ = 0; // a worker coming only now stays out
-        if (busy_.load() > 0) {
-            lock.unlock();
-            spinUntil([this] { return busy_.load(std::memory_order_acquire) == 0; });
-            lock.lock();
+        seats_.store(0); // a worker coming only now stays out
+        if (busy_.load() > 0 && !spinUntil([this] { return busy_.load() == 0; })) {
+            callerWaiting_.store(true);
+            std::unique_lock<std::mutex> lock(mutex_);
             idle_.wait(lock, [this] { return busy_.load() == 0; });
+            callerWaiting_.store(false);
         }
-        item_ = nullptr;
-        std::exception_ptr error = std::exchange(error_, nullptr);
-        lock.unlock();
+        std::exception_ptr error;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error = std::exchange(error_, nullptr);
+        }
         if (error)
             std::rethrow_exception(error);
         return true;
@@ -152,8 +147,8 @@ public:
 private:
     Workers() = default;
 
-    // Called with mutex_ held. A thread the system refuses leaves the runs
-    // to fewer threads.
+    // Called by the thread holding jobMutex_. A thread the system refuses
+    // leaves the runs to fewer threads.
     void startThreads(int32_t wanted)
     {
         try {
@@ -161,6 +156,15 @@ private:
                 threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
         }
+    }
+
+    // Wakes the sleeping workers after generation_, holds_ or stopping_
+    // changed. A worker reads events_ before it looks at those, so either it
+    // sees the change or its wait returns at once.
+    void wakeSleepers()
+    {
+        events_.fetch_add(1);
+        events_.notify_all();
     }
 
     void runItems(const std::function<void(int32_t)>& item, int32_t count)
@@ -181,66 +185,71 @@ private:
         }
     }
 
+    // Joins the run just published, if a seat is left.
+    void join()
+    {
+        busy_.fetch_add(1);
+        int32_t seats = seats_.load();
+        while (seats > 0 && !seats_.compare_exchange_weak(seats, seats - 1)) {
+        }
+        if (seats > 0)
+            runItems(*item_, count_);
+        if (busy_.fetch_sub(1) == 1 && callerWaiting_.load()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+            }
+            idle_.notify_all();
+        }
+    }
+
     void work()
     {
         insideRun = true;
         uint64_t seenRun = 0;
         uint64_t seenHold = 0;
-        bool maySpin = false; // since the last run or hold began, no spin ran out
-        std::unique_lock<std::mutex> lock(mutex_);
+        bool maySpin = false; // no spin ran out since the last run or hold began
         for (;;) {
-            if (holds_ != seenHold) {
-                seenHold = holds_;
-                maySpin = true;
-            }
             if (stopping_.load())
                 return;
-            if (generation_.load() == seenRun) {
-                if (maySpin && held_.load()) {
-                    lock.unlock();
-                    maySpin = spinUntil([&] {
-                        return generation_.load(std::memory_order_acquire) != seenRun
-                            || !held_.load(std::memory_order_acquire) || stopping_.load(std::memory_order_acquire);
-                    });
-                    lock.lock();
-                    continue;
-                }
-                ++sleepers_;
-                wake_.wait(lock, [&] { return stopping_.load() || generation_.load() != seenRun || holds_ != seenHold; });
-                --sleepers_;
+            if (const uint64_t hold = holds_.load(); hold != seenHold) {
+                seenHold = hold;
+                maySpin = true;
+            }
+            if (const uint64_t run = generation_.load(); run != seenRun) {
+                seenRun = run;
+                maySpin = true;
+                join();
                 continue;
             }
-            seenRun = generation_.load();
-            maySpin = true;
-            if (wanted_ <= 0 || item_ == nullptr)
+            if (maySpin && held_.load()) {
+                maySpin = spinUntil([&] {
+                    return generation_.load(std::memory_order_relaxed) != seenRun
+                        || !held_.load(std::memory_order_relaxed) || stopping_.load(std::memory_order_relaxed);
+                });
                 continue;
-            --wanted_;
-            busy_.fetch_add(1);
-            const std::function<void(int32_t)>& item = *item_;
-            const int32_t count = count_;
-            lock.unlock();
-            runItems(item, count);
-            lock.lock();
-            if (busy_.fetch_sub(1) == 1)
-                idle_.notify_all();
+            }
+            const uint32_t seen = events_.load();
+            if (!stopping_.load() && generation_.load() == seenRun && holds_.load() == seenHold)
+                events_.wait(seen);
         }
     }
 
     std::mutex jobMutex_; // one press or run at a time
-    std::mutex mutex_;    // everything below (the atomics are also read without it)
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::vector<std::thread> threads_;
+    std::vector<std::thread> threads_; // changed by the holder of jobMutex_
+    // The run: written before seats_ is opened, read by a worker holding a seat.
     const std::function<void(int32_t)>* item_ = nullptr;
     int32_t count_ = 0;
     std::atomic<int32_t> next_{0};
-    int32_t wanted_ = 0;
+    std::atomic<int32_t> seats_{0};
     std::atomic<int32_t> busy_{0};
-    std::atomic<uint64_t> generation_{0}; // runs started
-    uint64_t holds_ = 0;                  // holds taken
+    std::atomic<uint64_t> generation_{0}; // runs published
+    std::atomic<uint64_t> holds_{0};      // holds taken
     std::atomic<bool> held_{false};
     std::atomic<bool> stopping_{false};
-    int32_t sleepers_ = 0;
+    std::atomic<uint32_t> events_{0};
+    std::atomic<bool> callerWaiting_{false};
+    std::mutex mutex_; // the caller's sleep, error_
+    std::condition_variable idle_;
     std::exception_ptr error_;
 };
 
