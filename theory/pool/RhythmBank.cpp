@@ -803,16 +803,19 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     // The rows' block is kept from query to query (a fresh one this size
     // would come from the system and go back to it every time), and sorted
     // without a second one: equal bounds stay in the order they were made.
+    // The rows of each Bass choice are bounded side by side.
     thread_local std::vector<Row> reusedRows;
     std::vector<Row>& rows = reusedRows;
-    rows.clear();
-    rows.reserve(counts[kBass] * counts[kChords] * counts[kArp]);
-    for (size_t a = 0; a < counts[kBass]; ++a)
+    rows.resize(counts[kBass] * counts[kChords] * counts[kArp]);
+    engine::runComposeItems(static_cast<int32_t>(counts[kBass]), options.threads, [&](int32_t bass) {
+        const auto a = static_cast<size_t>(bass);
+        Row* row = rows.data() + a * counts[kChords] * counts[kArp];
         for (size_t b = 0; b < counts[kChords]; ++b)
             for (size_t c = 0; c < counts[kArp]; ++c) {
                 const std::array<size_t, kNumLayers> choice{a, b, c, 0};
-                rows.push_back({scorer.upperBound(choice), choice});
+                *row++ = {scorer.upperBound(choice), choice};
             }
+    });
     std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
         return x.bound > y.bound || (x.bound == y.bound && x.choice < y.choice);
     });
