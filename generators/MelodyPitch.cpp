@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace qv::gen::detail {
 
@@ -309,38 +310,50 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const double* turn = turnTable.data() + first;
     const bool motif = motifTarget >= 0;
     const double motifAt = double(motifTarget);
-    for (int64_t i64 = lo; i64 <= hi; ++i64) {
-        const auto i = static_cast<int32_t>(i64);
-        const auto c = static_cast<size_t>(i64 - lo);
-        const int32_t p = pool[i64];
-        double s = harmony[pcs[i64]];
+    // The loop is made once for each combination of the terms that are on,
+    // so that its body tests none of them.
+    const auto scan = [&](auto withPrev, auto withResolution, auto withMotif) {
+        for (int64_t i64 = lo; i64 <= hi; ++i64) {
+            const auto i = static_cast<int32_t>(i64);
+            const auto c = static_cast<size_t>(i64 - lo);
+            const int32_t p = pool[i64];
+            double s = harmony[pcs[i64]];
 
-        // Movement from the previous note.
-        if (hasPrev) {
-            s += move[c];
-            s += extra[c];
-            if (resolution != nullptr) {
-                const int32_t semis = p - q;
-                const bool near = semis != 0 && semis >= -2 && semis <= 2;
-                s += semis == want ? resolveTerm : near && sign(semis) == against ? againstTerm : -0.0;
+            // Movement from the previous note.
+            if constexpr (withPrev) {
+                s += move[c];
+                s += extra[c];
+                if constexpr (withResolution) {
+                    const int32_t semis = p - q;
+                    const bool near = semis != 0 && semis >= -2 && semis <= 2;
+                    s += semis == want ? resolveTerm : near && sign(semis) == against ? againstTerm : -0.0;
+                }
+                s += turn[c];
             }
-            s += turn[c];
+
+            // Shape: contour, motif, hook window, peak.
+            s -= 0.3 * std::min(std::abs(double(i) - contourTarget), 6.0);
+            if constexpr (withMotif) {
+                s += i == motifTarget ? 1.5 : -0.0;
+                s -= motifWeight * std::min(std::abs(motifAt - double(i)), 6.0);
+            }
+            s += window[i64];
+            s += i == peak ? peakTerm : -0.0;
+
+            // Against the bass.
+            s += static_cast<uint32_t>(p) < 128u && clashes[size_t(p)] ? clashTerm : -0.0;
+
+            cands.offer({i, s});
         }
-
-        // Shape: contour, motif, hook window, peak.
-        s -= 0.3 * std::min(std::abs(double(i) - contourTarget), 6.0);
-        if (motif) {
-            s += i == motifTarget ? 1.5 : -0.0;
-            s -= motifWeight * std::min(std::abs(motifAt - double(i)), 6.0);
-        }
-        s += window[i64];
-        s += i == peak ? peakTerm : -0.0;
-
-        // Against the bass.
-        s += p >= 0 && p < 128 && clashes[size_t(p)] ? clashTerm : -0.0;
-
-        cands.offer({i, s});
-    }
+    };
+    using On = std::true_type;
+    using Off = std::false_type;
+    if (hasPrev && resolution != nullptr)
+        motif ? scan(On{}, On{}, On{}) : scan(On{}, On{}, Off{});
+    else if (hasPrev)
+        motif ? scan(On{}, Off{}, On{}) : scan(On{}, Off{}, Off{});
+    else
+        motif ? scan(Off{}, Off{}, On{}) : scan(Off{}, Off{}, Off{});
 
     const double best = cands[0].score;
     size_t m = 1;
