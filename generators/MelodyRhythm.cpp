@@ -410,6 +410,59 @@ int32_t letterNoteCount(const MelCtx& ctx, const RhythmGrid& grid, const LetterR
     return countOf(roundFast(static_cast<double>(perBar) * letterLength / grid.beatsPerBar));
 }
 
+namespace {
+
+// One onset of a pool rhythm's bar: its cell before the cut, and whether a
+// hold keeps it from being cut.
+struct PoolCell {
+    Cell cell;
+    bool held = false;
+};
+
+// The onsets of one bar of a pool rhythm (bar already wrapped into 0..total).
+void poolBarOnsets(std::span<const PoolBarMasks> masks, int64_t b, int32_t total, std::vector<PoolCell>& out)
+{
+    const PoolBarMasks& m = poolMasksAt(masks, b);
+    for (int32_t j = 0; j < 16; ++j) {
+        if (!((m.onsets >> j) & 1u))
+            continue;
+        double length = static_cast<double>(poolOnsetDistance(masks, b, j, total)) * kSixteenth;
+        if ((m.ghosts >> j) & 1u)
+            length = std::min(length, kGhostLength);
+        out.push_back({{j * kSixteenth, length}, ((m.holds >> j) & 1u) != 0});
+    }
+}
+
+// The bars' onsets of the pool rhythm last asked for, kept per thread: every
+// take of a melody search asks for the same rhythm bar by bar.
+struct PoolCellCache {
+    static constexpr int32_t kMaxBars = 64;
+
+    std::vector<PoolBarMasks> masks;
+    int32_t total = 0;
+    std::vector<std::vector<PoolCell>> bars;
+    std::vector<uint8_t> done;
+
+    const std::vector<PoolCell>& onsetsOf(std::span<const PoolBarMasks> m, int64_t b, int32_t t)
+    {
+        if (!(t == total && std::equal(m.begin(), m.end(), masks.begin(), masks.end()))) {
+            masks.assign(m.begin(), m.end());
+            total = t;
+            bars.resize(static_cast<size_t>(t));
+            done.assign(static_cast<size_t>(t), 0);
+        }
+        std::vector<PoolCell>& cells = bars[static_cast<size_t>(b)];
+        if (done[static_cast<size_t>(b)] == 0) {
+            cells.clear();
+            poolBarOnsets(m, b, t, cells);
+            done[static_cast<size_t>(b)] = 1;
+        }
+        return cells;
+    }
+};
+
+} // namespace
+
 void poolBarCells(std::span<const PoolBarMasks> masks, int32_t bar, int32_t bars, double step, double gate,
                   double styleLongest, std::vector<Cell>& out)
 {
@@ -418,18 +471,18 @@ void poolBarCells(std::span<const PoolBarMasks> masks, int32_t bar, int32_t bars
         return;
     const int32_t total = std::max(1, bars);
     const int64_t b = ((int64_t(bar) % total) + total) % total; // the melody's bars wrap
-    const PoolBarMasks& m = poolMasksAt(masks, b);
     const double cut = std::max(step, gate * styleLongest);
-    for (int32_t j = 0; j < 16; ++j) {
-        if (!((m.onsets >> j) & 1u))
-            continue;
-        double length = static_cast<double>(poolOnsetDistance(masks, b, j, total)) * kSixteenth;
-        if ((m.ghosts >> j) & 1u)
-            length = std::min(length, kGhostLength);
-        if (!((m.holds >> j) & 1u))
-            length = std::min(length, cut);
-        out.push_back({j * kSixteenth, length});
+    thread_local PoolCellCache cache;
+    thread_local std::vector<PoolCell> own;
+    const std::vector<PoolCell>* onsets = &own;
+    if (total > PoolCellCache::kMaxBars) {
+        own.clear();
+        poolBarOnsets(masks, b, total, own);
+    } else {
+        onsets = &cache.onsetsOf(masks, b, total);
     }
+    for (const PoolCell& c : *onsets)
+        out.push_back({c.cell.start, c.held ? c.cell.length : std::min(c.cell.length, cut)});
 }
 
 void barRhythm(const MelCtx& ctx, const MelodyGenParams& params, const RhythmGrid& grid, uint64_t base,
