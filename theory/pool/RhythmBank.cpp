@@ -205,35 +205,10 @@ public:
             roomUpper += maxMelodyRoom_[at];
             clashLower += minMelodyClash_[at];
         }
-        // The outer pairs' clash and room over all bars, tabulated per pair of candidates.
-        double clash = 0.0, room = 0.0;
-        for (size_t p = 0; p < outerCount_; ++p)
-            for (size_t q = p + 1; q < outerCount_; ++q) {
-                const OuterPairSums& sums =
-                    outerPairSums_[outerPairBase_[p][q] + choice[outer_[p]] * layers_[outer_[q]].count()
-                                   + choice[outer_[q]]];
-                clash += sums.clash;
-                room += sums.room;
-            }
-        double cover = 0.0, fit = 0.0;
-        for (int32_t i = 0; i < bars_; ++i) {
-            const auto bar = static_cast<size_t>(i);
-            int fo = 0;
-            uint16_t uo = 0;
-            for (size_t p = 0; p < outerCount_; ++p) {
-                const size_t j = outer_[p];
-                fo += cnt[j][bar];
-                uo = static_cast<uint16_t>(uo | m[j][bar]);
-            }
-            // Both the union of the Melody onsets and the most a Melody rhythm adds cap the cover.
-            const int covered = std::min(countBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])),
-                                         std::min(countBits16(uo) + mostMelodyOnsets_[bar], 16));
-            cover += tables_.cover(covered);
-            fit += maxFit_[bar][static_cast<size_t>(fo)];
-        }
+        const OuterBound ob = outerBound(choice, outer);
         // Melody pairs add to both sums; a clash needs room, so room > 0 wherever clash > 0.
-        roomUpper += room;
-        clashLower += clash;
+        roomUpper += ob.room;
+        clashLower += ob.clash;
         const double clashTerm = clashLower > 0.0 ? 1.0 - clashLower / roomUpper : 1.0;
         const LayerCandidates& mel = layers_[kMelody];
         double hitTerm = 0.0;
@@ -243,11 +218,42 @@ public:
             hitTerm = std::max(hitTerm, a > 0 ? static_cast<double>(h) / a : 0.0);
         }
         const double preTerm = preAll_ > 0 ? 1.0 - static_cast<double>(leastBeforeHits_) / preAll_ : 1.0;
-        const double downbeat = downbeatTerm(m[kBass], bars_);
-        const double distinct = distinctTerm(m[kBass], m[kArp], bars_);
         return 100.0
-                   * (cover / bars_ * 0.15 + clashTerm * 0.3 + fit / bars_ * 0.2 + hitTerm * 0.2 + preTerm * 0.05
-                      + downbeat * 0.05 + distinct * 0.05)
+                   * (ob.cover / bars_ * 0.15 + clashTerm * 0.3 + ob.fit / bars_ * 0.2 + hitTerm * 0.2
+                      + preTerm * 0.05 + ob.downbeat * 0.05 + ob.distinct * 0.05)
+            + kBoundMargin;
+    }
+
+    // A closer bound of the same row, made just before it is scored: the
+    // clash, room, hit and chord-change terms of each Melody candidate
+    // taken as they are (their sums over the bars added in another order,
+    // far inside the margin), the cover and fit at their best as above.
+    double rowBound(const std::array<size_t, kNumLayers>& choice) const
+    {
+        if (!melody_ || bars_ <= 0)
+            return std::numeric_limits<double>::infinity();
+        const OuterChoice outer = outerChoice(choice);
+        const OuterBound ob = outerBound(choice, outer);
+        const LayerCandidates& mel = layers_[kMelody];
+        std::array<const OuterPairSums*, kNumLayers> runs{};
+        for (size_t p = 0; p < outerCount_; ++p)
+            runs[p] = melodyPairTotals_.data() + melodyPairTotalsBase_[p] + choice[outer_[p]] * rowSize_;
+        double best = 0.0;
+        for (size_t d = 0; d < rowSize_; ++d) {
+            double clash = ob.clash;
+            double room = ob.room;
+            for (size_t p = 0; p < outerCount_; ++p) {
+                clash += runs[p][d].clash;
+                room += runs[p][d].room;
+            }
+            const double clashTerm = room > 0.0 ? 1.0 - clash / room : 1.0;
+            const int32_t h = outer.hit + mel.hits[d];
+            const int32_t a = outer.all + mel.onsets[d];
+            const double hitTerm = a > 0 ? static_cast<double>(h) / a : 0.0;
+            const double preTerm = preAll_ > 0 ? 1.0 - static_cast<double>(mel.beforeHits[d]) / preAll_ : 1.0;
+            best = std::max(best, clashTerm * 0.3 + hitTerm * 0.2 + preTerm * 0.05);
+        }
+        return 100.0 * (ob.cover / bars_ * 0.15 + best + ob.fit / bars_ * 0.2 + ob.downbeat * 0.05 + ob.distinct * 0.05)
             + kBoundMargin;
     }
 
@@ -320,6 +326,51 @@ private:
         int32_t hit = 0;
         int32_t all = 0;
     };
+
+    // The parts of a row's bound that do not depend on the Melody
+    // candidate's clash and room: the outer pairs' clash and room over the
+    // bars, the cover and fit at their best, the downbeat and distinct terms.
+    struct OuterBound {
+        double clash = 0.0;
+        double room = 0.0;
+        double cover = 0.0;
+        double fit = 0.0;
+        double downbeat = 0.0;
+        double distinct = 0.0;
+    };
+
+    OuterBound outerBound(const std::array<size_t, kNumLayers>& choice, const OuterChoice& outer) const
+    {
+        const auto& [m, cnt, hit, all] = outer;
+        OuterBound b;
+        // The outer pairs' clash and room over all bars, tabulated per pair of candidates.
+        for (size_t p = 0; p < outerCount_; ++p)
+            for (size_t q = p + 1; q < outerCount_; ++q) {
+                const OuterPairSums& sums =
+                    outerPairSums_[outerPairBase_[p][q] + choice[outer_[p]] * layers_[outer_[q]].count()
+                                   + choice[outer_[q]]];
+                b.clash += sums.clash;
+                b.room += sums.room;
+            }
+        for (int32_t i = 0; i < bars_; ++i) {
+            const auto bar = static_cast<size_t>(i);
+            int fo = 0;
+            uint16_t uo = 0;
+            for (size_t p = 0; p < outerCount_; ++p) {
+                const size_t j = outer_[p];
+                fo += cnt[j][bar];
+                uo = static_cast<uint16_t>(uo | m[j][bar]);
+            }
+            // Both the union of the Melody onsets and the most a Melody rhythm adds cap the cover.
+            const int covered = std::min(countBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])),
+                                         std::min(countBits16(uo) + mostMelodyOnsets_[bar], 16));
+            b.cover += tables_.cover(covered);
+            b.fit += maxFit_[bar][static_cast<size_t>(fo)];
+        }
+        b.downbeat = downbeatTerm(m[kBass], bars_);
+        b.distinct = distinctTerm(m[kBass], m[kArp], bars_);
+        return b;
+    }
 
     OuterChoice outerChoice(const std::array<size_t, kNumLayers>& choice) const
     {
@@ -403,6 +454,7 @@ private:
         }
         for (size_t p = 0; p < outerCount_; ++p) {
             const LayerCandidates& layer = layers_[outer_[p]];
+            melodyPairTotalsBase_[p] = melodyPairTotals_.size();
             for (size_t c = 0; c < layer.count(); ++c) {
                 double most = 0.0;
                 double least = std::numeric_limits<double>::infinity();
@@ -415,6 +467,7 @@ private:
                     }
                     most = std::max(most, room);
                     least = std::min(least, clash);
+                    melodyPairTotals_.push_back({clash, room});
                 }
                 maxMelodyRoom_.push_back(most);
                 minMelodyClash_.push_back(least);
@@ -535,6 +588,8 @@ private:
         double room = 0.0;
     };
     std::vector<OuterPairSums> outerPairSums_; // by pair of outer layers, then candidate of each
+    std::vector<OuterPairSums> melodyPairTotals_; // by outer layer, its candidate, Melody candidate: over the bars
+    std::array<size_t, kNumLayers> melodyPairTotalsBase_{};
     std::array<std::array<size_t, kNumLayers>, kNumLayers> outerPairBase_{};
 };
 
@@ -838,6 +893,8 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
             const Row& next = rows[i];
             if (kept.size() == r && next.bound < kept.front().score)
                 break;
+            if (kept.size() == r && own.rowBound(next.choice) < kept.front().score)
+                continue; // no combination of the row reaches the kept list
             own.score(next.choice, row.data());
             for (size_t d = 0; d < own.rowSize(); ++d) {
                 const BankCombo& combo = row[d];
