@@ -3,6 +3,7 @@
 #include "plugin/Rng.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <memory>
@@ -333,6 +334,10 @@ class PoolScanIndex {
 public:
     static constexpr int kLengths = 4;
 
+    // A number no other scan index of the process carries, so that one
+    // made later at the same address is told apart.
+    uint64_t serial() const { return serial_; }
+
     struct Record {
         uint32_t index;
         uint8_t density;
@@ -402,6 +407,13 @@ private:
     std::array<std::array<size_t, kLengths + 1>, kPoolLayers> begin_{};
     std::array<const PoolEntry*, kPoolLayers> data_{};
     std::array<size_t, kPoolLayers> size_{};
+    uint64_t serial_ = nextSerial();
+
+    static uint64_t nextSerial()
+    {
+        static std::atomic<uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
 };
 
 void RecentPicks::record(int32_t index)
@@ -555,12 +567,77 @@ struct PreparedPick::State {
     BlockTotals blocks; // the first pass, before any exclusion
 };
 
+namespace {
+
+bool sameFilterAndTargets(const PoolQuery& a, const PoolQuery& b)
+{
+    return a.barsMask == b.barsMask && a.densityMin == b.densityMin && a.densityMax == b.densityMax
+           && a.syncopationMin == b.syncopationMin && a.syncopationMax == b.syncopationMax
+           && a.energyMin == b.energyMin && a.energyMax == b.energyMax && a.onsetsMin == b.onsetsMin
+           && a.onsetsMax == b.onsetsMax && a.targetDensity == b.targetDensity
+           && a.targetSyncopation == b.targetSyncopation && a.targetEnergy == b.targetEnergy;
+}
+
+// The first passes of recent prepared picks without a reference over a
+// layer's pick lists, kept per thread: the weights then depend only on the
+// lists and the query's filter and targets, and the rhythm bank asks again
+// and again with a few targets. The lists are known by their scan index's
+// serial; the oldest of the few kept is made again first.
+class FirstPassCache {
+public:
+    static constexpr size_t kSlots = 16;
+
+    // The kept totals for these lists and query, or null.
+    const BlockTotals* find(const PoolScanIndex& scan, int layer, const PoolQuery& query) const
+    {
+        for (const Slot& slot : slots_)
+            if (slot.serial == scan.serial() && slot.layer == layer && sameFilterAndTargets(slot.query, query))
+                return &slot.blocks;
+        return nullptr;
+    }
+
+    void keep(const PoolScanIndex& scan, int layer, const PoolQuery& query, const BlockTotals& blocks)
+    {
+        Slot& slot = slots_[next_];
+        next_ = (next_ + 1) % kSlots;
+        slot.serial = scan.serial();
+        slot.layer = layer;
+        slot.query = query;
+        slot.query.reference = nullptr;
+        slot.blocks = blocks;
+    }
+
+private:
+    struct Slot {
+        uint64_t serial = 0; // 0: empty
+        int layer = -1;
+        PoolQuery query;
+        BlockTotals blocks{0};
+    };
+    std::array<Slot, kSlots> slots_{};
+    size_t next_ = 0;
+};
+
+} // namespace
+
 PreparedPick::PreparedPick(const PoolIndex& index, int layer, const PoolQuery& query)
 {
     if (!validLayer(layer) || index.layers[static_cast<size_t>(layer)].empty())
         return;
-    state_ = std::make_unique<State>(index.layers[static_cast<size_t>(layer)], query);
+    const PoolList& entries = index.layers[static_cast<size_t>(layer)];
+    state_ = std::make_unique<State>(entries, query);
+    const PoolScanIndex* scan = index.scanIndex();
+    if (query.reference != nullptr || scan == nullptr || !scan->covers(layer, entries)) {
+        addWeights(index, layer, query, state_->weigher, state_->blocks);
+        return;
+    }
+    thread_local FirstPassCache cache;
+    if (const BlockTotals* kept = cache.find(*scan, layer, query)) {
+        state_->blocks = *kept;
+        return;
+    }
     addWeights(index, layer, query, state_->weigher, state_->blocks);
+    cache.keep(*scan, layer, query, state_->blocks);
 }
 
 PreparedPick::~PreparedPick() = default;
