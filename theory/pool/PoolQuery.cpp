@@ -251,6 +251,10 @@ public:
         return b;
     }
 
+    int blocks() const { return blocks_; }
+    uint64_t at(int b) const { return totals_[static_cast<size_t>(b)]; }
+    int blockOf(uint32_t index) const { return static_cast<int>(index >> shift_); }
+
     size_t blockBegin(int b) const { return static_cast<size_t>(b) << shift_; }
     size_t blockEnd(int b) const { return static_cast<size_t>(b + 1) << shift_; }
 
@@ -565,6 +569,18 @@ struct PreparedPick::State {
     const PoolList& entries;
     const Weigher weigher;
     BlockTotals blocks; // the first pass, before any exclusion
+    std::vector<uint64_t> before; // per block, the total of the blocks before it; one more for all
+
+    void sumUp()
+    {
+        before.resize(static_cast<size_t>(blocks.blocks()) + 1);
+        uint64_t t = 0;
+        for (int b = 0; b < blocks.blocks(); ++b) {
+            before[static_cast<size_t>(b)] = t;
+            t += blocks.at(b);
+        }
+        before.back() = t;
+    }
 };
 
 namespace {
@@ -618,6 +634,20 @@ private:
     size_t next_ = 0;
 };
 
+// The first pass of a pick without a reference over the scan index's lists,
+// from this thread's cache when it holds it.
+void firstPassFromCache(const PoolIndex& index, int layer, const PoolQuery& query, const PoolScanIndex& scan,
+                        const Weigher& weigher, BlockTotals& blocks)
+{
+    thread_local FirstPassCache cache;
+    if (const BlockTotals* kept = cache.find(scan, layer, query)) {
+        blocks = *kept;
+    } else {
+        addWeights(index, layer, query, weigher, blocks);
+        cache.keep(scan, layer, query, blocks);
+    }
+}
+
 } // namespace
 
 PreparedPick::PreparedPick(const PoolIndex& index, int layer, const PoolQuery& query)
@@ -627,17 +657,11 @@ PreparedPick::PreparedPick(const PoolIndex& index, int layer, const PoolQuery& q
     const PoolList& entries = index.layers[static_cast<size_t>(layer)];
     state_ = std::make_unique<State>(entries, query);
     const PoolScanIndex* scan = index.scanIndex();
-    if (query.reference != nullptr || scan == nullptr || !scan->covers(layer, entries)) {
+    if (query.reference != nullptr || scan == nullptr || !scan->covers(layer, entries))
         addWeights(index, layer, query, state_->weigher, state_->blocks);
-        return;
-    }
-    thread_local FirstPassCache cache;
-    if (const BlockTotals* kept = cache.find(*scan, layer, query)) {
-        state_->blocks = *kept;
-        return;
-    }
-    addWeights(index, layer, query, state_->weigher, state_->blocks);
-    cache.keep(*scan, layer, query, state_->blocks);
+    else
+        firstPassFromCache(index, layer, query, *scan, state_->weigher, state_->blocks);
+    state_->sumUp();
 }
 
 PreparedPick::~PreparedPick() = default;
@@ -648,9 +672,61 @@ int32_t PreparedPick::draw(Rng& rng, const RecentPicks* recent) const
 {
     if (state_ == nullptr)
         return -1;
-    BlockTotals blocks = state_->blocks;
+    // As drawFromTotals over a copy of the totals less the avoided entries'
+    // weights, without the copy: the few weights taken out are kept aside,
+    // and the block holding the drawn point is found by a search over the
+    // totals before each block, less what was taken out of earlier blocks.
+    const State& st = *state_;
     Exclusions exclusions(recent);
-    return drawFromTotals(state_->entries, state_->weigher, blocks, exclusions, rng);
+    struct Out {
+        int block;
+        uint64_t weight;
+    };
+    std::array<Out, RecentPicks::kCapacity> out{};
+    size_t outCount = 0;
+    uint64_t removed = 0;
+    exclusions.forEachDistinct([&](int32_t i) {
+        if (i >= 0 && static_cast<size_t>(i) < st.entries.size()) {
+            const uint64_t w = st.weigher.entryWeight(st.entries[static_cast<size_t>(i)]);
+            out[outCount++] = {st.blocks.blockOf(static_cast<uint32_t>(i)), w};
+            removed += w;
+        }
+    });
+    const uint64_t total = st.before.back() - removed;
+    if (total == 0)
+        return -1;
+    uint64_t r = rng.next64() % total;
+    // The weight line up to block b: the totals before it, less the weights
+    // taken out of the blocks before it.
+    const auto lineBefore = [&](int b) {
+        uint64_t t = st.before[static_cast<size_t>(b)];
+        for (size_t k = 0; k < outCount; ++k)
+            if (out[k].block < b)
+                t -= out[k].weight;
+        return t;
+    };
+    // The first block whose line end lies past r.
+    int lo = 0;
+    int hi = st.blocks.blocks() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (r < lineBefore(mid + 1))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const int b = lo;
+    r -= lineBefore(b);
+    const size_t end = std::min(st.blocks.blockEnd(b), st.entries.size());
+    for (size_t i = st.blocks.blockBegin(b); i < end; ++i) {
+        if (exclusions.excluded(static_cast<int32_t>(i)))
+            continue;
+        const uint32_t w = st.weigher.entryWeight(st.entries[i]);
+        if (r < w)
+            return static_cast<int32_t>(i);
+        r -= w;
+    }
+    return -1; // not reached: the block's weights add up to more than r
 }
 
 int32_t pickSimilar(const PoolIndex& index, int layer, const PoolEntry& reference, Rng& rng,
