@@ -99,13 +99,40 @@ double wrapInto(double x, double period)
     return x >= 0.0 && period > 0.0 ? gen::fmodFast(x, period) : wrapPeriod(x, period);
 }
 
+} // namespace
+
+void BassReach::build(const ClipData& bass)
+{
+    const size_t n = bass.notes.size();
+    latestStart.resize(n);
+    latestEnd.resize(n);
+    double start = -std::numeric_limits<double>::infinity();
+    double end = start;
+    for (size_t k = 0; k < n; ++k) {
+        const NoteEvent& b = bass.notes[k];
+        const double e = b.start + b.length;
+        start = b.start > start ? b.start : start;
+        end = e > end ? e : end;
+        latestStart[k] = start;
+        latestEnd[k] = end;
+    }
+}
+
+namespace {
+
 // Calls fn(index, melody pitch, bass pitch) for each clash, in melody clip order.
 template <typename Fn>
-void forEachClash(const ClipData& melody, const ClipData& bass, TimeSignature ts,
+void forEachClash(const ClipData& melody, const ClipData& bass, const BassReach& reach, TimeSignature ts,
                   std::span<const uint64_t> exempt, Fn&& fn)
 {
+    // The walk over the bass notes at t begins at the first note that ends
+    // after t, as the notes before it would all be passed over, unless one
+    // of them starts after t and ends the walk first.
     if (bass.notes.empty() || !(bass.length > 0.0))
         return;
+    const std::vector<double>& latestStart = reach.latestStart;
+    const std::vector<double>& latestEnd = reach.latestEnd;
+    const size_t nb = bass.notes.size();
     for (size_t i = 0; i < melody.notes.size(); ++i) {
         const NoteEvent& m = melody.notes[i];
         if (!gen::isStrongBeat(m.start, ts))
@@ -113,7 +140,13 @@ void forEachClash(const ClipData& melody, const ClipData& bass, TimeSignature ts
         if (std::find(exempt.begin(), exempt.end(), uint64_t(i)) != exempt.end())
             continue;
         const double t = wrapInto(m.start, bass.length);
-        for (const NoteEvent& b : bass.notes) {
+        const auto from = static_cast<size_t>(
+            std::upper_bound(latestEnd.begin(), latestEnd.end(), t, [](double x, double e) { return x < e; })
+            - latestEnd.begin());
+        if (from == nb || (from > 0 && latestStart[from - 1] > t))
+            continue;
+        for (size_t k = from; k < nb; ++k) {
+            const NoteEvent& b = bass.notes[k];
             if (b.start > t)
                 break; // sorted by start: no later note sounds at t
             if (!(t < b.start + b.length))
@@ -447,11 +480,11 @@ CheckResult checkChordFloor(const ClipData& chords, const ClipData& bass)
     return makeCheckResult(!chords.notes.empty(), low == 0, low, 0.0, low);
 }
 
-CheckResult checkClash(const ClipData& melody, const ClipData& bass, TimeSignature ts,
+CheckResult checkClash(const ClipData& melody, const ClipData& bass, const BassReach& reach, TimeSignature ts,
                        std::span<const uint64_t> exempt)
 {
     int32_t clashes = 0;
-    forEachClash(melody, bass, ts, exempt, [&](size_t, int32_t, int32_t) { ++clashes; });
+    forEachClash(melody, bass, reach, ts, exempt, [&](size_t, int32_t, int32_t) { ++clashes; });
     return makeCheckResult(!melody.notes.empty() && !bass.notes.empty(), clashes == 0, clashes, 0.0, clashes);
 }
 
@@ -578,7 +611,9 @@ std::vector<MelodyBassClash> findMelodyBassClashes(const Clip& melody, const Cli
                                                    std::span<const uint64_t> exemptNotes)
 {
     std::vector<MelodyBassClash> out;
-    forEachClash(melody.data(), bass.data(), ts, exemptNotes, [&](size_t i, int32_t mp, int32_t bp) {
+    BassReach reach;
+    reach.build(bass.data());
+    forEachClash(melody.data(), bass.data(), reach, ts, exemptNotes, [&](size_t i, int32_t mp, int32_t bp) {
         out.push_back({uint64_t(i), mp, bp});
     });
     return out;
@@ -604,6 +639,7 @@ CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& s
     const TimeSignature ts{settings.numerator, settings.denominator};
     CriticBackdrop b;
     b.bass = clips[size_t(layerIndex(LayerId::Bass))];
+    b.bassReach.build(b.bass.data());
     LayerClips others = clips;
     others[size_t(layerIndex(LayerId::Melody))] = Clip{};
     b.prominences = prominencesOf(others, ts, scratch().events);
@@ -648,7 +684,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     c[kRuleRests] = checkRests(melody, !line.empty(), options.restShareMin);
     c[kRuleDominant] = checkDominant(prominences, settings, options.dominantLimit);
     c[kRuleChordFloor] = backdrop.chordFloor;
-    c[kRuleClash] = checkClash(melody, bass, ts, options.exemptNotes);
+    c[kRuleClash] = checkClash(melody, bass, backdrop.bassReach, ts, options.exemptNotes);
     c[kRuleOverlaps] = makeCheckResult(anyNotes, overlaps == 0, overlaps, 0.0, overlaps);
     return makeCriticReport(c);
 }

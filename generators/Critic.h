@@ -176,8 +176,18 @@ CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings,
 // What the rules find in the Bass, Chords and Arp clips alone (prominences,
 // the chord floor, stray and overlapping notes): worked out once for a search
 // that tries many melodies over the same layers.
+// The latest start and the latest end of a bass clip's notes up to each
+// note (a NaN never counts), for the clash rule's look-up at a time.
+struct BassReach {
+    std::vector<double> latestStart;
+    std::vector<double> latestEnd;
+
+    void build(const ClipData& bass);
+};
+
 struct CriticBackdrop {
     Clip bass;
+    BassReach bassReach; // of the bass clip
     LayerProminences prominences{}; // the Melody entry without notes
     CheckResult chordFloor;
     int32_t overlaps = 0;  // stray and overlapping notes of the three layers
