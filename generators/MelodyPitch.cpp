@@ -131,9 +131,20 @@ struct MelCtx::PickTables {
                && leapWeight == c.leapWeight && leapProb == c.leapProb && scale == c.scale && keyRoot == c.keyRoot;
     }
 
+    // Makes the tables again for the context's settings, each part only
+    // when what it reads changed: the pitch classes and degree tendencies
+    // (pool, key and scale), the window terms (pool size and window) and the
+    // movement terms (reach and leap settings).
     void build(const MelCtx& c, int64_t r)
     {
-        pitches = c.pitches;
+        const bool samePitches = pitches == c.pitches && scale == c.scale && keyRoot == c.keyRoot
+                                 && pitchClasses.size() == c.pitches.size();
+        const bool sameWindow = samePitches && windowLow == c.windowLow && windowHigh == c.windowHigh
+                                && window.size() == c.pitches.size();
+        const bool sameMoves = reach == r && stepWeight == c.stepWeight && leapWeight == c.leapWeight
+                               && leapProb == c.leapProb && move.size() == static_cast<size_t>(2 * r + 1);
+        if (!samePitches)
+            pitches = c.pitches;
         windowLow = c.windowLow;
         windowHigh = c.windowHigh;
         reach = r;
@@ -143,17 +154,25 @@ struct MelCtx::PickTables {
         scale = c.scale;
         keyRoot = c.keyRoot;
         const size_t n = pitches.size();
-        pitchClasses.resize(n);
-        window.resize(n);
-        resolution.resize(n);
-        for (size_t k = 0; k < n; ++k) {
-            const auto i = static_cast<int32_t>(k);
-            pitchClasses[k] = static_cast<uint8_t>(pitchClassOf(pitches[k]));
-            window[k] = i < windowLow    ? -(1.5 * (double(windowLow) - double(i)))
-                        : i > windowHigh ? -(1.5 * (double(i) - double(windowHigh)))
-                                         : -0.0;
-            resolution[k] = resolutionFor(scale, pitches[k] - keyRoot);
+        if (!samePitches) {
+            pitchClasses.resize(n);
+            resolution.resize(n);
+            for (size_t k = 0; k < n; ++k) {
+                pitchClasses[k] = static_cast<uint8_t>(pitchClassOf(pitches[k]));
+                resolution[k] = resolutionFor(scale, pitches[k] - keyRoot);
+            }
         }
+        if (!sameWindow) {
+            window.resize(n);
+            for (size_t k = 0; k < n; ++k) {
+                const auto i = static_cast<int32_t>(k);
+                window[k] = i < windowLow    ? -(1.5 * (double(windowLow) - double(i)))
+                            : i > windowHigh ? -(1.5 * (double(i) - double(windowHigh)))
+                                             : -0.0;
+            }
+        }
+        if (sameMoves)
+            return;
         const auto width = static_cast<size_t>(2 * r + 1);
         for (std::vector<double>* v : {&move, &extra, &turnAfterUp, &turnAfterDown, &turnNone})
             v->assign(width, -0.0);
