@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -293,6 +294,108 @@ std::vector<int32_t> transformMotif(std::span<const int32_t> motif, uint8_t tran
 
 } // namespace detail
 
+namespace {
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+bool sameProgression(const std::vector<ProgressionChord>& a, const std::vector<ProgressionChord>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ProgressionChord& x, const ProgressionChord& y) {
+        return x.root == y.root && x.type == y.type && x.inversion == y.inversion && x.bass == y.bass
+               && sameBits(x.startBar, y.startBar) && sameBits(x.lengthBars, y.lengthBars);
+    });
+}
+
+// The chord timeline with its harmony (the spans' avoid and allowed sets,
+// the pitch pool widened by chord scales, the follow mode, bias, key root,
+// scale and tonic triad) for what it is made from: the key, scale and
+// progression, the loop, the harmony parameters and the range. Kept per
+// thread: the takes of a search differ only in their Melody counter.
+class HarmonyMemo {
+public:
+    // Fills the context's chords, pitches and harmony (its pitches must be
+    // the key's pitches low..high); false without chords.
+    bool apply(const SongSettings& s, const LayerLoop& loop, const MelodyHarmony& harmony, int32_t low, int32_t high,
+               detail::MelCtx& ctx)
+    {
+        if (!matches(s, loop, harmony, low, high)) {
+            valid_ = false;
+            chords_ = detail::chordTimeline(s, loop);
+            if (!chords_.empty()) {
+                detail::MelCtx made;
+                made.pitches = ctx.pitches;
+                made.chords = chords_;
+                made.setupHarmony(s, harmony, low, high);
+                chords_ = std::move(made.chords);
+                pitches_ = std::move(made.pitches);
+                follow_ = made.follow;
+                chordBias_ = made.chordBias;
+                keyRoot_ = made.keyRoot;
+                scale_ = made.scale;
+                tonicMask_ = made.tonicMask;
+            }
+            key_ = s.key;
+            songScale_ = s.scale;
+            progression_ = s.progression;
+            loop_ = loop;
+            harmony_ = harmony;
+            low_ = low;
+            high_ = high;
+            valid_ = true;
+        }
+        if (chords_.empty())
+            return false;
+        ctx.chords = chords_;
+        ctx.pitches = pitches_;
+        ctx.follow = follow_;
+        ctx.chordBias = chordBias_;
+        ctx.keyRoot = keyRoot_;
+        ctx.scale = scale_;
+        ctx.tonicMask = tonicMask_;
+        return true;
+    }
+
+private:
+    bool matches(const SongSettings& s, const LayerLoop& loop, const MelodyHarmony& harmony, int32_t low,
+                 int32_t high) const
+    {
+        return valid_ && key_ == s.key && songScale_ == s.scale && low_ == low && high_ == high
+               && sameBits(loop_.beatsPerBar, loop.beatsPerBar) && sameBits(loop_.progressionBars, loop.progressionBars)
+               && loop_.bars == loop.bars && loop_.repetitions == loop.repetitions
+               && sameBits(loop_.length, loop.length) && harmony_.follow == harmony.follow
+               && sameBits(harmony_.chordBias, harmony.chordBias) && harmony_.toneSet == harmony.toneSet
+               && sameProgression(progression_, s.progression);
+    }
+
+    bool valid_ = false;
+    int32_t key_ = 0;
+    uint8_t songScale_ = 0;
+    std::vector<ProgressionChord> progression_;
+    LayerLoop loop_;
+    MelodyHarmony harmony_;
+    int32_t low_ = 0;
+    int32_t high_ = 0;
+
+    std::vector<detail::MelChordSpan> chords_;
+    std::vector<int32_t> pitches_;
+    HarmonyFollow follow_ = HarmonyFollow::Chords;
+    double chordBias_ = 1.0;
+    int32_t keyRoot_ = 0;
+    theory::ScaleId scale_ = theory::kScaleIonian;
+    uint16_t tonicMask_ = 0;
+};
+
+HarmonyMemo& harmonyMemo()
+{
+    thread_local HarmonyMemo memo;
+    return memo;
+}
+
+} // namespace
+
 MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams& params)
 {
     const SongSettings s = sanitizeSongSettings(settings);
@@ -364,10 +467,8 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
     ctx.cadenceMask = detail::cadenceMask(s.key, s.scale);
 
     // Chord timeline and harmony.
-    ctx.chords = detail::chordTimeline(s, loop);
-    if (ctx.chords.empty())
+    if (!harmonyMemo().apply(s, loop, params.harmony, low, high, ctx))
         return withoutNotes();
-    ctx.setupHarmony(s, params.harmony, low, high);
     ctx.indexChords();
     placeHookWindow(ctx, result, s, low, high, leapProb);
     const auto n = static_cast<int32_t>(ctx.pitches.size());
