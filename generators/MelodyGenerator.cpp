@@ -394,6 +394,57 @@ HarmonyMemo& harmonyMemo()
     return memo;
 }
 
+// The form's letters as text and its bars, with the endings.
+struct FormPlan {
+    std::string text;
+    std::vector<FormBar> bars;
+};
+
+// The form plans of the few forms met last, kept per thread for the preset,
+// typed text, bar count and ending they were made for: the takes of a search
+// draw their forms from a handful.
+class FormMemo {
+public:
+    const FormPlan& planFor(uint8_t preset, const std::string& typed, int32_t bars, const MelodyEnding& ending)
+    {
+        for (Slot& slot : slots_)
+            if (slot.valid && slot.preset == preset && slot.bars == bars && slot.every == ending.every
+                && slot.length == ending.length && slot.typed == typed)
+                return slot.plan;
+        Slot& slot = slots_[next_];
+        next_ = (next_ + 1) % slots_.size();
+        const FormLetters letters = formLettersFor(preset, typed);
+        slot.plan.text = formLettersToText(letters);
+        slot.plan.bars = applyFormEndings(planFormBars(letters, bars), ending);
+        slot.preset = preset;
+        slot.typed = typed;
+        slot.bars = bars;
+        slot.every = ending.every;
+        slot.length = ending.length;
+        slot.valid = true;
+        return slot.plan;
+    }
+
+private:
+    struct Slot {
+        bool valid = false;
+        uint8_t preset = 0;
+        std::string typed;
+        int32_t bars = 0;
+        int32_t every = 0;
+        int32_t length = 0;
+        FormPlan plan;
+    };
+    std::array<Slot, 8> slots_{};
+    size_t next_ = 0;
+};
+
+FormMemo& formMemo()
+{
+    thread_local FormMemo memo;
+    return memo;
+}
+
 } // namespace
 
 MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams& params)
@@ -480,9 +531,9 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
 
     // Form.
     const uint8_t formPreset = params.formPreset ? static_cast<uint8_t>(*params.formPreset) : result.form;
-    const FormLetters letters = formLettersFor(formPreset, params.formText);
-    result.formText = formLettersToText(letters);
-    const std::vector<FormBar> plan = applyFormEndings(planFormBars(letters, bars), params.ending);
+    const FormPlan& form = formMemo().planFor(formPreset, params.formText, bars, params.ending);
+    result.formText = form.text;
+    const std::vector<FormBar>& plan = form.bars;
 
     // One motif generator per letter.
     const auto letterRng = [&](size_t k) {
