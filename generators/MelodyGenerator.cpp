@@ -449,7 +449,11 @@ FormMemo& formMemo()
 
 MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams& params)
 {
-    const SongSettings s = sanitizeSongSettings(settings);
+    return detail::generateSanitizedMelody(sanitizeSongSettings(settings), params);
+}
+
+MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const MelodyGenParams& params)
+{
     MelodyResult result;
     const uint32_t counter = s.variation[static_cast<size_t>(layerIndex(LayerId::Melody))];
     const auto melodyLayer = static_cast<uint8_t>(LayerId::Melody);

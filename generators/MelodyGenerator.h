@@ -38,6 +38,10 @@ MelodyResult generateMelody(const SongSettings& settings, const MelodyGenParams&
 
 namespace detail {
 
+// generateMelody with the settings already sanitised (sanitizeSongSettings),
+// as a search's takes have them.
+MelodyResult generateSanitizedMelody(const SongSettings& sanitized, const MelodyGenParams& params);
+
 // The melody's chord timeline: every chord of every repetition of the
 // (sanitised) settings' progression that starts inside the loop, with its
 // absolute root; avoid and allowed sets are left for the harmony setup.

@@ -471,14 +471,16 @@ std::vector<MelodyCandidate> scoredTakes(const SongSettings& settings, const Son
 
     std::vector<MelodyCandidate> takes;
     takes.reserve(static_cast<size_t>(n));
-    SongSettings run = settings; // only the Melody counter changes between takes
+    // Only the Melody counter changes between takes, and sanitising leaves
+    // the counters as they are: each take's sanitised settings are S with
+    // its own counter.
+    SongSettings run = S;
     const uint32_t counter = settings.variation[kMelody];
     TakeJudge judge(clips, S); // the other layers stay the same for every take
     for (int32_t i = 0; i < n; ++i) {
-        if (i > 0)
-            run.variation[kMelody] = detail::melodyTakeCounter(settings.seed, counter, i);
+        run.variation[kMelody] = i > 0 ? detail::melodyTakeCounter(settings.seed, counter, i) : counter;
         MelodyCandidate& c = takes.emplace_back();
-        c.result = generateMelody(run, params);
+        c.result = detail::generateSanitizedMelody(run, params);
         c.breakdown = scoreTake(c.result, S, judge, budget, options.weights);
         c.score = c.breakdown.total;
         c.index = i;
