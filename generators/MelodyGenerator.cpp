@@ -198,8 +198,22 @@ std::vector<MelChordSpan> chordTimeline(const SongSettings& s, const LayerLoop& 
 
 double contourValue(uint8_t contour, double x)
 {
+    // The notes of a search's takes sit at a few places of the loop, so the
+    // values met are remembered per thread, by contour and the bits of x.
+    struct Known {
+        uint64_t bits = 0;
+        uint8_t contour = 0;
+        bool valid = false;
+        double value = 0.0;
+    };
+    thread_local std::array<Known, 256> known{};
+    const auto bits = std::bit_cast<uint64_t>(x);
+    Known& k = known[static_cast<size_t>(((bits ^ contour) * 0x9E3779B97F4A7C15ull) >> 56)];
+    if (k.valid && k.bits == bits && k.contour == contour)
+        return k.value;
     const ShapePreset shape = contour < kContourShapes.size() ? kContourShapes[contour] : ShapePreset::Flat;
-    return presetShapeValue(static_cast<uint8_t>(shape), x);
+    k = {bits, contour, true, presetShapeValue(static_cast<uint8_t>(shape), x)};
+    return k.value;
 }
 
 uint16_t cadenceMask(int32_t key, uint8_t scale)
