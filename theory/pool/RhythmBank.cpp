@@ -257,6 +257,61 @@ public:
             + kBoundMargin;
     }
 
+    // The closest bound, for a row that passed the others: as rowBound,
+    // with each Melody candidate's cover and fit taken as they are too.
+    double fineRowBound(const std::array<size_t, kNumLayers>& choice)
+    {
+        if (!melody_ || bars_ <= 0)
+            return std::numeric_limits<double>::infinity();
+        const OuterChoice outer = outerChoice(choice);
+        const auto& [m, cnt, hit, all] = outer;
+        const LayerCandidates& mel = layers_[kMelody];
+        cover_.fill(0.0);
+        fit_.fill(0.0);
+        for (int32_t i = 0; i < bars_; ++i) {
+            const auto bar = static_cast<size_t>(i);
+            int fo = 0;
+            uint16_t uo = 0;
+            for (size_t p = 0; p < outerCount_; ++p) {
+                const size_t j = outer_[p];
+                fo += cnt[j][bar];
+                uo = static_cast<uint16_t>(uo | m[j][bar]);
+            }
+            const uint16_t* md = melodyMasks_[bar].data();
+            const int32_t* cd = melodyCounts_[bar].data();
+            for (size_t d = 0; d < rowSize_; ++d) {
+                fit_[d] += tables_.fit(bar, fo + cd[d]);
+                cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(uo | md[d])));
+            }
+        }
+        double outerClash = 0.0, outerRoom = 0.0;
+        for (size_t p = 0; p < outerCount_; ++p)
+            for (size_t q = p + 1; q < outerCount_; ++q) {
+                const OuterPairSums& sums =
+                    outerPairSums_[outerPairBase_[p][q] + choice[outer_[p]] * layers_[outer_[q]].count()
+                                   + choice[outer_[q]]];
+                outerClash += sums.clash;
+                outerRoom += sums.room;
+            }
+        std::array<const OuterPairSums*, kNumLayers> runs{};
+        for (size_t p = 0; p < outerCount_; ++p)
+            runs[p] = melodyPairTotals_.data() + melodyPairTotalsBase_[p] + choice[outer_[p]] * rowSize_;
+        const double downbeat = downbeatTerm(m[kBass], bars_);
+        const double distinct = distinctTerm(m[kBass], m[kArp], bars_);
+        double best = 0.0;
+        for (size_t d = 0; d < rowSize_; ++d) {
+            double clash = outerClash;
+            double room = outerRoom;
+            for (size_t p = 0; p < outerCount_; ++p) {
+                clash += runs[p][d].clash;
+                room += runs[p][d].room;
+            }
+            best = std::max(best, comboScore(bars_, cover_[d], clash, room, fit_[d], hit + mel.hits[d],
+                                             all + mel.onsets[d], mel.beforeHits[d], preAll_, downbeat, distinct));
+        }
+        return best + kBoundMargin;
+    }
+
     // Scores the row of the outer choice (one candidate per Bass, Chords
     // and Arp; ignored for absent layers) into combos[0 .. rowSize).
     void score(const std::array<size_t, kNumLayers>& choice, BankCombo* combos)
@@ -893,7 +948,9 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
             const Row& next = rows[i];
             if (kept.size() == r && next.bound < kept.front().score)
                 break;
-            if (kept.size() == r && own.rowBound(next.choice) < kept.front().score)
+            if (kept.size() == r
+                && (own.rowBound(next.choice) < kept.front().score
+                    || own.fineRowBound(next.choice) < kept.front().score))
                 continue; // no combination of the row reaches the kept list
             own.score(next.choice, row.data());
             for (size_t d = 0; d < own.rowSize(); ++d) {
