@@ -7,6 +7,8 @@
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -83,7 +85,9 @@ double syncopationValue(const MelCtx& ctx)
     return (styleOf(ctx).syncopation + 0.5) * ctx.budget.syncopationProb;
 }
 
-double BeatWeight::operator()(double t) const
+namespace {
+
+double beatWeightAt(double t, TimeSignature meter, double syncopation)
 {
     if (isStrongBeat(t, meter))
         return t < kEps ? 4.0 : 2.5;
@@ -92,6 +96,31 @@ double BeatWeight::operator()(double t) const
     if (std::abs(2.0 * t - roundFast(2.0 * t)) < kEps)
         return 2.0 * syncopation + 0.5;
     return syncopation + 0.25;
+}
+
+} // namespace
+
+double BeatWeight::operator()(double t) const
+{
+    // Slots sit at a few places of the bar for all the bars and takes of a
+    // search, so the weights met are remembered per thread, by the bits of
+    // the time and the syncopation value and the metre.
+    struct Known {
+        uint64_t time = 0;
+        uint64_t syncopation = 0;
+        TimeSignature meter{};
+        bool valid = false;
+        double weight = 0.0;
+    };
+    thread_local std::array<Known, 256> known{};
+    const auto time = std::bit_cast<uint64_t>(t);
+    const auto sync = std::bit_cast<uint64_t>(syncopation);
+    Known& k = known[static_cast<size_t>(((time ^ (sync >> 7)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    if (k.valid && k.time == time && k.syncopation == sync && k.meter.numerator == meter.numerator
+        && k.meter.denominator == meter.denominator)
+        return k.weight;
+    k = {time, sync, meter, true, beatWeightAt(t, meter, syncopation)};
+    return k.weight;
 }
 
 BeatWeight beatWeight(const MelCtx& ctx)
