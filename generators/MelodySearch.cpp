@@ -7,6 +7,7 @@
 #include "plugin/Rng.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -241,6 +242,24 @@ struct TakeJudge {
     }
 };
 
+// The shares of melody onsets on the Arp's and on the Bass's onsets, in one
+// walk over the melody when both layers fold it under the same length.
+std::array<double, 2> sharedOnsetShares(const ClipData& melody, const ClipData& arp, const ClipData& bass,
+                                        const TakeJudge& judge)
+{
+    if (std::bit_cast<uint64_t>(arp.length) != std::bit_cast<uint64_t>(bass.length))
+        return {sharedOnsetShare(melody, arp, judge.arpOnsets), sharedOnsetShare(melody, bass, judge.bassOnsets)};
+    int32_t arpHits = 0;
+    int32_t bassHits = 0;
+    for (const NoteEvent& n : melody.notes) {
+        const int64_t step = stepOf(foldInto(n.start, arp.length));
+        arpHits += judge.arpOnsets.has(step) ? 1 : 0;
+        bassHits += judge.bassOnsets.has(step) ? 1 : 0;
+    }
+    const auto count = double(melody.notes.size());
+    return {double(arpHits) / count, double(bassHits) / count};
+}
+
 double independenceOf(const ClipData& m, TakeJudge& judge)
 {
     if (m.notes.empty())
@@ -249,14 +268,16 @@ double independenceOf(const ClipData& m, TakeJudge& judge)
     double sum = 0.0;
     double weights = 0.0;
     const ClipData& arp = judge.clips[kArp].data();
+    const ClipData& bass = judge.clips[kBass].data();
+    const bool both = !arp.notes.empty() && !bass.notes.empty();
+    const std::array<double, 2> shares = both ? sharedOnsetShares(m, arp, bass, judge) : std::array<double, 2>{};
     if (!arp.notes.empty()) {
-        const double t = sharedOnsetShare(m, arp, judge.arpOnsets);
+        const double t = both ? shares[0] : sharedOnsetShare(m, arp, judge.arpOnsets);
         sum += kArpWeight * clamp01(independenceOfShare(t) + 0.1 * (1.0 - t));
         weights += kArpWeight;
     }
-    const ClipData& bass = judge.clips[kBass].data();
     if (!bass.notes.empty()) {
-        sum += kBassWeight * independenceOfShare(sharedOnsetShare(m, bass, judge.bassOnsets));
+        sum += kBassWeight * independenceOfShare(both ? shares[1] : sharedOnsetShare(m, bass, judge.bassOnsets));
         weights += kBassWeight;
     }
     return weights > 0.0 ? clamp01(sum / weights) : 1.0;
