@@ -112,10 +112,10 @@ double BeatWeight::operator()(double t) const
         bool valid = false;
         double weight = 0.0;
     };
-    thread_local std::array<Known, 256> known{};
+    thread_local std::array<Known, 1024> known{};
     const auto time = std::bit_cast<uint64_t>(t);
     const auto sync = std::bit_cast<uint64_t>(syncopation);
-    Known& k = known[static_cast<size_t>(((time ^ (sync >> 7)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    Known& k = known[static_cast<size_t>(((time ^ (sync >> 7) ^ (sync << 13)) * 0x9E3779B97F4A7C15ull) >> 54)];
     if (k.valid && k.time == time && k.syncopation == sync && k.meter.numerator == meter.numerator
         && k.meter.denominator == meter.denominator)
         return k.weight;
