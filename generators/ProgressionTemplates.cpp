@@ -3,7 +3,9 @@
 #include "theory/Harmony.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace qv::gen {
@@ -444,12 +446,47 @@ int32_t chooseProgressionTemplateFrom(std::span<const ProgressionTemplate> table
     return TemplateWeights(table, libraryFlags, query).choose(u);
 }
 
+namespace {
+
+bool sameQuery(const ProgressionQuery& a, const ProgressionQuery& b)
+{
+    return std::bit_cast<uint64_t>(a.emotion) == std::bit_cast<uint64_t>(b.emotion)
+           && std::bit_cast<uint64_t>(a.tension) == std::bit_cast<uint64_t>(b.tension)
+           && std::bit_cast<uint64_t>(a.simplicity) == std::bit_cast<uint64_t>(b.simplicity) && a.scale == b.scale;
+}
+
+// The weights of the plan's own table and flags (fixed for the life of the
+// process) for the query last asked, kept per thread: presses on unchanged
+// song settings ask with the same query.
+const TemplateWeights& libraryWeights(const ProgressionQuery& query)
+{
+    struct Kept {
+        std::optional<TemplateWeights> weights;
+        ProgressionQuery query;
+    };
+    thread_local Kept kept;
+    if (!kept.weights || !sameQuery(kept.query, query)) {
+        kept.weights.reset();
+        kept.weights.emplace(progressionTemplates, markLibraryTemplates(), query);
+        kept.query = query;
+    }
+    return *kept.weights;
+}
+
+} // namespace
+
 int32_t pickProgressionTemplateFrom(std::span<const ProgressionTemplate> table,
                                     std::span<const uint8_t> libraryFlags,
                                     const ProgressionQuery& query, Rng& rng, int32_t loopBars)
 {
     // The weights do not change between the draws: worked out once.
-    const TemplateWeights weights(table, libraryFlags, query);
+    const bool library = table.data() == progressionTemplates.data() && table.size() == progressionTemplates.size()
+                         && libraryFlags.data() == markLibraryTemplates().data()
+                         && libraryFlags.size() == markLibraryTemplates().size();
+    std::optional<TemplateWeights> own;
+    if (!library)
+        own.emplace(table, libraryFlags, query);
+    const TemplateWeights& weights = library ? libraryWeights(query) : *own;
     int32_t first = -1;
     for (int draw = 0; draw < 8; ++draw) {
         const int32_t t = weights.choose(rng.uniform());
