@@ -5,6 +5,7 @@
 #include "theory/patterns/StepString.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -162,8 +163,20 @@ const DensityRanking& libraryRanking()
     return ranking;
 }
 
-PatternPick pickByRanking(const PatternPickQuery& query, std::span<const BassPatternStats> candidates,
-                          const DensityRanking& ranking)
+// The rows in draw order with their scores and the running sum of the
+// squares of the positive ones, for a query's energy, simplicity and
+// shortest chord: everything of a pick but the draw.
+struct RankedRows {
+    std::vector<int32_t> order;   // rows, highest score first, equal scores in row order
+    std::vector<double> score;    // by place in the order
+    std::vector<size_t> positive; // the places of positive scores, in order
+    std::vector<double> running;  // the running sum of squares at each of those
+    double total = 0.0;
+    bool ordered = true; // the running sums never fall (no NaN): a search finds the draw's row
+};
+
+void rankRows(const PatternPickQuery& query, std::span<const BassPatternStats> candidates,
+              const DensityRanking& ranking, RankedRows& out)
 {
     const size_t n = candidates.size();
     const double target = patternDensityTarget(query.energy, query.simplicity);
@@ -205,34 +218,86 @@ PatternPick pickByRanking(const PatternPickQuery& query, std::span<const BassPat
     for (size_t i = 0; i < n; ++i)
         ++next[bucketOf[rowKey[i]] + 1];
     std::partial_sum(next.begin(), next.end(), next.begin());
-    std::vector<int32_t> order(n);
+    out.order.assign(n, 0);
     for (size_t i = 0; i < n; ++i)
-        order[next[bucketOf[rowKey[i]]]++] = static_cast<int32_t>(i);
-
-    double total = 0.0;
-    for (const int32_t i : order) {
-        const double s = keyScore[rowKey[static_cast<size_t>(i)]];
-        if (s > 0.0)
-            total += s * s;
-    }
-    Rng rng(query.seed ^ kPickSeedSalt);
-    const double u = rng.uniform() * total;
+        out.order[next[bucketOf[rowKey[i]]]++] = static_cast<int32_t>(i);
 
     // Score squared favours the best-fitting rows without ruling the rest out.
+    out.score.resize(n);
+    out.positive.clear();
+    out.running.clear();
     double running = 0.0;
-    int32_t lastPositive = -1;
-    for (const int32_t i : order) {
-        const double s = keyScore[rowKey[static_cast<size_t>(i)]];
+    double total = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+        const double s = keyScore[rowKey[static_cast<size_t>(out.order[j])]];
+        out.score[j] = s;
+        if (s > 0.0)
+            total += s * s;
         if (s <= 0.0)
             continue;
-        lastPositive = i;
         running += s * s;
-        if (running > u)
-            return {i, s};
+        out.positive.push_back(j);
+        out.running.push_back(running);
     }
-    if (lastPositive < 0)
+    out.total = total;
+    out.ordered = !std::isnan(running);
+}
+
+// The draw of a pick over ranked rows: the first row whose running sum
+// passes the drawn point, else the last positive one.
+PatternPick drawRow(const RankedRows& rows, uint64_t seed)
+{
+    Rng rng(seed ^ kPickSeedSalt);
+    const double u = rng.uniform() * rows.total;
+    if (rows.positive.empty())
         return {};
-    return {lastPositive, keyScore[rowKey[static_cast<size_t>(lastPositive)]]};
+    size_t k = rows.positive.size();
+    if (rows.ordered) {
+        k = static_cast<size_t>(std::upper_bound(rows.running.begin(), rows.running.end(), u) - rows.running.begin());
+    } else {
+        for (size_t j = 0; j < rows.running.size(); ++j)
+            if (rows.running[j] > u) {
+                k = j;
+                break;
+            }
+    }
+    const size_t at = rows.positive[k < rows.positive.size() ? k : rows.positive.size() - 1];
+    return {rows.order[at], rows.score[at]};
+}
+
+PatternPick pickByRanking(const PatternPickQuery& query, std::span<const BassPatternStats> candidates,
+                          const DensityRanking& ranking)
+{
+    RankedRows rows;
+    rankRows(query, candidates, ranking, rows);
+    return drawRow(rows, query.seed);
+}
+
+// The library's ranked rows for the last energy, simplicity and shortest
+// chord asked, kept per thread: the candidates of a press ask with the same.
+const RankedRows& libraryRows(const PatternPickQuery& query)
+{
+    struct Kept {
+        bool valid = false;
+        uint64_t energy = 0;
+        uint64_t simplicity = 0;
+        uint64_t shortest = 0;
+        RankedRows rows;
+    };
+    thread_local Kept kept;
+    const auto energy = std::bit_cast<uint64_t>(query.energy);
+    const auto simplicity = std::bit_cast<uint64_t>(query.simplicity);
+    const auto shortest = std::bit_cast<uint64_t>(query.shortestChordBeats);
+    if (!kept.valid || kept.energy != energy || kept.simplicity != simplicity || kept.shortest != shortest) {
+        const auto& stats = bassPatternStats();
+        kept.valid = false;
+        rankRows(query, std::span<const BassPatternStats>(stats.data(), stats.size()), libraryRanking(), kept.rows);
+        kept.energy = energy;
+        kept.simplicity = simplicity;
+        kept.shortest = shortest;
+        kept.valid = true;
+    }
+    return kept.rows;
 }
 
 } // namespace
@@ -246,8 +311,7 @@ PatternPick pickLibraryPattern(const PatternPickQuery& query, std::span<const Ba
 
 PatternPick pickLibraryPattern(const PatternPickQuery& query)
 {
-    const auto& stats = bassPatternStats();
-    return pickByRanking(query, std::span<const BassPatternStats>(stats.data(), stats.size()), libraryRanking());
+    return drawRow(libraryRows(query), query.seed);
 }
 
 } // namespace qv::gen
