@@ -12,7 +12,6 @@ namespace qv::gen::detail {
 namespace {
 
 constexpr double kEps = 1e-9;
-constexpr int32_t kRepetitiveRunLimit = 6;
 
 } // namespace
 
@@ -154,11 +153,6 @@ const std::bitset<128>& MelCtx::clashSetAt(double t) const
 bool MelCtx::clashesWithReference(double t, int32_t pitch) const
 {
     return pitch >= 0 && pitch < 128 && referenceClashesAt(t).test(static_cast<size_t>(pitch));
-}
-
-int32_t MelCtx::runLimit() const
-{
-    return style != nullptr && style->repetitive != 0 ? kRepetitiveRunLimit : repeatLimit;
 }
 
 

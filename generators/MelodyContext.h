@@ -28,6 +28,7 @@
 namespace qv::gen::detail {
 
 inline constexpr uint16_t kAllPitchClasses = 0x0FFF;
+inline constexpr int32_t kRepetitiveRunLimit = 6; // the longest run of one pitch in a repetitive style
 
 struct ReferenceClashTable;
 
@@ -141,7 +142,7 @@ struct MelCtx {
     const std::bitset<128>& clashSetAt(double t) const;
     bool clashesWithReference(double t, int32_t pitch) const;
     // The longest allowed run of one pitch: 6 for a repetitive style, else repeatLimit.
-    int32_t runLimit() const;
+    int32_t runLimit() const { return style != nullptr && style->repetitive != 0 ? kRepetitiveRunLimit : repeatLimit; }
     bool isStrong(double t) const { return isStrongBeat(t, meter); }
 
     // The clash table of the reference clip last looked up (MelodyContext.cpp),

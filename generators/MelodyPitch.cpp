@@ -315,7 +315,8 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const double peakTerm = st.peakCount >= 2 ? -kRuledOut : -0.6;
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
-    const long keep = lroundFast(2.0 * clampUnit(tension)) + 2;
+    const double unitTension = tension != tension ? 0.5 : std::clamp(tension, 0.0, 1.0); // as clampUnit
+    const long keep = lroundFast(2.0 * unitTension) + 2;
     const size_t k = static_cast<size_t>(std::clamp(keep, 2L, 4L));
     BestFew cands(k);
 
