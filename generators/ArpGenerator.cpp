@@ -1,6 +1,7 @@
 #include "generators/ArpGenerator.h"
 
 #include "generators/BassGenerator.h"
+#include "generators/FastRounding.h"
 #include "generators/Flavour.h"
 #include "generators/LayerGenHelpers.h"
 #include "plugin/MusicalTime.h"
@@ -238,7 +239,7 @@ private:
         return slots_.size();
     }
 
-    bool onBeat(double pos) const { return std::abs(pos - std::round(pos)) <= kOnBeatSlack; }
+    bool onBeat(double pos) const { return std::abs(pos - roundFast(pos)) <= kOnBeatSlack; }
 
     void step(int64_t i, double v, double segmentEnd)
     {
@@ -249,7 +250,7 @@ private:
         }
         const ArpSlot& slot = slots_[slotIndex];
         const double avail = std::min(segmentEnd, slot.end) - v;
-        const double barStart = std::floor(v / bpb_ + kEps) * bpb_;
+        const double barStart = floorFast(v / bpb_ + kEps) * bpb_;
 
         // The step's settings: a plain step with the parameters' ratchet, or
         // the pattern's step.
@@ -257,8 +258,8 @@ private:
         st.ratchet = params_.ratchet;
         double hold = stepLen_;
         if (setup_.usePool) {
-            const auto bar = static_cast<int64_t>(std::floor(v / bpb_ + kEps));
-            const auto s = static_cast<int32_t>(std::clamp(std::round(4.0 * (v - barStart)), 0.0, 16.0));
+            const auto bar = static_cast<int64_t>(floorFast(v / bpb_ + kEps));
+            const auto s = static_cast<int32_t>(std::clamp(roundFast(4.0 * (v - barStart)), 0.0, 16.0));
             const PoolBarMasks& m = poolMasksAt(pool_, bar);
             const uint32_t bit = s < 16 ? 1u << s : 0u;
             if ((m.onsets & bit) == 0) {

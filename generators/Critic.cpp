@@ -225,7 +225,7 @@ double melodyProminence(const ClipData& c, TimeSignature ts)
     for (const NoteEvent& n : c.notes) {
         lowest = std::min(lowest, n.pitch);
         highest = std::max(highest, n.pitch);
-        const double frac = n.start - std::floor(n.start);
+        const double frac = n.start - gen::floorFast(n.start);
         if (frac > 1.0 / 64.0 && frac < 0.984375)
             ++offGrid;
     }
