@@ -230,13 +230,33 @@ public:
     std::vector<ArpNote> notes;
 
 private:
-    // The first slot holding v; slots_.size() when none does.
+    // The first slot holding v; slots_.size() when none does. When the
+    // slots follow one another without overlap at most one holds v, and
+    // the steps come in time order: the one found last or the next is
+    // tried first.
     size_t slotAt(double v) const
     {
+        const auto holds = [v](const ArpSlot& slot) { return slot.start - kEps <= v && v < slot.end - kEps; };
+        if (slotsDisjoint_)
+            for (size_t j = slotCursor_, stop = std::min(slotCursor_ + 2, slots_.size()); j < stop; ++j)
+                if (holds(slots_[j])) {
+                    slotCursor_ = j;
+                    return j;
+                }
         for (size_t j = 0; j < slots_.size(); ++j)
-            if (slots_[j].start - kEps <= v && v < slots_[j].end - kEps)
+            if (holds(slots_[j])) {
+                slotCursor_ = j;
                 return j;
+            }
         return slots_.size();
+    }
+
+    static bool disjoint(const std::vector<ArpSlot>& slots)
+    {
+        for (size_t k = 0; k + 1 < slots.size(); ++k)
+            if (!(slots[k].start <= slots[k].end && slots[k].end <= slots[k + 1].start))
+                return false;
+        return true;
     }
 
     bool onBeat(double pos) const { return std::abs(pos - roundFast(pos)) <= kOnBeatSlack; }
@@ -391,6 +411,8 @@ private:
     const ArpGenParams& params_;
     const ArpSetup& setup_;
     const std::vector<ArpSlot>& slots_;
+    const bool slotsDisjoint_ = disjoint(slots_);
+    mutable size_t slotCursor_ = 0;
     std::span<const PoolBarMasks> pool_;
     int32_t key_;
     theory::ScaleId scale_;
@@ -623,6 +645,39 @@ std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double wind
     return out;
 }
 
+namespace {
+
+// For the clip last asked about (held, so that its data cannot be replaced
+// under the same address), per note the latest start - kEps and end - kEps
+// of the notes up to it (a NaN start counts as the latest, a NaN end never).
+struct NoteReach {
+    Clip clip;
+    bool valid = false;
+    std::vector<double> latestStart;
+    std::vector<double> latestEnd;
+
+    void build(const Clip& c)
+    {
+        clip = c;
+        valid = true;
+        const std::vector<NoteEvent>& notes = c->notes;
+        latestStart.resize(notes.size());
+        latestEnd.resize(notes.size());
+        double start = -std::numeric_limits<double>::infinity();
+        double end = start;
+        for (size_t k = 0; k < notes.size(); ++k) {
+            const double s = notes[k].start - kEps;
+            const double e = notes[k].start + notes[k].length - kEps;
+            start = s > start || s != s ? (s != s ? std::numeric_limits<double>::infinity() : s) : start;
+            end = e > end ? e : end;
+            latestStart[k] = start;
+            latestEnd[k] = end;
+        }
+    }
+};
+
+} // namespace
+
 int32_t highestNoteAt(const Clip& clip, double time)
 {
     const ClipData& data = *clip;
@@ -630,9 +685,23 @@ int32_t highestNoteAt(const Clip& clip, double time)
     if (data.notes.empty() || !(clipLen > kEps))
         return -1;
     const double t = wrapPeriod(time, clipLen);
+    if (t != t)
+        return -1; // the walk below stops at the first note
+    // The walk begins at the first note that ends after t: the notes before
+    // it would all be passed over, unless one of them starts after t and
+    // stops the walk first.
+    thread_local NoteReach reach;
+    if (!reach.valid || !reach.clip.sharesDataWith(clip))
+        reach.build(clip);
+    const auto from = static_cast<size_t>(
+        std::upper_bound(reach.latestEnd.begin(), reach.latestEnd.end(), t, [](double x, double e) { return x < e; })
+        - reach.latestEnd.begin());
+    if (from == data.notes.size() || (from > 0 && reach.latestStart[from - 1] > t))
+        return -1;
     // The notes are in start order: none after the first that starts later.
     int32_t highest = -1;
-    for (const NoteEvent& n : data.notes) {
+    for (size_t k = from; k < data.notes.size(); ++k) {
+        const NoteEvent& n = data.notes[k];
         if (!(n.start - kEps <= t))
             break;
         if (t < n.start + n.length - kEps)
