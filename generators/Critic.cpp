@@ -634,7 +634,9 @@ int32_t countNotesBelow(const Clip& clip, bool highFloor)
     return countBelow(clip.data(), highFloor);
 }
 
-CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& settings)
+namespace {
+
+CriticBackdrop buildCriticBackdrop(const LayerClips& clips, const SongSettings& settings)
 {
     const TimeSignature ts{settings.numerator, settings.denominator};
     CriticBackdrop b;
@@ -651,6 +653,41 @@ CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& s
         b.overlaps += strayAndOverlapCount(clips[l].data());
     }
     return b;
+}
+
+} // namespace
+
+CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& settings)
+{
+    // The backdrop last made on this thread, for the very clips (held, so
+    // that their data cannot be replaced under the same address) and time
+    // signature: a candidate's melody search and its final check ask for it
+    // over the same Bass, Chords and Arp.
+    struct Kept {
+        bool valid = false;
+        LayerClips clips;
+        int32_t numerator = 0;
+        int32_t denominator = 0;
+        CriticBackdrop backdrop;
+    };
+    thread_local Kept kept;
+    const auto same = [&clips](const LayerClips& k) {
+        for (size_t l = 0; l < kNumLayers; ++l)
+            if (l != size_t(layerIndex(LayerId::Melody)) && !k[l].sharesDataWith(clips[l]))
+                return false;
+        return true;
+    };
+    if (!(kept.valid && kept.numerator == settings.numerator && kept.denominator == settings.denominator
+          && same(kept.clips))) {
+        kept.valid = false;
+        kept.backdrop = buildCriticBackdrop(clips, settings);
+        kept.clips = clips;
+        kept.clips[size_t(layerIndex(LayerId::Melody))] = Clip{};
+        kept.numerator = settings.numerator;
+        kept.denominator = settings.denominator;
+        kept.valid = true;
+    }
+    return kept.backdrop;
 }
 
 CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melodyClip, const SongSettings& settings,
