@@ -314,14 +314,18 @@ double medianPitch(const Clip& clip)
         return -1.0;
     // Pitches are 0..127 in a clip: count them instead of sorting a copy.
     std::array<int32_t, 128> counts{};
-    for (const NoteEvent& n : notes)
-        ++counts[static_cast<size_t>(std::clamp(n.pitch, 0, 127))];
+    int32_t lowest = 127;
+    for (const NoteEvent& n : notes) {
+        const int32_t pitch = std::clamp(n.pitch, 0, 127);
+        ++counts[static_cast<size_t>(pitch)];
+        lowest = std::min(lowest, pitch);
+    }
     const size_t total = notes.size();
     const size_t upper = total / 2;               // the middle element, or the upper of the two
     const size_t lower = total % 2 == 0 ? upper - 1 : upper;
     int32_t lowPitch = -1;
     size_t seen = 0;
-    for (int32_t p = 0; p < 128; ++p) {
+    for (int32_t p = lowest; p < 128; ++p) { // no pitch below the lowest to count
         seen += static_cast<size_t>(counts[static_cast<size_t>(p)]);
         if (lowPitch < 0 && seen > lower)
             lowPitch = p;
