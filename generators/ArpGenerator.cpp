@@ -608,6 +608,62 @@ std::vector<int32_t> buildArpPool(const std::vector<int32_t>& notes, int32_t lo,
     return pool;
 }
 
+namespace {
+
+// For the clip last asked about (held, so that its data cannot be replaced
+// under the same address), per note the latest start and the latest end of
+// the notes up to it (a NaN start counts as the latest, a NaN end never).
+struct NoteReach {
+    Clip clip;
+    bool valid = false;
+    std::vector<double> latestStart;
+    std::vector<double> latestEnd;
+
+    // This thread's reach for the clip, of one of a few uses that keep their own.
+    static const NoteReach& of(const Clip& c, size_t use)
+    {
+        thread_local std::array<NoteReach, 2> reaches;
+        NoteReach& r = reaches[use];
+        if (!r.valid || !r.clip.sharesDataWith(c))
+            r.build(c);
+        return r;
+    }
+
+    void build(const Clip& c)
+    {
+        clip = c;
+        valid = true;
+        const std::vector<NoteEvent>& notes = c->notes;
+        latestStart.resize(notes.size());
+        latestEnd.resize(notes.size());
+        double start = -std::numeric_limits<double>::infinity();
+        double end = start;
+        for (size_t k = 0; k < notes.size(); ++k) {
+            const double s = notes[k].start;
+            const double e = notes[k].start + notes[k].length;
+            start = s != s ? std::numeric_limits<double>::infinity() : s > start ? s : start;
+            end = e > end ? e : end;
+            latestStart[k] = start;
+            latestEnd[k] = end;
+        }
+    }
+
+    // The first note whose latest end passes the test (the test only holds
+    // from some note on, as the latest ends never fall).
+    template <typename Past>
+    size_t firstReaching(Past past) const
+    {
+        return static_cast<size_t>(std::partition_point(latestEnd.begin(), latestEnd.end(),
+                                                         [&past](double e) { return !past(e); })
+                                   - latestEnd.begin());
+    }
+};
+
+constexpr size_t kBassReach = 0;
+constexpr size_t kChordsReach = 1;
+
+} // namespace
+
 std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double window)
 {
     std::vector<int32_t> out;
@@ -625,7 +681,15 @@ std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double wind
         int32_t pitch;
     };
     std::vector<Sounding> sounding;
-    for (const NoteEvent& n : data.notes) {
+    // The walk begins at the first note that ends after t: the notes before
+    // it would all be passed over, unless one of them starts too late and
+    // stops the walk first.
+    const NoteReach& reach = NoteReach::of(clip, kChordsReach);
+    const size_t from = reach.firstReaching([t](double e) { return e > t + kEps; });
+    if (from > 0 && !(reach.latestStart[from - 1] < end - kEps))
+        return out;
+    for (size_t k = from; k < data.notes.size(); ++k) {
+        const NoteEvent& n = data.notes[k];
         if (!(n.start < end - kEps))
             break; // the notes are in start order
         if (n.start + n.length > t + kEps)
@@ -645,39 +709,6 @@ std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double wind
     return out;
 }
 
-namespace {
-
-// For the clip last asked about (held, so that its data cannot be replaced
-// under the same address), per note the latest start - kEps and end - kEps
-// of the notes up to it (a NaN start counts as the latest, a NaN end never).
-struct NoteReach {
-    Clip clip;
-    bool valid = false;
-    std::vector<double> latestStart;
-    std::vector<double> latestEnd;
-
-    void build(const Clip& c)
-    {
-        clip = c;
-        valid = true;
-        const std::vector<NoteEvent>& notes = c->notes;
-        latestStart.resize(notes.size());
-        latestEnd.resize(notes.size());
-        double start = -std::numeric_limits<double>::infinity();
-        double end = start;
-        for (size_t k = 0; k < notes.size(); ++k) {
-            const double s = notes[k].start - kEps;
-            const double e = notes[k].start + notes[k].length - kEps;
-            start = s > start || s != s ? (s != s ? std::numeric_limits<double>::infinity() : s) : start;
-            end = e > end ? e : end;
-            latestStart[k] = start;
-            latestEnd[k] = end;
-        }
-    }
-};
-
-} // namespace
-
 int32_t highestNoteAt(const Clip& clip, double time)
 {
     const ClipData& data = *clip;
@@ -690,13 +721,9 @@ int32_t highestNoteAt(const Clip& clip, double time)
     // The walk begins at the first note that ends after t: the notes before
     // it would all be passed over, unless one of them starts after t and
     // stops the walk first.
-    thread_local NoteReach reach;
-    if (!reach.valid || !reach.clip.sharesDataWith(clip))
-        reach.build(clip);
-    const auto from = static_cast<size_t>(
-        std::upper_bound(reach.latestEnd.begin(), reach.latestEnd.end(), t, [](double x, double e) { return x < e; })
-        - reach.latestEnd.begin());
-    if (from == data.notes.size() || (from > 0 && reach.latestStart[from - 1] > t))
+    const NoteReach& reach = NoteReach::of(clip, kBassReach);
+    const size_t from = reach.firstReaching([t](double end) { return t < end - kEps; });
+    if (from == data.notes.size() || (from > 0 && !(reach.latestStart[from - 1] - kEps <= t)))
         return -1;
     // The notes are in start order: none after the first that starts later.
     int32_t highest = -1;
