@@ -115,6 +115,20 @@ struct MelCtx {
                       double contourTarget, bool strong) const;
     struct PickTables;
     PickTables& pickTablesFor(int64_t reach) const;
+    // What pickPitch reads of the context's settings, worked out once for a
+    // run of picks over which they stay as they are (the generator's bar
+    // loop); valid until another context picks on the thread.
+    struct PickSetup {
+        PickTables* tables = nullptr;
+        int64_t reach = 2;
+        size_t keep = 2;
+        bool repetitive = false;
+        int32_t runLimit = 3;
+    };
+    PickSetup pickSetup() const;
+    // pickPitch with the setup made by pickSetup for these settings.
+    int32_t pickPitch(const PickSetup& setup, PickState& state, double t, double length, int32_t motifTarget,
+                      double motifWeight, double contourTarget, bool strong) const;
 
     // Finishing passes (MelodyFinish.cpp); notes in time order.
     // Moves the last note under a chord a pool step towards the next chord.

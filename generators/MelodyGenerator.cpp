@@ -583,6 +583,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
         m.clear();
     std::array<double, 3> meanShape{};
     detail::PickState pick;
+    const detail::MelCtx::PickSetup pickSetup = ctx.pickSetup(); // the context stays as it is through the bars
     std::vector<Cell>& cells = lists.cells;
     cells.clear();
     std::vector<int32_t>& motif = lists.motif;
@@ -631,7 +632,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
             note.start = t;
             note.length = cell.length;
             const bool strong = isStrongBeat(t, meter);
-            note.poolIndex = ctx.pickPitch(pick, t, cell.length, motifTarget, weight, contourTarget, strong);
+            note.poolIndex = ctx.pickPitch(pickSetup, pick, t, cell.length, motifTarget, weight, contourTarget, strong);
             note.strong = strong ? 1 : 0;
             if (masks != nullptr) {
                 const int64_t q = llroundFast(cell.start * 4.0);

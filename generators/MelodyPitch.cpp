@@ -258,8 +258,26 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     return pickPitch(st, t, length, motifTarget, motifWeight, contourTarget, isStrong(t));
 }
 
+MelCtx::PickSetup MelCtx::pickSetup() const
+{
+    PickSetup setup;
+    setup.reach = std::max(maxLeap, 2);
+    setup.tables = &pickTablesFor(setup.reach);
+    const double unitTension = tension != tension ? 0.5 : std::clamp(tension, 0.0, 1.0); // as clampUnit
+    setup.keep = static_cast<size_t>(std::clamp(lroundFast(2.0 * unitTension) + 2, 2L, 4L));
+    setup.repetitive = style != nullptr && style->repetitive != 0;
+    setup.runLimit = runLimit();
+    return setup;
+}
+
 int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifTarget, double motifWeight,
                           double contourTarget, bool strong) const
+{
+    return pickPitch(pickSetup(), st, t, length, motifTarget, motifWeight, contourTarget, strong);
+}
+
+int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, double length, int32_t motifTarget,
+                          double motifWeight, double contourTarget, bool strong) const
 {
     const auto n = static_cast<int64_t>(pitches.size());
     const bool hasPrev = st.prevIndex >= 0;
@@ -270,7 +288,7 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const double u0 = rng->uniform();
     const bool tolerate = u0 < kToleratedShare && strong && 4 * st.strongChordTones >= 3 * (st.strongCount + 1);
 
-    const int64_t reach = std::max(maxLeap, 2);
+    const int64_t reach = setup.reach;
     const int64_t lo = std::max<int64_t>(0, prev - reach);
     const int64_t hi = std::min(prev + reach, n - 1);
     if (n == 0 || lo > hi) {
@@ -284,7 +302,7 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
         return chosen;
     }
 
-    PickTables& tb = pickTablesFor(reach);
+    PickTables& tb = *setup.tables;
 
     // Harmony, by pitch class.
     const double avoidFactor = strong ? kRuledOut : length >= 1.0 ? 4.0 : 1.0;
@@ -293,9 +311,8 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const double* harmony = h.terms.data();
 
     // Movement: the repeat's terms for this run; the turn after a leap.
-    const bool repetitive = style != nullptr && style->repetitive != 0;
-    tb.move[size_t(reach)] = repetitive ? 0.3 : -1.0 - st.repeatRun;
-    tb.extra[size_t(reach)] = st.repeatRun + 1 > runLimit() ? -kRuledOut : -0.0;
+    tb.move[size_t(reach)] = setup.repetitive ? 0.3 : -1.0 - st.repeatRun;
+    tb.extra[size_t(reach)] = st.repeatRun + 1 > setup.runLimit ? -kRuledOut : -0.0;
     const std::vector<double>& turnTable = st.lastStep >= 3    ? tb.turnAfterUp
                                            : st.lastStep <= -3 ? tb.turnAfterDown
                                                                : tb.turnNone;
@@ -315,9 +332,7 @@ int32_t MelCtx::pickPitch(PickState& st, double t, double length, int32_t motifT
     const double peakTerm = st.peakCount >= 2 ? -kRuledOut : -0.6;
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
-    const double unitTension = tension != tension ? 0.5 : std::clamp(tension, 0.0, 1.0); // as clampUnit
-    const long keep = lroundFast(2.0 * unitTension) + 2;
-    const size_t k = static_cast<size_t>(std::clamp(keep, 2L, 4L));
+    const size_t k = setup.keep;
     BestFew cands(k);
 
     // The candidates lo..hi; the movement tables from the distance lo - prev on.
