@@ -3,6 +3,7 @@
 #include "generators/Critic.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -46,6 +47,42 @@ const MelChordSpan* MelCtx::spanAt(double t) const
     return &chords.back();
 }
 
+namespace {
+
+// The pitches 0..127 that clash with a note of the pitch: a semitone and a
+// minor ninth either way, and every tritone (6 mod 12).
+std::bitset<128> clashMarksOf(int32_t pitch)
+{
+    std::bitset<128> marks;
+    auto mark = [&marks](int32_t p) {
+        if (p >= 0 && p < 128)
+            marks.set(static_cast<size_t>(p));
+    };
+    mark(pitch - 1);
+    mark(pitch + 1);
+    mark(pitch - 13);
+    mark(pitch + 13);
+    for (int32_t d = 6; d < 128; d += 12) {
+        mark(pitch - d);
+        mark(pitch + d);
+    }
+    return marks;
+}
+
+// clashMarksOf for every MIDI pitch, made once.
+const std::array<std::bitset<128>, 128>& clashMarks()
+{
+    static const std::array<std::bitset<128>, 128> marks = [] {
+        std::array<std::bitset<128>, 128> m;
+        for (size_t p = 0; p < m.size(); ++p)
+            m[p] = clashMarksOf(static_cast<int32_t>(p));
+        return m;
+    }();
+    return marks;
+}
+
+} // namespace
+
 // The clash sets of one reference clip, worked out once for the many notes
 // (and takes) that ask: the set is constant between two consecutive note
 // starts or ends, so segment k holds the set of the notes sounding from
@@ -78,20 +115,8 @@ struct ReferenceClashTable {
         for (const NoteEvent& n : notes) {
             reached = std::max(reached, n.start);
             const double end = n.start + n.length;
-            std::bitset<128> marks;
-            auto mark = [&marks](int32_t p) {
-                if (p >= 0 && p < 128)
-                    marks.set(static_cast<size_t>(p));
-            };
-            // A semitone and a minor ninth either way, and every tritone (6 mod 12).
-            mark(n.pitch - 1);
-            mark(n.pitch + 1);
-            mark(n.pitch - 13);
-            mark(n.pitch + 13);
-            for (int32_t d = 6; d < 128; d += 12) {
-                mark(n.pitch - d);
-                mark(n.pitch + d);
-            }
+            const std::bitset<128> marks =
+                n.pitch >= 0 && n.pitch < 128 ? clashMarks()[static_cast<size_t>(n.pitch)] : clashMarksOf(n.pitch);
             for (auto k = static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), reached) - bounds.begin());
                  k < bounds.size() && bounds[k] < end; ++k)
                 sets[k] |= marks;
