@@ -347,6 +347,11 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
 
     const int32_t channel = work.empty() ? 1 : work.front().channel;
     const int64_t nearTicks = std::abs(int64_t(feel.offset)) + 2;
+    // The notes' ticks, kept beside them for the answers' nearness tests.
+    std::vector<int32_t> ticks;
+    ticks.reserve(work.size() + answers.size());
+    for (const NoteEvent& n : work)
+        ticks.push_back(tickOf(n));
     for (const GrooveRelation* r : answers) {
         const bool copiesAnchor = r->action == GrooveAction::Unison || r->action == GrooveAction::OctaveAnswer;
         int64_t target = r->targetTick;
@@ -362,8 +367,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
         int32_t lo = 0;
         int32_t hi = 0;
         if (!work.empty()) {
-            if (std::any_of(work.begin(), work.end(),
-                            [&](const NoteEvent& n) { return std::abs(tickOf(n) - target) <= nearTicks; }))
+            if (std::any_of(ticks.begin(), ticks.end(), [&](int32_t tick) { return std::abs(tick - target) <= nearTicks; }))
                 continue;
             const auto [low, high] = std::minmax_element(
                 work.begin(), work.end(), [](const NoteEvent& x, const NoteEvent& y) { return x.pitch < y.pitch; });
@@ -411,6 +415,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
         n.channel = channel;
         n.generated = true;
         work.push_back(n);
+        ticks.push_back(tickOf(n));
     }
 
     // The clip's own order (start, pitch, then channel, stable) is the order
