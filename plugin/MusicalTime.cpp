@@ -9,6 +9,9 @@ namespace qv {
 int32_t beatsToTicks(double beats)
 {
     const double x = beats * kTicksPerBeat;
+    if (std::abs(x) < 0x1p52) // the truncation below the units is exact there, without the library call
+        return static_cast<int32_t>(std::clamp(
+            static_cast<double>(static_cast<int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5)), double(INT32_MIN), double(INT32_MAX)));
     const double r = x >= 0.0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
     if (!(r == r))
         return 0;
