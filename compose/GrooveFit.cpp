@@ -347,6 +347,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
 
     const int32_t channel = work.empty() ? 1 : work.front().channel;
     const int64_t nearTicks = std::abs(int64_t(feel.offset)) + 2;
+    const size_t before = work.size(); // the answers are appended after these
     // The notes' ticks, kept beside them for the answers' nearness tests.
     std::vector<int32_t> ticks;
     ticks.reserve(work.size() + answers.size());
@@ -419,7 +420,21 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
     }
 
     // The clip's own order (start, pitch, then channel, stable) is the order
-    // wanted; replaceNotes sorts into it.
+    // wanted; replaceNotes sorts into it. While the notes before the answers
+    // are still in it, the answers are sorted and merged in, the very order
+    // the clip's stable sort gives (and then finds in place).
+    const auto inClipOrder = [](const NoteEvent& a, const NoteEvent& b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if (a.pitch != b.pitch)
+            return a.pitch < b.pitch;
+        return a.channel < b.channel;
+    };
+    const auto answered = work.begin() + static_cast<ptrdiff_t>(before);
+    if (answered != work.end() && std::is_sorted(work.begin(), answered, inClipOrder)) {
+        std::stable_sort(answered, work.end(), inClipOrder);
+        std::inplace_merge(work.begin(), answered, work.end(), inClipOrder);
+    }
     return replaceNotes(clip, std::move(work));
 }
 
