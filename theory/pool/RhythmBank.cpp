@@ -270,13 +270,7 @@ public:
         fit_.fill(0.0);
         for (int32_t i = 0; i < bars_; ++i) {
             const auto bar = static_cast<size_t>(i);
-            int fo = 0;
-            uint16_t uo = 0;
-            for (size_t p = 0; p < outerCount_; ++p) {
-                const size_t j = outer_[p];
-                fo += cnt[j][bar];
-                uo = static_cast<uint16_t>(uo | m[j][bar]);
-            }
+            const auto [fo, uo] = outerBar(outer, bar);
             const uint16_t* md = melodyMasks_[bar].data();
             const int32_t* cd = melodyCounts_[bar].data();
             for (size_t d = 0; d < rowSize_; ++d) {
@@ -284,15 +278,9 @@ public:
                 cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(uo | md[d])));
             }
         }
-        double outerClash = 0.0, outerRoom = 0.0;
-        for (size_t p = 0; p < outerCount_; ++p)
-            for (size_t q = p + 1; q < outerCount_; ++q) {
-                const OuterPairSums& sums =
-                    outerPairSums_[outerPairBase_[p][q] + choice[outer_[p]] * layers_[outer_[q]].count()
-                                   + choice[outer_[q]]];
-                outerClash += sums.clash;
-                outerRoom += sums.room;
-            }
+        const OuterPairSums pairs = outerPairs(choice);
+        const double outerClash = pairs.clash;
+        const double outerRoom = pairs.room;
         std::array<const OuterPairSums*, kNumLayers> runs{};
         for (size_t p = 0; p < outerCount_; ++p)
             runs[p] = melodyPairTotals_.data() + melodyPairTotalsBase_[p] + choice[outer_[p]] * rowSize_;
@@ -394,28 +382,49 @@ private:
         double distinct = 0.0;
     };
 
-    OuterBound outerBound(const std::array<size_t, kNumLayers>& choice, const OuterChoice& outer) const
+    // The outer layers' onset count and union in one bar.
+    std::pair<int, uint16_t> outerBar(const OuterChoice& outer, size_t bar) const
     {
-        const auto& [m, cnt, hit, all] = outer;
-        OuterBound b;
-        // The outer pairs' clash and room over all bars, tabulated per pair of candidates.
+        int fo = 0;
+        uint16_t uo = 0;
+        for (size_t p = 0; p < outerCount_; ++p) {
+            const size_t j = outer_[p];
+            fo += outer.counts[j][bar];
+            uo = static_cast<uint16_t>(uo | outer.masks[j][bar]);
+        }
+        return {fo, uo};
+    }
+
+    struct OuterPairSums {
+        double clash = 0.0;
+        double room = 0.0;
+    };
+
+    // The outer pairs' clash and room over all bars, tabulated per pair of candidates.
+    OuterPairSums outerPairs(const std::array<size_t, kNumLayers>& choice) const
+    {
+        OuterPairSums out;
         for (size_t p = 0; p < outerCount_; ++p)
             for (size_t q = p + 1; q < outerCount_; ++q) {
                 const OuterPairSums& sums =
                     outerPairSums_[outerPairBase_[p][q] + choice[outer_[p]] * layers_[outer_[q]].count()
                                    + choice[outer_[q]]];
-                b.clash += sums.clash;
-                b.room += sums.room;
+                out.clash += sums.clash;
+                out.room += sums.room;
             }
+        return out;
+    }
+
+    OuterBound outerBound(const std::array<size_t, kNumLayers>& choice, const OuterChoice& outer) const
+    {
+        const auto& [m, cnt, hit, all] = outer;
+        OuterBound b;
+        const OuterPairSums pairs = outerPairs(choice);
+        b.clash = pairs.clash;
+        b.room = pairs.room;
         for (int32_t i = 0; i < bars_; ++i) {
             const auto bar = static_cast<size_t>(i);
-            int fo = 0;
-            uint16_t uo = 0;
-            for (size_t p = 0; p < outerCount_; ++p) {
-                const size_t j = outer_[p];
-                fo += cnt[j][bar];
-                uo = static_cast<uint16_t>(uo | m[j][bar]);
-            }
+            const auto [fo, uo] = outerBar(outer, bar);
             // Both the union of the Melody onsets and the most a Melody rhythm adds cap the cover.
             const int covered = std::min(countBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])),
                                          std::min(countBits16(uo) + mostMelodyOnsets_[bar], 16));
@@ -638,10 +647,6 @@ private:
     std::vector<double> minMelodyClash_; // likewise
     std::array<int32_t, kMaxBankBars> mostMelodyOnsets_{};
     int32_t leastBeforeHits_ = 0;
-    struct OuterPairSums {
-        double clash = 0.0;
-        double room = 0.0;
-    };
     std::vector<OuterPairSums> outerPairSums_; // by pair of outer layers, then candidate of each
     std::vector<OuterPairSums> melodyPairTotals_; // by outer layer, its candidate, Melody candidate: over the bars
     std::array<size_t, kNumLayers> melodyPairTotalsBase_{};
