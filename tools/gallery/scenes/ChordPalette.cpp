@@ -13,7 +13,7 @@ using namespace qv::ui;
 using qv::gallery::Board;
 namespace th = qv::theory;
 
-std::unique_ptr<ChordPalettePanel> palette(int root, th::ScaleId scale, bool sevenths)
+std::unique_ptr<ChordPalettePanel> chordPaletteOf(int root, th::ScaleId scale, bool sevenths)
 {
     auto p = std::make_unique<ChordPalettePanel>();
     if (sevenths)
@@ -28,32 +28,32 @@ QV_GALLERY_SCENE(chordPalette, "chord_palette", 920, 850)
 {
     auto board = std::make_unique<Board>();
 
-    auto triads = palette(0, th::kScaleIonian, false);
+    auto triads = chordPaletteOf(0, th::kScaleIonian, false);
     triads->handleCustomMenuResult(chordMenuItemId(1, th::kChordDominant7Sharp9)); // C#7#9, outside
     triads->handleCustomMenuResult(chordMenuItemId(2, th::kChordMinor9));          // Dm9, selected
     triads->keyTiles[4]->hovered = true;
     board->caption("C major triads, two recent custom chords (Dm9 selected), G hovered", 10, 4, 600);
     board->add(std::move(triads), {10, 20, 900, 130});
 
-    auto sevenths = palette(0, th::kScaleIonian, true);
+    auto sevenths = chordPaletteOf(0, th::kScaleIonian, true);
     board->caption("C major sevenths", 10, 156, 600);
     board->add(std::move(sevenths), {10, 172, 900, 130});
 
     board->caption("C major pentatonic", 10, 308, 600);
-    board->add(palette(0, th::kScaleMajorPentatonic, false), {10, 324, 900, 130});
+    board->add(chordPaletteOf(0, th::kScaleMajorPentatonic, false), {10, 324, 900, 130});
 
-    auto disabled = palette(5, th::kScaleAeolian, false);
+    auto disabled = chordPaletteOf(5, th::kScaleAeolian, false);
     disabled->setEnabled(false);
     board->caption("F minor, disabled", 10, 460, 600);
     board->add(std::move(disabled), {10, 476, 900, 130});
 
-    auto compact = palette(0, th::kScaleIonian, false);
+    auto compact = chordPaletteOf(0, th::kScaleIonian, false);
     compact->setCompact();
     compact->setVariationBase({7, th::kChordDominant7, -1});
     board->caption("compact 560 x 180, variations of G7", 10, 612, 600);
     board->add(std::move(compact), {10, 628, 560, 180});
 
-    auto narrow = palette(0, th::kScaleIonian, false);
+    auto narrow = chordPaletteOf(0, th::kScaleIonian, false);
     narrow->setCompact();
     narrow->setVariationBase({7, th::kChordDominant7, -1});
     board->caption("compact 330 x 180", 580, 612, 330);

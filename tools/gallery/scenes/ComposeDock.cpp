@@ -21,7 +21,7 @@ namespace {
 
 using namespace qv::ui;
 
-constexpr int kBarHeight = 88;
+constexpr int kDockSceneBarHeight = 88;
 constexpr std::uint32_t kBarBody = ControlBar::bodyColour;
 constexpr std::uint32_t kBarLine = ControlBar::bottomLineColour;
 constexpr std::uint32_t kCapsule = ControlBar::capsuleColour;
@@ -43,11 +43,11 @@ public:
     {
         const auto w = static_cast<float>(getWidth());
         g.setColour(juce::Colour(palette::panel));
-        g.fillRect(0.0f, static_cast<float>(kBarHeight) + 6.0f, w, static_cast<float>(getHeight() - kBarHeight - 6));
+        g.fillRect(0.0f, static_cast<float>(kDockSceneBarHeight) + 6.0f, w, static_cast<float>(getHeight() - kDockSceneBarHeight - 6));
         g.setColour(juce::Colour(kBarBody));
-        g.fillRect(0.0f, 0.0f, w, static_cast<float>(kBarHeight - 3));
+        g.fillRect(0.0f, 0.0f, w, static_cast<float>(kDockSceneBarHeight - 3));
         g.setColour(juce::Colour(kBarLine));
-        g.fillRect(0.0f, static_cast<float>(kBarHeight - 3), w, 3.0f);
+        g.fillRect(0.0f, static_cast<float>(kDockSceneBarHeight - 3), w, 3.0f);
         if (capsuleWidth_ > 0) {
             g.setColour(juce::Colour(kCapsule));
             g.fillRoundedRectangle(capsule(), 29.0f);
@@ -90,7 +90,7 @@ public:
 
     void resized() override
     {
-        dock.place(ComposeDock::placementUnder(capsule(), kBarHeight));
+        dock.place(ComposeDock::placementUnder(capsule(), kDockSceneBarHeight));
         focused.setBounds(dock.variationButton.getBounds());
     }
 
@@ -110,7 +110,7 @@ public:
     {
         // As the control bar's rows place it: 190 px at a 20 px margin, or
         // 34 px at a 12 px margin.
-        logo.setBounds(logo.compact ? 12 : 20, 0, logo.compact ? 34 : 190, kBarHeight - 3);
+        logo.setBounds(logo.compact ? 12 : 20, 0, logo.compact ? 34 : 190, kDockSceneBarHeight - 3);
     }
 
 private:
@@ -150,9 +150,9 @@ QV_GALLERY_SCENE(logoMark, "logo_mark", 500, 250)
 {
     auto board = std::make_unique<qv::gallery::Board>();
     board->caption("full (190 px of the bar)", 20, 4, 300);
-    board->add(std::make_unique<LogoScene>(false), {20, 24, 460, kBarHeight});
+    board->add(std::make_unique<LogoScene>(false), {20, 24, 460, kDockSceneBarHeight});
     board->caption("compact (34 px of the bar)", 20, 124, 300);
-    board->add(std::make_unique<LogoScene>(true), {20, 144, 460, kBarHeight});
+    board->add(std::make_unique<LogoScene>(true), {20, 144, 460, kDockSceneBarHeight});
     return board;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using qv::ui::ControlBar;
 
-constexpr int kBarHeight = 88;
+constexpr int kControlBarSceneHeight = 88;
 
 std::unique_ptr<ControlBar> barInUse(bool typing)
 {
@@ -52,8 +52,8 @@ QV_GALLERY_SCENE(controlBar, "control_bar", 1304, 600)
     int y = 6;
     for (const auto& row : rows) {
         board->caption(row.caption, 20, y, 400);
-        board->add(barInUse(row.typing), {20, y + 18, row.width, kBarHeight});
-        y += 18 + kBarHeight + 10;
+        board->add(barInUse(row.typing), {20, y + 18, row.width, kControlBarSceneHeight});
+        y += 18 + kControlBarSceneHeight + 10;
     }
     return board;
 }

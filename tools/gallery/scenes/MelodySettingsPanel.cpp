@@ -11,7 +11,7 @@ namespace {
 
 using namespace qv::ui;
 using qv::gallery::Board;
-using Bound = qv::gallery::BoundInspector<MelodyParamsPanel>;
+using MelodyBound = qv::gallery::BoundInspector<MelodyParamsPanel>;
 
 // Follows chords and scale, an explicit range (lead octave disabled),
 // ornaments on, a counter line in sixths, Fill triplets.
@@ -50,8 +50,8 @@ QV_GALLERY_SCENE(melodySettingsPanel, "melody_settings_panel", 1240, 1000)
     board->add(std::make_unique<MelodyParamsPanel>(), {10, 470, 560, 520});
 
     board->caption("inspector, Range open", 620, 4, 300);
-    board->add(std::make_unique<Bound>(3, "Melody", 3, &poseMelody), {620, 20, 300, 700});
+    board->add(std::make_unique<MelodyBound>(3, "Melody", 3, &poseMelody), {620, 20, 300, 700});
     board->caption("inspector, Layers open", 930, 4, 300);
-    board->add(std::make_unique<Bound>(3, "Melody", 4, &poseMelody), {930, 20, 300, 700});
+    board->add(std::make_unique<MelodyBound>(3, "Melody", 4, &poseMelody), {930, 20, 300, 700});
     return board;
 }

@@ -13,6 +13,7 @@
 #include "editing/EditModel.h"
 #include "editing/NoteSelection.h"
 #include "editing/UndoHistory.h"
+#include "tests/support/NoteFixtures.h"
 #include "theory/Scales.h"
 #include "tools/gallery/Gallery.h"
 #include "ui/clip_editor/NoteGridView.h"
@@ -26,6 +27,7 @@ namespace {
 using namespace qv::ui;
 using qv::LayerId;
 using qv::NoteEvent;
+using qv::test::clipOf;
 
 NoteEvent gridNote(double start, double length, int pitch, int velocity = 100)
 {
@@ -44,14 +46,6 @@ NoteEvent withFlags(NoteEvent n, bool edited, bool locked, bool muted = false, b
     n.muted = muted;
     n.ghost = hidden;
     return n;
-}
-
-qv::Clip clipOf(std::vector<NoteEvent> notes, double length)
-{
-    qv::ClipData data;
-    data.length = length;
-    data.notes = std::move(notes);
-    return qv::makeClip(std::move(data));
 }
 
 // A grid on an edit state of its own, set up as the host and the piano roll

@@ -11,7 +11,7 @@ namespace {
 
 using namespace qv::ui;
 using qv::gallery::Board;
-using Bound = qv::gallery::BoundInspector<BassParamsPanel>;
+using BassBound = qv::gallery::BoundInspector<BassParamsPanel>;
 
 void poseBass(BassParamsPanel& panel)
 {
@@ -39,8 +39,8 @@ QV_GALLERY_SCENE(bassSettingsPanel, "bass_settings_panel", 1300, 700)
     board->add(std::make_unique<BassParamsPanel>(), {10, 240, 583, 250});
 
     board->caption("inspector, Notes open", 670, 4, 300);
-    board->add(std::make_unique<Bound>(0, "Bass", 1, &poseBass), {670, 20, 300, 660});
+    board->add(std::make_unique<BassBound>(0, "Bass", 1, &poseBass), {670, 20, 300, 660});
     board->caption("inspector, Slide open", 990, 4, 300);
-    board->add(std::make_unique<Bound>(0, "Bass", 2, &poseBass), {990, 20, 300, 660});
+    board->add(std::make_unique<BassBound>(0, "Bass", 2, &poseBass), {990, 20, 300, 660});
     return board;
 }
