@@ -42,3 +42,15 @@ function(qv_header_check target)
         target_compile_options(${target} PRIVATE -Werror=redundant-decls)
     endif()
 endfunction()
+
+# qv_unity_build(<target>)
+# Compiles the target's sources in batches (see QV_UNITY in CMakeLists.txt).
+function(qv_unity_build target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${QV_UNITY} UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+    # Every source is an included file of its batch, so GCC's warning about
+    # types of one file's anonymous namespace used in another type of that
+    # same file, meant for headers, would fire for sources.
+    if(QV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()

@@ -38,10 +38,9 @@ target_link_libraries(qv_gallery_scenes PUBLIC qv_ui)
 qv_juce_code(qv_gallery_scenes)
 target_precompile_headers(qv_gallery_scenes PRIVATE ${QV_UI_PCH} [["tools/gallery/Gallery.h"]])
 # The scenes are compiled often and run once per build: at a low optimisation
-# level, several files per unit (every file-scope name in a scene file is
-# unique among the scenes).
+# level, several files per unit.
 target_compile_options(qv_gallery_scenes PRIVATE -O1)
-set_target_properties(qv_gallery_scenes PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+qv_unity_build(qv_gallery_scenes)
 add_executable(qv_gallery "${CMAKE_SOURCE_DIR}/tools/gallery/Main.cpp")
 target_link_libraries(qv_gallery PRIVATE qv_gallery_scenes)
 qv_juce_code(qv_gallery)

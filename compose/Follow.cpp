@@ -21,7 +21,7 @@ namespace qv::engine {
 
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kFollowEps = 1e-9;
 constexpr double kFullHarmony = 99.999999999; // at or above: nothing left to gain
 constexpr uint32_t kFollowSeedFactor = 7919;
 constexpr uint64_t kPickSeedMix = 0x8e9434b26949d809ULL;   // the progression change's pick seed
@@ -108,7 +108,7 @@ int32_t searchFollowProgression(const gen::LoopPlan& plan, const AnchorSnapshot&
         return -1;
     const LayerClips empty = makeEmptyLayerClips();
     gen::LoopPlan trial = plan;
-    double best = current + kEps;
+    double best = current + kFollowEps;
     std::vector<std::pair<int32_t, std::vector<ProgressionChord>>> picks;
     for (int32_t i = 0; i < gen::kProgressionTemplateCount; ++i) {
         if (i == plan.progressionIndex)
@@ -123,11 +123,11 @@ int32_t searchFollowProgression(const gen::LoopPlan& plan, const AnchorSnapshot&
         if (trial.chords.empty() || trial.chords == plan.chords)
             continue;
         const double g = harmonyOn(empty, trial, snapshot);
-        if (g > best + kEps) {
+        if (g > best + kFollowEps) {
             picks.clear();
             best = g;
         }
-        if (g >= best - kEps && g > current + kEps)
+        if (g >= best - kFollowEps && g > current + kFollowEps)
             picks.emplace_back(i, std::move(trial.chords));
     }
     if (picks.empty())
@@ -156,7 +156,7 @@ bool retouchChordsForAnchors(const gen::LoopPlan& plan, const AnchorSnapshot& sn
         if (!(best < kFullHarmony))
             break;
         const double position =
-            std::fmod(a.onsetTick / double(kTicksPerBeat) / barBeats, bars) + kEps;
+            std::fmod(a.onsetTick / double(kTicksPerBeat) / barBeats, bars) + kFollowEps;
         size_t l = 0;
         for (size_t j = 0; j < work.chords.size(); ++j)
             if (work.chords[j].startBar <= position)
@@ -177,7 +177,7 @@ bool retouchChordsForAnchors(const gen::LoopPlan& plan, const AnchorSnapshot& sn
                 theory::chordMask(p.chord.root, validType(p.chord.type)) & tones));
             // The bar rises only with the choice, so a later, weaker chord
             // can never win over an earlier, better one.
-            if (g > best + kEps || (g > current + kEps && g >= best - kEps && common > choiceCommon)) {
+            if (g > best + kFollowEps || (g > current + kFollowEps && g >= best - kFollowEps && common > choiceCommon)) {
                 choice = chord;
                 choiceCommon = common;
                 best = g;
@@ -185,7 +185,7 @@ bool retouchChordsForAnchors(const gen::LoopPlan& plan, const AnchorSnapshot& sn
         }
         work.chords[l] = choice ? *choice : original;
     }
-    if (!(best > current + kEps))
+    if (!(best > current + kFollowEps))
         return false;
     chords = std::move(work.chords);
     return true;

@@ -20,7 +20,7 @@ namespace qv::engine {
 
 namespace {
 
-constexpr double kBarBeats = 4.0; // the bar the anchors are counted in
+constexpr double kRegenBarBeats = 4.0; // the bar the anchors are counted in
 // No candidate of a regeneration carries a similarity, so every one is novel
 // under a threshold above 1 and the pick falls to the critic and the score.
 constexpr double kNoNoveltyTest = 2.0;
@@ -87,7 +87,7 @@ LayerRegenResult recomposeLayer(const SongSettings& settings, const LoopLayers& 
         keep[l] = request.keep[l] || off[l];
 
     AnchorSnapshotOptions anchorOptions;
-    anchorOptions.barBeats = kBarBeats;
+    anchorOptions.barBeats = kRegenBarBeats;
     const AnchorSnapshot snapshot = buildAnchorSnapshot(working.clips, anchorOptions);
     result.anchorNoteCount = static_cast<int32_t>(snapshot.notes.size());
 

@@ -17,8 +17,8 @@ namespace qv::engine {
 
 namespace {
 
-constexpr double kEps = 1e-6;
-constexpr double kSixteenth = 0.25;
+constexpr double kVariationEps = 1e-6;
+constexpr double kVariationSixteenth = 0.25;
 constexpr double kDefaultMaxScoreDrop = 8.0;
 constexpr uint8_t kDefaultFormPreset = 1; // AABA
 
@@ -37,7 +37,7 @@ constexpr int32_t kChordsHi = 96;
 constexpr int32_t kAccentStep = 18;
 constexpr int32_t kAccentLo = 20;
 constexpr int32_t kAccentHi = 127;
-constexpr double kSplitMinLength = 0.499999;
+constexpr double kVariationSplitMinLength = 0.499999;
 // Melody: neighbour tones stay in this range.
 constexpr int32_t kMelodyLo = 36;
 constexpr int32_t kMelodyHi = 108;
@@ -51,17 +51,17 @@ double noteEnd(const NoteEvent& n)
 
 bool onWholeBeat(double beat)
 {
-    return std::abs(beat - std::round(beat)) < kEps;
+    return std::abs(beat - std::round(beat)) < kVariationEps;
 }
 
 bool startsTogether(const NoteEvent& a, double start)
 {
-    return std::abs(a.start - start) <= kEps;
+    return std::abs(a.start - start) <= kVariationEps;
 }
 
 bool eligible(const NoteEvent& n, double loopBeats)
 {
-    return !n.locked && n.start > kEps && n.start < loopBeats - 1.0;
+    return !n.locked && n.start > kVariationEps && n.start < loopBeats - 1.0;
 }
 
 // Index of the k-th eligible note (k below the eligible count).
@@ -77,12 +77,12 @@ bool mutateBass(std::vector<NoteEvent>& notes, size_t index, uint32_t v, double 
 {
     NoteEvent& n = notes[index];
     if (v == 0) { // ghost note on a following sixteenth
-        const double f = std::floor(n.start * 4.0) / 4.0 + double(rng.below(3) + 1) * kSixteenth;
-        if (f < kEps || f + kSixteenth > loopBeats - 1.0 || overlapsOtherNote(notes, f, kSixteenth, -1))
+        const double f = std::floor(n.start * 4.0) / 4.0 + double(rng.below(3) + 1) * kVariationSixteenth;
+        if (f < kVariationEps || f + kVariationSixteenth > loopBeats - 1.0 || overlapsOtherNote(notes, f, kVariationSixteenth, -1))
             return false;
         NoteEvent ghost = n;
         ghost.start = f;
-        ghost.length = kSixteenth;
+        ghost.length = kVariationSixteenth;
         ghost.velocity = std::clamp(n.velocity - kGhostVelocityDrop, kGhostVelocityLo, kGhostVelocityHi);
         ghost.edited = false;
         ghost.locked = false;
@@ -132,8 +132,8 @@ bool mutateChords(std::vector<NoteEvent>& notes, size_t index, uint32_t v, doubl
         return true;
     }
     // push the chord a sixteenth earlier or later
-    const double d = rng.below(2) == 1 ? -kSixteenth : kSixteenth;
-    if (start + d <= kEps || start + d + notes[index].length > loopBeats - 1.0)
+    const double d = rng.below(2) == 1 ? -kVariationSixteenth : kVariationSixteenth;
+    if (start + d <= kVariationEps || start + d + notes[index].length > loopBeats - 1.0)
         return false;
     for (NoteEvent& other : notes)
         if (!other.locked && startsTogether(other, start))
@@ -156,7 +156,7 @@ bool mutateArp(std::vector<NoteEvent>& notes, size_t index, uint32_t v, Rng& rng
         n.velocity = velocity;
         return true;
     }
-    if (n.length < kSplitMinLength) // split into two halves
+    if (n.length < kVariationSplitMinLength) // split into two halves
         return false;
     const double half = n.length / 2.0;
     n.length = half;
@@ -172,8 +172,8 @@ bool mutateMelody(std::vector<NoteEvent>& notes, size_t index, uint32_t v, doubl
 {
     NoteEvent& n = notes[index];
     if (v == 2) { // nudge by a sixteenth
-        const double f = rng.below(2) == 1 ? n.start - kSixteenth : n.start + kSixteenth;
-        if (f <= kEps || f + n.length > loopBeats - 1.0 || overlapsOtherNote(notes, f, n.length, int32_t(index)))
+        const double f = rng.below(2) == 1 ? n.start - kVariationSixteenth : n.start + kVariationSixteenth;
+        if (f <= kVariationEps || f + n.length > loopBeats - 1.0 || overlapsOtherNote(notes, f, n.length, int32_t(index)))
             return false;
         n.start = f;
         return true;
@@ -202,11 +202,11 @@ int32_t countUnmatched(const std::vector<NoteEvent>& notes, const std::vector<No
 {
     int32_t unmatched = 0;
     for (const NoteEvent& n : notes) {
-        auto it = std::lower_bound(other.begin(), other.end(), n.start - kEps,
+        auto it = std::lower_bound(other.begin(), other.end(), n.start - kVariationEps,
                                    [](const NoteEvent& o, double s) { return o.start < s; });
         bool found = false;
-        for (; it != other.end() && it->start <= n.start + kEps; ++it) {
-            if (it->pitch == n.pitch && it->velocity == n.velocity && std::abs(it->length - n.length) <= kEps) {
+        for (; it != other.end() && it->start <= n.start + kVariationEps; ++it) {
+            if (it->pitch == n.pitch && it->velocity == n.velocity && std::abs(it->length - n.length) <= kVariationEps) {
                 found = true;
                 break;
             }
@@ -223,7 +223,7 @@ bool overlapsOtherNote(const std::vector<NoteEvent>& notes, double start, double
     for (size_t i = 0; i < notes.size(); ++i) {
         if (int32_t(i) == skip)
             continue;
-        if (notes[i].start < start + length - kEps && start + kEps < noteEnd(notes[i]))
+        if (notes[i].start < start + length - kVariationEps && start + kVariationEps < noteEnd(notes[i]))
             return true;
     }
     return false;

@@ -17,7 +17,7 @@
 namespace qv::editor {
 namespace {
 
-constexpr double kEps = 1e-6;
+constexpr double kChordBlocksEps = 1e-6;
 
 using theory::ChordCategory;
 using theory::ChordSpec;
@@ -264,7 +264,7 @@ OnsetGroups groupByOnset(const std::vector<double>& starts, double tolerance)
     double onset = 0.0;
     for (size_t k = 0; k < og.order.size(); ++k) {
         const uint32_t i = og.order[k];
-        if (k == 0 || starts[i] > onset + tolerance + kEps) {
+        if (k == 0 || starts[i] > onset + tolerance + kChordBlocksEps) {
             group = k == 0 ? 0 : group + 1;
             onset = starts[i];
         }
@@ -298,8 +298,8 @@ std::vector<ChordBlock> buildChordBlocks(const Clip& chords, double tolerance)
     double previousStart = -1.0;
     for (const NoteGroup& g : merged) {
         ChordBlock b = g.chord;
-        b.start = std::floor(g.onset + kEps);
-        if (b.start <= previousStart + kEps)
+        b.start = std::floor(g.onset + kChordBlocksEps);
+        if (b.start <= previousStart + kChordBlocksEps)
             b.start = g.onset;
         previousStart = b.start;
         blocks.push_back(b);
@@ -307,9 +307,9 @@ std::vector<ChordBlock> buildChordBlocks(const Clip& chords, double tolerance)
     for (size_t i = 0; i < blocks.size(); ++i) {
         const double nextStart = i + 1 < blocks.size() ? blocks[i + 1].start : clipLength;
         blocks[i].length =
-            std::min(clipLength, std::min(std::ceil(merged[i].end - kEps), nextStart)) - blocks[i].start;
+            std::min(clipLength, std::min(std::ceil(merged[i].end - kChordBlocksEps), nextStart)) - blocks[i].start;
     }
-    std::erase_if(blocks, [](const ChordBlock& b) { return b.length <= kEps; });
+    std::erase_if(blocks, [](const ChordBlock& b) { return b.length <= kChordBlocksEps; });
     return blocks;
 }
 
@@ -319,7 +319,7 @@ ChordBlockEdit finishChordBlocks(const std::vector<ChordBlock>& input, std::vect
     ChordBlockEdit edit;
     edit.blocks.reserve(blocks.size());
     for (ChordBlock& b : blocks) {
-        if (b.start + 1.0 > clipLength + kEps) {
+        if (b.start + 1.0 > clipLength + kChordBlocksEps) {
             ++edit.dropped;
             continue;
         }
@@ -408,7 +408,7 @@ ChordBlockEdit resizeChordBlock(const std::vector<ChordBlock>& blocks, int32_t i
         // Among blocks shorter than a beat the resized block can reach past
         // its successor: blocks it covers whole go, one it covers in part
         // starts where it ends, so the list stays ordered without overlaps.
-        while (it != out.end() && it->start + it->length <= newEnd + kEps)
+        while (it != out.end() && it->start + it->length <= newEnd + kChordBlocksEps)
             it = out.erase(it);
         if (it != out.end() && it->start < newEnd) {
             it->length = it->start + it->length - newEnd;
@@ -435,7 +435,7 @@ ChordBlockEdit scaleChordBlockLengths(const std::vector<ChordBlock>& blocks, con
             b.length = length;
         }
     }
-    if (out.back().start + out.back().length > clipLength + kEps)
+    if (out.back().start + out.back().length > clipLength + kChordBlocksEps)
         return refuse(blocks);
     return finishChordBlocks(blocks, std::move(out), clipLength);
 }

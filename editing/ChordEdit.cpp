@@ -19,20 +19,20 @@
 namespace qv::editor {
 namespace {
 
-constexpr double kEps = 1e-6;
+constexpr double kChordEditEps = 1e-6;
 constexpr double kTwinEps = 1e-9;
 
 bool near(double a, double b, double eps) { return std::abs(a - b) < eps; }
 
 bool exactMatch(const ChordBlock& a, const ChordBlock& b)
 {
-    return near(a.start, b.start, kEps) && near(a.length, b.length, kEps) && a.root == b.root && a.type == b.type &&
+    return near(a.start, b.start, kChordEditEps) && near(a.length, b.length, kChordEditEps) && a.root == b.root && a.type == b.type &&
            a.bass == b.bass && a.inversion == b.inversion && a.octave == b.octave && a.known == b.known;
 }
 
 BeatRange spanOf(const ChordBlock& b) { return {b.start, b.start + b.length}; }
 
-bool inRange(const BeatRange& r, double onset) { return r.start - kEps <= onset && onset < r.end - kEps; }
+bool inRange(const BeatRange& r, double onset) { return r.start - kChordEditEps <= onset && onset < r.end - kChordEditEps; }
 
 // A note paired with the index of the new block it belongs to (-1 = none).
 struct TaggedNote {
@@ -273,7 +273,7 @@ ChordBlockDiff diffChordBlocks(const std::vector<ChordBlock>& newBlocks, const s
         if (matched[i] || b.known)
             continue;
         auto chordless = [&](const ChordBlock& o) { return !o.known && o.root == b.root; };
-        if (take(i, [&](const ChordBlock& o) { return chordless(o) && near(o.start, b.start, kEps); }) >= 0)
+        if (take(i, [&](const ChordBlock& o) { return chordless(o) && near(o.start, b.start, kChordEditEps); }) >= 0)
             continue;
         const int64_t j = take(i, [&](const ChordBlock& o) { return chordless(o) && sameBlockLength(o, b); });
         if (j >= 0) {
@@ -337,7 +337,7 @@ int32_t blockIndexAt(const std::vector<int32_t>& chordList, const std::vector<Ch
             return i;
     int32_t found = -1;
     for (int32_t i : chordList)
-        if (valid(i) && blocks[size_t(i)].start <= beat + kEps)
+        if (valid(i) && blocks[size_t(i)].start <= beat + kChordEditEps)
             found = i;
     return found;
 }
@@ -352,7 +352,7 @@ bool isNoteBlocked(const NoteEvent& note, double clipLength, const std::vector<N
     });
 }
 
-bool sameBlockLength(const ChordBlock& a, const ChordBlock& b) { return near(a.length, b.length, kEps); }
+bool sameBlockLength(const ChordBlock& a, const ChordBlock& b) { return near(a.length, b.length, kChordEditEps); }
 
 std::vector<NoteEvent> revoiceBlockNotes(const std::vector<const NoteEvent*>& notes, const std::vector<double>& onsets,
                                          const ChordBlock& oldBlock, const ChordBlock& newBlock,

@@ -13,12 +13,12 @@ namespace qv::engine {
 
 namespace {
 
-constexpr double kThird = 1.0 / 3.0;            // the triplet grid step
-constexpr double kSixteenth = 0.25;
-constexpr double kStrongWeight = 0.6;           // grid weight of a strong position
+constexpr double kDensityThird = 1.0 / 3.0;            // the triplet grid step
+constexpr double kDensitySixteenth = 0.25;
+constexpr double kDensityStrongWeight = 0.6;           // grid weight of a strong position
 constexpr double kOffStrongChordToneChance = 0.5; // chord tone away from strong positions
-constexpr int32_t kPitchMargin = 2;             // the walk's room around the selection's pitches
-constexpr double kSplitMinLength = 0.499999999; // notes this long may be split
+constexpr int32_t kDensityPitchMargin = 2;             // the walk's room around the selection's pitches
+constexpr double kDensitySplitMinLength = 0.499999999; // notes this long may be split
 constexpr double kSplitVelocity = 0.85;         // the added half is this much softer
 constexpr int32_t kSplitSearch = 12;            // semitones searched for the added half's scale tone
 
@@ -51,15 +51,15 @@ void walkPitches(std::vector<Record>& records, const DiceSettings& s, theory::Sc
         low = std::min(low, r.before.pitch);
         high = std::max(high, r.before.pitch);
     }
-    low = std::max(0, low - kPitchMargin);
-    high = std::min(high + kPitchMargin, 127);
+    low = std::max(0, low - kDensityPitchMargin);
+    high = std::min(high + kDensityPitchMargin, 127);
 
     int32_t prev = records.front().before.pitch;
     for (Record& r : records) {
         const int32_t n = std::clamp(prev + static_cast<int32_t>(rng.below(9)) - 4, low, high);
         const gen::ChordSpan* span = chordSpanAt(s.chordSpans, r.before.start);
         if (span != nullptr && span->tones != 0) {
-            const bool strong = gridWeight(std::fmod(r.before.start, bar)) >= kStrongWeight;
+            const bool strong = gridWeight(std::fmod(r.before.start, bar)) >= kDensityStrongWeight;
             if (strong || rng.uniform() < kOffStrongChordToneChance) {
                 const int32_t t = nearestChordTone(*span, n, low, high, n >= prev ? 1 : -1);
                 if (t >= 0) {
@@ -98,7 +98,7 @@ void retime(std::vector<Record>& records, const DiceSettings& s, double clipLeng
             }
             triplet = mixedTriplet;
         }
-        const double v = triplet ? kThird : kSixteenth;
+        const double v = triplet ? kDensityThird : kDensitySixteenth;
         double start = std::round(r.before.start / v) * v;
         if (swing)
             start = applySwing(start, v, s.swingPercent);
@@ -161,7 +161,7 @@ std::vector<NoteEvent> splitNotes(std::vector<Record>& records, double d, uint16
     const std::vector<size_t> order = survivingOrder(records);
     std::vector<size_t> candidates;
     for (size_t p = 0; p < order.size(); ++p)
-        if (records[order[p]].after.length >= kSplitMinLength)
+        if (records[order[p]].after.length >= kDensitySplitMinLength)
             candidates.push_back(p);
     const auto count = static_cast<uint32_t>(candidates.size());
     const auto k = static_cast<uint32_t>(std::lround(double(count) * d));

@@ -9,7 +9,7 @@ namespace qv::engine {
 
 namespace {
 
-constexpr int32_t kPitchMargin = 3;      // the candidates' room around the selection's pitches
+constexpr int32_t kRollPitchMargin = 3;      // the candidates' room around the selection's pitches
 constexpr uint64_t kPickTag = 0xD1CE;    // seeds the weighted pick of an attempt
 constexpr double kPickFirst = 0.5;       // three or more: first below this, ...
 constexpr double kPickSecond = 0.8;      // ... second below this, else third
@@ -71,8 +71,8 @@ RollContext buildContext(LayerId layer, const ClipData& clip, const std::vector<
         low = std::min(low, n.pitch);
         high = std::max(high, n.pitch);
     }
-    c.lowPitch = std::max(0, low - kPitchMargin);
-    c.highPitch = std::min(high + kPitchMargin, 127);
+    c.lowPitch = std::max(0, low - kRollPitchMargin);
+    c.highPitch = std::min(high + kRollPitchMargin, 127);
 
     // The kept neighbours: the latest onset before the selection (the later
     // one in clip order on a tie), the earliest after it (the earlier one).

@@ -7,7 +7,7 @@
 namespace qv::theory {
 namespace {
 
-int floorDiv(int a, int b)
+int scaleFloorDiv(int a, int b)
 {
     int q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
@@ -15,7 +15,7 @@ int floorDiv(int a, int b)
     return q;
 }
 
-int floorMod(int a, int b) { return a - b * floorDiv(a, b); }
+int scaleFloorMod(int a, int b) { return a - b * scaleFloorDiv(a, b); }
 
 // Index of an interval class among the scale's intervals, or -1.
 int intervalIndex(const ScaleInfo& info, int interval)
@@ -86,7 +86,7 @@ int scaleDegreeOf(int pitch, int root, ScaleId scale)
 {
     const ScaleInfo& info = kScales[scale];
     const int rel = snapToScale(pitch, root, scale, kSnapDown) - root;
-    const int octave = floorDiv(rel, 12);
+    const int octave = scaleFloorDiv(rel, 12);
     return intervalIndex(info, rel - 12 * octave) + octave * info.count;
 }
 
@@ -94,10 +94,10 @@ int moveByScaleSteps(int pitch, int root, ScaleId scale, int steps)
 {
     const ScaleInfo& info = kScales[scale];
     const int rel = snapToScale(pitch, root, scale, kSnapDown) - root;
-    const int octave = floorDiv(rel, 12);
+    const int octave = scaleFloorDiv(rel, 12);
     const int index = intervalIndex(info, rel - 12 * octave);
     const int n = octave * info.count + (index < 0 ? 0 : index) + steps;
-    return root + info.intervals[floorMod(n, info.count)] + 12 * floorDiv(n, info.count);
+    return root + info.intervals[scaleFloorMod(n, info.count)] + 12 * scaleFloorDiv(n, info.count);
 }
 
 std::array<int, 12> scaleTonesFrom(int root, ScaleId scale)

@@ -4,6 +4,9 @@
 
 namespace qv::gen {
 namespace {
+// The table has a namespace of its own: its short names (G, D, V, kStraight)
+// stay clear of the other pattern tables compiled beside it.
+namespace arp_table {
 
 // The labels of the variant rows. Each names the note order of its row; the
 // two "Up n Oct" labels fix the octave span as well.
@@ -370,9 +373,10 @@ bool rowMatches(const ArpGenParams& params, const ArpPattern& row)
     return true;
 }
 
+} // namespace arp_table
 } // namespace
 
-constexpr std::array<ArpPattern, kArpPatternCount> arpPatterns = expandFamilies();
+constexpr std::array<ArpPattern, kArpPatternCount> arpPatterns = arp_table::expandFamilies();
 
 ArpGenParams applyArpPattern(ArpGenParams params, int index)
 {
@@ -399,7 +403,7 @@ int findArpPatternIndex(const gen::ArpGenParams& params, int hint)
     if (params.direction != gen::ArpDirection::Pattern || !params.rate)
         return -1;
     return gen::findPatternWithHint(gen::kArpPatternCount, hint, [&](int index) {
-        return gen::rowMatches(params, gen::arpPatterns[static_cast<size_t>(index)]);
+        return gen::arp_table::rowMatches(params, gen::arpPatterns[static_cast<size_t>(index)]);
     });
 }
 

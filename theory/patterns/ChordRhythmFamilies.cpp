@@ -5,6 +5,9 @@
 namespace qv::gen {
 
 namespace {
+// The table has a namespace of its own: its short names (G, V, kFamilies)
+// stay clear of the other pattern tables compiled beside it.
+namespace chord_rhythm_table {
 
 using G = Genre;
 using V = ChordRhythmVariant;
@@ -165,11 +168,12 @@ constexpr bool familiesAreContiguous()
 }
 static_assert(familiesAreContiguous());
 
+} // namespace chord_rhythm_table
 } // namespace
 
 std::span<const ChordRhythmFamily, kChordRhythmFamilyCount> chordRhythmFamilies()
 {
-    return kFamilies;
+    return chord_rhythm_table::kFamilies;
 }
 
 } // namespace qv::gen
