@@ -34,15 +34,15 @@ constexpr double kHitReachY = 8.0;
 constexpr double kMinDrawStep = 1.0 / 64.0;
 constexpr int64_t kMaxFilledSteps = 4096;
 // Beats beyond this are treated as this, so step indices stay in range.
-constexpr double kFarthestBeat = 1e12;
+constexpr double kBendLaneFarthestBeat = 1e12;
 
 // Ctrl, as the framework names it on every platform (Command on a Mac).
-bool ctrlDown(const juce::ModifierKeys& mods)
+bool bendLaneCtrlDown(const juce::ModifierKeys& mods)
 {
     return mods.isCommandDown();
 }
 
-bool sameTime(double a, double b)
+bool bendLaneSameTime(double a, double b)
 {
     return std::abs(a - b) <= kLaneTimeEpsilon;
 }
@@ -154,7 +154,7 @@ void BendCcLane::paint(juce::Graphics& g)
     if (model != nullptr) {
         std::vector<LanePoint> points = lanePoints();
         if (gesture == Gesture::MovePoint && moved) {
-            std::erase_if(points, [this](const LanePoint& p) { return sameTime(p.beat, moveFrom); });
+            std::erase_if(points, [this](const LanePoint& p) { return bendLaneSameTime(p.beat, moveFrom); });
             points.push_back(moveTo);
             std::sort(points.begin(), points.end(), [](const LanePoint& a, const LanePoint& b) {
                 return a.beat != b.beat ? a.beat < b.beat : a.value < b.value;
@@ -222,7 +222,7 @@ void BendCcLane::drawCurve(juce::Graphics& g, const std::vector<LanePoint>& poin
 void BendCcLane::addDrawnPoint(double x, double y, double height)
 {
     const double step = std::max(kMinDrawStep, drawStep);
-    const double beat = std::clamp(xToBeat(x), 0.0, kFarthestBeat);
+    const double beat = std::clamp(xToBeat(x), 0.0, kBendLaneFarthestBeat);
     const int64_t k = std::llround(beat / step);
     const int32_t v = laneValueFromY(y, height, maxValue());
     const double upper = std::max(0.0, view.contentBeats - 1.0 / kTicksPerBeat);
@@ -258,7 +258,7 @@ void BendCcLane::mouseDown(const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown()) {
         gesture = Gesture::Erase;
         eraseStart = eraseEnd = std::max(0.0, beat);
-    } else if (ctrlDown(e.mods)) {
+    } else if (bendLaneCtrlDown(e.mods)) {
         gesture = Gesture::Select;
         selectionAnchor = snapBeat(beat, false);
         selection = {selectionAnchor, selectionAnchor, true};
@@ -397,7 +397,7 @@ bool BendCcLane::commitDraw()
 
 bool BendCcLane::commitRamp()
 {
-    if (sameTime(rampStart.beat, rampEnd.beat) && rampStart.value == rampEnd.value)
+    if (bendLaneSameTime(rampStart.beat, rampEnd.beat) && rampStart.value == rampEnd.value)
         return false;
     const double step = std::max(kMinDrawStep, drawStep);
     if (!controllerMode)
@@ -412,10 +412,11 @@ bool BendCcLane::commitMove()
 {
     if (!moved)
         return false;
-    if (sameTime(moveTo.beat, moveFrom)) {
+    if (bendLaneSameTime(moveTo.beat, moveFrom)) {
         const std::vector<LanePoint> points = lanePoints();
         const auto first =
-            std::find_if(points.begin(), points.end(), [this](const LanePoint& p) { return sameTime(p.beat, moveFrom); });
+            std::find_if(points.begin(), points.end(),
+                         [this](const LanePoint& p) { return bendLaneSameTime(p.beat, moveFrom); });
         if (first != points.end() && first->value == moveTo.value)
             return false;
     }
@@ -450,7 +451,8 @@ bool BendCcLane::runCommand(editor::EditCommandPtr command)
 bool BendCcLane::keyPressed(const juce::KeyPress& key)
 {
     const juce::ModifierKeys mods = key.getModifiers();
-    if (key.isKeyCode(juce::KeyPress::escapeKey) && !mods.isShiftDown() && !ctrlDown(mods) && !mods.isAltDown()) {
+    if (key.isKeyCode(juce::KeyPress::escapeKey) && !mods.isShiftDown() && !bendLaneCtrlDown(mods)
+        && !mods.isAltDown()) {
         dropGesture();
         selection.active = false;
         return true;
@@ -458,7 +460,7 @@ bool BendCcLane::keyPressed(const juce::KeyPress& key)
     if (model == nullptr || history == nullptr)
         return false;
 
-    if (ctrlDown(mods)) {
+    if (bendLaneCtrlDown(mods)) {
         const int code = key.getKeyCode();
         if (code == 'C' || code == 'c') {
             copySelection();
@@ -476,7 +478,7 @@ bool BendCcLane::keyPressed(const juce::KeyPress& key)
     }
     const bool plainDelete = key.isKeyCode(juce::KeyPress::deleteKey) && !mods.isAnyModifierKeyDown();
     const bool plainBackspace = key.isKeyCode(juce::KeyPress::backspaceKey) && !mods.isShiftDown() &&
-                                !ctrlDown(mods) && !mods.isAltDown();
+                                !bendLaneCtrlDown(mods) && !mods.isAltDown();
     if (plainDelete || plainBackspace) {
         deleteSelection();
         return true;

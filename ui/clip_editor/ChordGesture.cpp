@@ -29,7 +29,7 @@ std::optional<int32_t> parseField(std::string_view field)
     return negative ? -value : value;
 }
 
-bool inRange(std::optional<int32_t> v, int32_t lo, int32_t hi)
+bool chordFieldInRange(std::optional<int32_t> v, int32_t lo, int32_t hi)
 {
     return v && *v >= lo && *v <= hi;
 }
@@ -79,8 +79,8 @@ DropPayload parseDropPayload(std::string_view text)
             if (!last)
                 rest.remove_prefix(colon + 1);
         }
-        if (!inRange(fields[0], 0, 11) || !inRange(fields[1], 0, theory::kChordTypeCount - 1)
-            || !inRange(fields[2], -1, 11))
+        if (!chordFieldInRange(fields[0], 0, 11) || !chordFieldInRange(fields[1], 0, theory::kChordTypeCount - 1)
+            || !chordFieldInRange(fields[2], -1, 11))
             return {};
         DropPayload p;
         p.kind = 1;

@@ -12,12 +12,12 @@ namespace {
 
 constexpr int32_t kMaxRampSegments = 512;
 
-int32_t clampChannel(int32_t channel)
+int32_t laneClampChannel(int32_t channel)
 {
     return std::clamp(channel, 1, 16);
 }
 
-bool sameTime(double a, double b)
+bool laneSameTime(double a, double b)
 {
     return std::abs(a - b) <= kLaneTimeEpsilon;
 }
@@ -30,7 +30,7 @@ double valueSpan(double height)
 // The channel a pasted point lands on.
 int32_t pastedChannel(int32_t own, int32_t laneChannel)
 {
-    return clampChannel(laneChannel >= 1 ? laneChannel : own);
+    return laneClampChannel(laneChannel >= 1 ? laneChannel : own);
 }
 
 } // namespace
@@ -81,7 +81,7 @@ std::vector<CcPoint> shapeCcRamp(const std::vector<CcPoint>& ccs, LanePoint firs
     // vertical ramp keeps the value it was dragged to.
     const LanePoint lo = second.beat < first.beat ? second : first;
     const LanePoint hi = second.beat < first.beat ? first : second;
-    const int32_t lane = clampChannel(channel);
+    const int32_t lane = laneClampChannel(channel);
 
     std::vector<CcPoint> out = ccs;
     std::erase_if(out, [&](const CcPoint& c) {
@@ -139,10 +139,10 @@ LaneLists pasteLanePoints(const editor::ModelData& data, const LaneClipboard& cl
     // A pasted point replaces what its stream holds at its time.
     for (const BendPoint& p : bends)
         std::erase_if(lists.bends,
-                      [&](const BendPoint& b) { return b.channel == p.channel && sameTime(b.time, p.time); });
+                      [&](const BendPoint& b) { return b.channel == p.channel && laneSameTime(b.time, p.time); });
     for (const CcPoint& p : ccs)
         std::erase_if(lists.ccs, [&](const CcPoint& c) {
-            return c.controller == p.controller && c.channel == p.channel && sameTime(c.time, p.time);
+            return c.controller == p.controller && c.channel == p.channel && laneSameTime(c.time, p.time);
         });
 
     lists.bends.insert(lists.bends.end(), bends.begin(), bends.end());

@@ -30,7 +30,7 @@ constexpr double kMagnetPixels = 6.0;
 constexpr double kCellEpsilon = 1e-9;
 
 // Ctrl, as the framework names it on every platform (Command on a Mac).
-bool ctrlDown(const juce::ModifierKeys& mods)
+bool gridGestureCtrlDown(const juce::ModifierKeys& mods)
 {
     return mods.isCommandDown();
 }
@@ -131,7 +131,8 @@ void NoteGridView::mouseMove(const juce::MouseEvent& e)
         setMouseCursor(juce::MouseCursor::LeftRightResizeCursor);
         break;
     case NoteHitZone::Body:
-        setMouseCursor(ctrlDown(e.mods) ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::DraggingHandCursor);
+        setMouseCursor(gridGestureCtrlDown(e.mods) ? juce::MouseCursor::CopyingCursor
+                                                   : juce::MouseCursor::DraggingHandCursor);
         break;
     }
 }
@@ -203,7 +204,7 @@ void NoteGridView::pointerPress(const juce::MouseEvent& e, const NoteGestureCont
         return;
     }
     p.savedSelection = selection->ids();
-    if (!e.mods.isShiftDown() && !ctrlDown(e.mods))
+    if (!e.mods.isShiftDown() && !gridGestureCtrlDown(e.mods))
         selection->clear();
     p.kind = PointerGesture::kMarquee;
 }
@@ -321,7 +322,7 @@ void NoteGridView::updateMove(const juce::MouseEvent& e, const NoteGestureContex
     } else {
         p.pitchDelta = 0;
     }
-    p.copy = ctrlDown(e.mods);
+    p.copy = gridGestureCtrlDown(e.mods);
     p.snap = snapNoteBeat(p.anchor.start + db, snap);
 }
 
@@ -376,7 +377,7 @@ void NoteGridView::updateMarquee(const juce::MouseEvent& e)
     const auto& saved = p.savedSelection;
     if (e.mods.isShiftDown())
         std::set_union(saved.begin(), saved.end(), ids.begin(), ids.end(), std::back_inserter(next));
-    else if (ctrlDown(e.mods))
+    else if (gridGestureCtrlDown(e.mods))
         std::set_symmetric_difference(saved.begin(), saved.end(), ids.begin(), ids.end(), std::back_inserter(next));
     else
         next = ids;
@@ -486,7 +487,7 @@ void NoteGridView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
     const double dx = wheel.deltaX * sign;
     const double dy = wheel.deltaY * sign;
     bool clampView = true;
-    if (ctrlDown(e.mods)) {
+    if (gridGestureCtrlDown(e.mods)) {
         clampView = zoomAbout(view.pixelsPerBeat, view.scrollBeat, editor::kMinPixelsPerBeat,
                               editor::kMaxPixelsPerBeat, e.position.x, dy);
     } else if (e.mods.isAltDown()) {
@@ -536,7 +537,7 @@ bool NoteGridView::isInterestedInDragSource(const SourceDetails& details)
 void NoteGridView::updateDropRange(const SourceDetails& details)
 {
     const double beat = beatAtX(details.localPosition.x);
-    const bool copy = ctrlDown(platform().heldModifierKeys());
+    const bool copy = gridGestureCtrlDown(platform().heldModifierKeys());
     std::optional<chordgesture::BeatRange> range;
     if (dropHighlight)
         range = dropHighlight(details.description.toString().toStdString(), beat, copy);
@@ -571,7 +572,7 @@ void NoteGridView::itemDropped(const SourceDetails& details)
     itemDragExit(details);
     if (onDrop)
         onDrop(details.description.toString().toStdString(), beatAtX(details.localPosition.x),
-               ctrlDown(platform().heldModifierKeys()));
+               gridGestureCtrlDown(platform().heldModifierKeys()));
 }
 
 bool NoteGridView::shouldDrawDragImageWhenOver()

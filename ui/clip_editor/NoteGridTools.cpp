@@ -18,7 +18,7 @@ namespace qv::ui {
 namespace {
 
 // Beats past which a drawn stroke is not followed.
-constexpr double kFarthestBeat = 1e9;
+constexpr double kGridToolsFarthestBeat = 1e9;
 // Samples of one brush segment, besides its start.
 constexpr int kMostBrushSamples = 4096;
 // Pixels between brush samples at the least.
@@ -145,7 +145,7 @@ void NoteGridView::updateDrawStroke(const NoteGestureContext& context, double x,
     const double step = t.cellStep;
     const double cellCount = std::ceil(t.clipLength / step - kBeatEpsilon);
     const int32_t lastUsable = static_cast<int32_t>(std::clamp(cellCount - 1.0, 0.0, 1e9));
-    const double beat = std::clamp(x / v.pixelsPerBeat + v.scrollBeat, 0.0, kFarthestBeat);
+    const double beat = std::clamp(x / v.pixelsPerBeat + v.scrollBeat, 0.0, kGridToolsFarthestBeat);
     // Kept inside int32 however fine the cells are.
     const auto cell = static_cast<int32_t>(std::min(std::floor(beat / step + kBeatEpsilon), 2e9));
 

@@ -14,14 +14,14 @@ namespace qv::ui {
 namespace {
 
 // Colours of the grid (ARGB).
-constexpr std::uint32_t background = palette::drawArea;
+constexpr std::uint32_t gridBackground = palette::drawArea;
 constexpr std::uint32_t rowShade = 0x38000000u;      // rows out of the scale, or black keys
 constexpr std::uint32_t rowSeparator = 0x0DFFFFFFu;
 constexpr std::uint32_t barLine = 0x24FFFFFFu;
 constexpr std::uint32_t gridLine = 0x0DFFFFFFu;
 constexpr std::uint32_t bassGhost = 0x4DFF6F95u;     // the bass layer's ghosts are stronger
 constexpr std::uint8_t ghostAlpha = 0x29;            // every other layer's ghosts
-constexpr std::uint32_t pastEndShade = 0x8C24242Eu;
+constexpr std::uint32_t gridPastEndShade = 0x8C24242Eu;
 constexpr std::uint32_t pastEndLine = 0xFF0E0E10u;
 constexpr std::uint32_t selectedOutline = palette::text;
 constexpr std::uint32_t outOfScaleOutline = palette::amber;
@@ -41,7 +41,7 @@ constexpr std::uint32_t magnetLine = palette::accent;
 constexpr std::uint32_t glueOutline = palette::accent;
 constexpr std::uint32_t knifeLine = 0xFFFF4272u;
 constexpr std::uint32_t knifeCut = palette::amber;
-constexpr std::uint32_t playheadColour = palette::accent;
+constexpr std::uint32_t gridPlayheadColour = palette::accent;
 constexpr std::uint32_t dropFill = 0x298A6BFFu;
 constexpr std::uint32_t dropEdge = 0x8C8A6BFFu;
 constexpr std::uint32_t insertionBar = 0xCC8A6BFFu;
@@ -49,7 +49,7 @@ constexpr std::uint32_t insertionBar = 0xCC8A6BFFu;
 // Pitch classes of the black keys, shaded when no scale is shown.
 constexpr uint16_t blackKeyMask = 0x54A;
 // Grid lines closer than this many pixels give way to coarser ones.
-constexpr double minGridSpacing = 6.0;
+constexpr double gridMinLineSpacing = 6.0;
 // A note darkens toward black by up to this share as its velocity falls.
 constexpr float velocityDarkening = 0.38f;
 // Share by which a dim note moves toward the background.
@@ -68,17 +68,17 @@ juce::Colour colour(std::uint32_t argb)
     return juce::Colour(argb);
 }
 
-std::uint32_t withAlpha(std::uint32_t argb, std::uint8_t alpha)
+std::uint32_t gridWithAlpha(std::uint32_t argb, std::uint8_t alpha)
 {
     return (argb & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) << 24);
 }
 
-std::uint32_t layerColour(int layer)
+std::uint32_t gridLayerColour(int layer)
 {
     return palette::layerColours[std::clamp(layer, 0, 3)];
 }
 
-float f(double v)
+float gridFloat(double v)
 {
     return static_cast<float>(v);
 }
@@ -334,11 +334,11 @@ std::optional<NoteLook> NoteGridView::noteLook(const NoteEvent& note, NoteDrawSt
     if (x + w < 0.0 || x > view.width || y + h < 0.0 || y > view.height)
         return std::nullopt;
 
-    const std::uint32_t base = layerColour(layerIndex(tools.openLayer));
+    const std::uint32_t base = gridLayerColour(layerIndex(tools.openLayer));
     const int32_t v = clampVelocity(note.velocity);
     const bool dim = note.muted || note.ghost || state == NoteDrawState::Source;
-    const std::uint32_t fill = dim ? blendColour(base, background, dimBlend)
-                                   : blendColour(base, 0xFF000000u, (1.0f - f(v) / 127.0f) * velocityDarkening);
+    const std::uint32_t fill = dim ? blendColour(base, gridBackground, dimBlend)
+                                   : blendColour(base, 0xFF000000u, (1.0f - gridFloat(v) / 127.0f) * velocityDarkening);
     // The outline lies inside the note, centred on its rectangle inset by
     // half the line. Over the opaque fill it gives an opaque colour, so the
     // note is drawn as its rounded shape in that colour with the inside
@@ -350,14 +350,14 @@ std::optional<NoteLook> NoteGridView::noteLook(const NoteEvent& note, NoteDrawSt
 
     NoteLook look;
     look.box = juce::Rectangle<double>(x, y, w, h).toFloat();
-    look.corner = f(std::min(3.0, h / 2.0));
+    look.corner = gridFloat(std::min(3.0, h / 2.0));
     look.ring = colour(fill).overlaidWith(colour(outline)).getARGB();
     look.fill = fill;
     look.line = highlighted || outOfScale ? 1.5f : 1.0f;
     look.row = row;
     if (state != NoteDrawState::Preview) {
         if (h >= 10.0 && w >= 6.0)
-            look.velocityBar = f(v * (w - 2.0) / 127.0);
+            look.velocityBar = gridFloat(v * (w - 2.0) / 127.0);
         look.locked = note.locked && w >= 3.0 && h >= 3.0;
         look.padlock = look.locked && h >= padlockMinHeight && w >= padlockMinWidth;
     }
@@ -376,7 +376,7 @@ void NoteGridView::drawNote(juce::Graphics& g, const NoteEvent& note, NoteDrawSt
 
 void NoteGridView::paint(juce::Graphics& g)
 {
-    g.fillAll(colour(background));
+    g.fillAll(colour(gridBackground));
     if (model == nullptr || rows.empty())
         return;
     refreshIndex();
@@ -403,18 +403,18 @@ void NoteGridView::paintRows(juce::Graphics& g) const
     const int last = std::clamp(static_cast<int>(std::ceil(view.scrollRow + view.height / h)) - 1, 0, count - 1);
     const bool byScale = tools.scaleShading && tools.scaleMask != 0;
     const uint16_t shadedClasses = byScale ? static_cast<uint16_t>(~tools.scaleMask) : blackKeyMask;
-    const float width = f(view.width);
+    const float width = gridFloat(view.width);
     for (int r = first; r <= last; ++r) {
         const double y = (r - view.scrollRow) * h;
         const int pitchClass = ((rows[static_cast<size_t>(r)] % 12) + 12) % 12;
-        g.setColour(colour(background));
-        g.fillRect(0.0f, f(y), width, f(h));
+        g.setColour(colour(gridBackground));
+        g.fillRect(0.0f, gridFloat(y), width, gridFloat(h));
         if ((shadedClasses >> pitchClass) & 1u) {
             g.setColour(colour(rowShade));
-            g.fillRect(0.0f, f(y), width, f(h));
+            g.fillRect(0.0f, gridFloat(y), width, gridFloat(h));
         }
         g.setColour(colour(rowSeparator));
-        g.fillRect(0.0f, f(y + h - 1.0), width, 1.0f);
+        g.fillRect(0.0f, gridFloat(y + h - 1.0), width, 1.0f);
     }
 }
 
@@ -423,9 +423,10 @@ void NoteGridView::paintGridLines(juce::Graphics& g) const
     const double from = view.scrollBeat;
     const double to = view.scrollBeat + view.width / view.pixelsPerBeat;
     for (const editor::GridLine& line :
-         editor::computeGridLines(from, to, tools.beatsPerBar, tools.gridStep, view.pixelsPerBeat, minGridSpacing)) {
+         editor::computeGridLines(from, to, tools.beatsPerBar, tools.gridStep, view.pixelsPerBeat,
+                                  gridMinLineSpacing)) {
         g.setColour(colour(line.level == editor::GridLevel::Bar ? barLine : gridLine));
-        g.fillRect(f(beatX(line.beat)), 0.0f, 1.0f, f(view.height));
+        g.fillRect(gridFloat(beatX(line.beat)), 0.0f, 1.0f, gridFloat(view.height));
     }
 }
 
@@ -435,12 +436,13 @@ void NoteGridView::paintGhostNotes(juce::Graphics& g) const
         return;
     const LayerClipRefs clips = layerClips();
     const double h = view.rowHeight;
-    const float corner = f(std::min(5.0, h / 2.0));
+    const float corner = gridFloat(std::min(5.0, h / 2.0));
     for (int layer = 0; layer < kNumLayers; ++layer) {
         const Clip* clip = clips[static_cast<size_t>(layer)];
         if (layer == layerIndex(tools.openLayer) || clip == nullptr)
             continue;
-        ShapeRun ghosts(g, layer == layerIndex(LayerId::Bass) ? bassGhost : withAlpha(layerColour(layer), ghostAlpha));
+        ShapeRun ghosts(g, layer == layerIndex(LayerId::Bass) ? bassGhost
+                                                             : gridWithAlpha(gridLayerColour(layer), ghostAlpha));
         for (const NoteEvent& n : (*clip)->notes) {
             const int row = rowIndex(rows, n.pitch);
             if (row < 0)
@@ -461,10 +463,10 @@ void NoteGridView::paintPastEnd(juce::Graphics& g) const
     if (!(x < view.width))
         return;
     const double from = std::max(0.0, x);
-    g.setColour(colour(pastEndShade));
-    g.fillRect(f(from), 0.0f, f(view.width - from), f(view.height));
+    g.setColour(colour(gridPastEndShade));
+    g.fillRect(gridFloat(from), 0.0f, gridFloat(view.width - from), gridFloat(view.height));
     g.setColour(colour(pastEndLine));
-    g.fillRect(f(x), 0.0f, 1.0f, f(view.height));
+    g.fillRect(gridFloat(x), 0.0f, 1.0f, gridFloat(view.height));
 }
 
 void NoteGridView::paintNotes(juce::Graphics& g) const
@@ -489,7 +491,7 @@ void NoteGridView::paintNotes(juce::Graphics& g) const
         // under the notes that follow it).
         batch.flush();
         const juce::Rectangle<float> box = look->box;
-        const float w = f(std::max(1.0, std::max(kMinNoteBeats, e.note.length) * view.pixelsPerBeat));
+        const float w = gridFloat(std::max(1.0, std::max(kMinNoteBeats, e.note.length) * view.pixelsPerBeat));
         g.setColour(colour(toolGesture.tool == GridTool::Erase ? eraseOutline : brushOutline));
         g.drawRect(juce::Rectangle<float>(box.getX() - 1.0f, box.getY() - 1.0f, std::max(0.0f, w + 2.0f),
                                           std::max(0.0f, box.getHeight() + 2.0f)),
@@ -514,7 +516,7 @@ void NoteGridView::paintEditedMarkers(juce::Graphics& g) const
         if (x + w <= 0.0 || x >= view.width || y + h <= 0.0 || y >= view.height || w < 4.0 || h < 3.0)
             continue;
         for (double yy = y; yy < y + h; yy += 5.0)
-            g.fillRect(f(x), f(yy), 2.0f, f(std::min(3.0, y + h - yy)));
+            g.fillRect(gridFloat(x), gridFloat(yy), 2.0f, gridFloat(std::min(3.0, y + h - yy)));
     }
 }
 
@@ -538,13 +540,14 @@ void NoteGridView::paintAlignmentLinks(juce::Graphics& g) const
 
     juce::Graphics::ScopedSaveState saved(g);
     g.reduceClipRegion(getLocalBounds());
-    const juce::Point<float> from(f(rect->x), f(rect->y + rect->height / 2.0));
+    const juce::Point<float> from(gridFloat(rect->x), gridFloat(rect->y + rect->height / 2.0));
     for (const AlignmentTarget& t : targets) {
         const int row = rowIndex(rows, t.pitch);
         if (row < 0)
             continue;
-        const juce::Point<float> to(f(beatX(t.start)), f((row - view.scrollRow) * view.rowHeight + view.rowHeight / 2.0));
-        g.setColour(colour(withAlpha(layerColour(layerIndex(t.layer)), linkAlpha)));
+        const juce::Point<float> to(gridFloat(beatX(t.start)),
+                                    gridFloat((row - view.scrollRow) * view.rowHeight + view.rowHeight / 2.0));
+        g.setColour(colour(gridWithAlpha(gridLayerColour(layerIndex(t.layer)), linkAlpha)));
         if (from.getDistanceFrom(to) >= 0.1f)
             g.drawDashedLine({from, to}, linkDash, 2, 1.0f);
         g.drawEllipse(to.x - linkRing / 2.0f, to.y - linkRing / 2.0f, linkRing, linkRing, 1.5f);
@@ -593,7 +596,7 @@ void NoteGridView::paintPointerPreviews(juce::Graphics& g) const
 
     if ((p.kind == PointerGesture::kMove || p.kind == PointerGesture::kResize) && p.snap.kind == SnapResult::kMagnet) {
         g.setColour(colour(magnetLine));
-        g.fillRect(f(beatX(p.snap.target)), 0.0f, 1.0f, f(view.height));
+        g.fillRect(gridFloat(beatX(p.snap.target)), 0.0f, 1.0f, gridFloat(view.height));
     }
 }
 
@@ -624,7 +627,7 @@ void NoteGridView::paintToolPreviews(juce::Graphics& g) const
             const editor::NoteEntry* e = model->findNote(cut.id);
             const int row = e != nullptr ? rowIndex(rows, e->note.pitch) : -1;
             if (row >= 0)
-                g.fillRect(f(beatX(cut.beat)), f((row - view.scrollRow) * h), 2.0f, f(h));
+                g.fillRect(gridFloat(beatX(cut.beat)), gridFloat((row - view.scrollRow) * h), 2.0f, gridFloat(h));
         }
     }
 }
@@ -636,8 +639,8 @@ void NoteGridView::paintPlayhead(juce::Graphics& g) const
     const double x = beatX(playhead);
     if (x < 0.0 || x > view.width)
         return;
-    g.setColour(colour(playheadColour));
-    g.fillRect(f(x - 0.5), 0.0f, 2.0f, f(view.height));
+    g.setColour(colour(gridPlayheadColour));
+    g.fillRect(gridFloat(x - 0.5), 0.0f, 2.0f, gridFloat(view.height));
 }
 
 void NoteGridView::paintDropHighlight(juce::Graphics& g) const
@@ -646,20 +649,20 @@ void NoteGridView::paintDropHighlight(juce::Graphics& g) const
         return;
     const double xs = beatX(dropRange->startBeat);
     const double xe = beatX(dropRange->endBeat);
-    const float height = f(view.height);
+    const float height = gridFloat(view.height);
     if (dropRange->endBeat > dropRange->startBeat) {
         const double a = std::max(0.0, xs);
         const double b = std::min(view.width, xe);
         if (b > a) {
             g.setColour(colour(dropFill));
-            g.fillRect(f(a), 0.0f, f(b - a), height);
+            g.fillRect(gridFloat(a), 0.0f, gridFloat(b - a), height);
             g.setColour(colour(dropEdge));
-            g.fillRect(f(a), 0.0f, 1.0f, height);
-            g.fillRect(f(std::max(a, b - 1.0)), 0.0f, 1.0f, height);
+            g.fillRect(gridFloat(a), 0.0f, 1.0f, height);
+            g.fillRect(gridFloat(std::max(a, b - 1.0)), 0.0f, 1.0f, height);
         }
     } else if (xs >= 0.0 && xs <= view.width) {
         g.setColour(colour(insertionBar));
-        g.fillRect(f(xs - 1.0), 0.0f, 2.0f, height);
+        g.fillRect(gridFloat(xs - 1.0), 0.0f, 2.0f, height);
     }
 }
 

@@ -13,7 +13,7 @@ namespace qv::ui {
 namespace {
 
 constexpr int toolRadioGroup = 7301;
-constexpr std::uint32_t background = 0xFF24242Eu;
+constexpr std::uint32_t pianoRollBackground = 0xFF24242Eu;
 constexpr std::uint32_t captionColour = 0xFFA2A1B0u;
 constexpr float captionHeight = 11.0f;
 
@@ -279,9 +279,9 @@ std::vector<TextLine> PianoRollView::captionLines() const
 
 void PianoRollView::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(background));
+    g.fillAll(juce::Colour(pianoRollBackground));
     for (const auto& box : {velocityCaptionArea, laneCaptionArea}) {
-        g.setColour(juce::Colour(background));
+        g.setColour(juce::Colour(pianoRollBackground));
         g.fillRect(box);
     }
     g.setColour(juce::Colour(captionColour));

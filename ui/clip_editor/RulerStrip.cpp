@@ -19,9 +19,9 @@ constexpr double edgeReach = 7.000000001; // px around a block's right edge that
 constexpr int blockDragThreshold = 6;     // px before a pressed block is dragged
 constexpr int loopDragThreshold = 4;      // px before a bar-strip press sets a loop
 
-constexpr std::uint32_t background = 0xFF24242Eu;
+constexpr std::uint32_t rulerBackground = 0xFF24242Eu;
 constexpr std::uint32_t rowBackground = 0xFF1A1A22u;
-constexpr std::uint32_t pastEndShade = 0xFF1A1A23u;
+constexpr std::uint32_t rulerPastEndShade = 0xFF1A1A23u;
 constexpr std::uint32_t separator = 0xFF1B1B22u;
 constexpr std::uint32_t tickColour = 0xFFB0AFBDu;
 constexpr std::uint32_t unknownFill = 0xFF0C0C0Fu;
@@ -44,7 +44,7 @@ double brightness(std::uint32_t colour)
     return std::sqrt(0.241 * r * r + 0.691 * gr * gr + 0.068 * b * b);
 }
 
-bool inRange(int32_t index, const std::vector<editor::ChordBlock>& list)
+bool blockIndexInRange(int32_t index, const std::vector<editor::ChordBlock>& list)
 {
     return index >= 0 && index < static_cast<int32_t>(list.size());
 }
@@ -168,7 +168,7 @@ RulerStrip::BlockHit RulerStrip::hitTestChordRow(juce::Point<float> point)
 juce::Rectangle<float> RulerStrip::blockRect(int32_t index)
 {
     const auto& list = displayBlocks();
-    if (!inRange(index, list))
+    if (!blockIndexInRange(index, list))
         return {};
     const auto& b = list[static_cast<size_t>(index)];
     const double x1 = xOfBeat(b.start);
@@ -213,7 +213,7 @@ juce::PopupMenu RulerStrip::blockMenu(int32_t index) const
 
 void RulerStrip::showBlockMenu(int32_t index)
 {
-    if (!inRange(index, blocks))
+    if (!blockIndexInRange(index, blocks))
         return;
     const auto target = localAreaToGlobal(blockRect(index)).toNearestInt();
     juce::Component::SafePointer<RulerStrip> self(this);
@@ -225,7 +225,7 @@ void RulerStrip::showBlockMenu(int32_t index)
 
 void RulerStrip::handleBlockMenuResult(int32_t index, int id)
 {
-    if (!inRange(index, blocks))
+    if (!blockIndexInRange(index, blocks))
         return;
     const std::vector<int32_t> one{index};
     const auto& block = blocks[static_cast<size_t>(index)];
@@ -257,7 +257,7 @@ void RulerStrip::handleBlockMenuResult(int32_t index, int id)
 void RulerStrip::paint(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    g.fillAll(juce::Colour(background));
+    g.fillAll(juce::Colour(rulerBackground));
     paintBarStrip(g);
 
     g.setColour(juce::Colour(rowBackground));
@@ -333,7 +333,7 @@ void RulerStrip::paintChordRow(juce::Graphics& g, float alpha)
     const float clipX = static_cast<float>(xOfBeat(clipLength));
     const float shadeX = std::max(0.0f, clipX);
     if (shadeX < w) {
-        g.setColour(juce::Colour(pastEndShade));
+        g.setColour(juce::Colour(rulerPastEndShade));
         g.fillRect(shadeX, rowY, w - shadeX, h - rowY);
     }
     const auto& list = displayBlocks();
@@ -366,9 +366,9 @@ void RulerStrip::paintChordRow(juce::Graphics& g, float alpha)
     }
     // Grips last, so the next block's pill does not cover their right half.
     const int32_t soleSelected = selection.size() == 1 ? selection.front() : -1;
-    if (inRange(hoveredEdge, list))
+    if (blockIndexInRange(hoveredEdge, list))
         paintGrip(g, list[static_cast<size_t>(hoveredEdge)], alpha);
-    if (soleSelected != hoveredEdge && inRange(soleSelected, list))
+    if (soleSelected != hoveredEdge && blockIndexInRange(soleSelected, list))
         paintGrip(g, list[static_cast<size_t>(soleSelected)], alpha);
 }
 
@@ -512,14 +512,14 @@ void RulerStrip::mouseDown(const juce::MouseEvent& e)
     dragMode = 2;
     dragBlock = hit.index;
     dragStarted = false;
-    if (onAuditionChord && inRange(hit.index, blocks))
+    if (onAuditionChord && blockIndexInRange(hit.index, blocks))
         onAuditionChord(blocks[static_cast<size_t>(hit.index)].chord(), true);
 }
 
 void RulerStrip::mouseDrag(const juce::MouseEvent& e)
 {
     if (dragMode == 1) {
-        if (!inRange(dragBlock, blocks))
+        if (!blockIndexInRange(dragBlock, blocks))
             return;
         double length = beatAtX(e.position.x) - blocks[static_cast<size_t>(dragBlock)].start;
         if (!e.mods.isAltDown() && snapStep > 1e-6)
@@ -534,7 +534,7 @@ void RulerStrip::mouseDrag(const juce::MouseEvent& e)
     }
     if (dragMode == 2) {
         if (dragStarted || juce::roundToInt(e.getDistanceFromDragStart()) < blockDragThreshold
-            || !inRange(dragBlock, blocks))
+            || !blockIndexInRange(dragBlock, blocks))
             return;
         auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
         if (container == nullptr)
@@ -575,7 +575,7 @@ void RulerStrip::mouseUp(const juce::MouseEvent& e)
                 onBlocksEdited(preview, 0);
         }
     } else if (dragMode == 2) {
-        if (!dragStarted && inRange(dragBlock, blocks) && onAuditionChord)
+        if (!dragStarted && blockIndexInRange(dragBlock, blocks) && onAuditionChord)
             onAuditionChord(blocks[static_cast<size_t>(dragBlock)].chord(), false);
     } else if (pressed && !moved && onSeek) {
         const double beat = e.mods.isAltDown() ? loopAnchor : std::round(loopAnchor);
@@ -630,7 +630,7 @@ bool RulerStrip::keyPressed(const juce::KeyPress& press)
     } else if (up || down) {
         emitBlocksEdited(editor::shiftChordOctave(blocks, selection, up ? 1 : -1, clipLength));
     } else if (shorter || longer) {
-        if (selection.size() == 1 && inRange(selection.front(), blocks)) {
+        if (selection.size() == 1 && blockIndexInRange(selection.front(), blocks)) {
             const double step = snapStep > 1e-6 ? snapStep : 1.0;
             const auto& block = blocks[static_cast<size_t>(selection.front())];
             emitBlocksEdited(editor::resizeChordBlock(blocks, selection.front(),

@@ -23,7 +23,7 @@ constexpr double kMinGapSeconds = 0.002;
 constexpr double kChannelRelease = 1.0 / 64.0; // beats a member channel stays busy after its note
 constexpr int32_t kMaxMemberCount = 15;
 
-int32_t clampChannel(int32_t channel)
+int32_t shapeBendClampChannel(int32_t channel)
 {
     return std::clamp(channel, 1, 16);
 }
@@ -135,7 +135,7 @@ double snapBendAmount(double semitones)
 
 void removeBendPointsInNote(std::vector<BendPoint>& bends, double start, double length, int32_t channel)
 {
-    const int32_t c = clampChannel(channel);
+    const int32_t c = shapeBendClampChannel(channel);
     std::erase_if(bends, [&](const BendPoint& p) {
         return p.channel == c && p.time >= start - kTimeSlack && p.time <= start + length + kTimeSlack;
     });
@@ -214,7 +214,7 @@ ShapeBendEdit shapeBendCommand(const editor::EditModel& model, const std::vector
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteEvent& note = notes[i];
         const double len = std::max(kMinNoteBeats, note.length);
-        const int32_t channel = clampChannel(note.channel);
+        const int32_t channel = shapeBendClampChannel(note.channel);
         if (modWheel) {
             appendModWheel(ccs, note, len, channel, options, tempo);
         } else {

@@ -51,7 +51,7 @@ constexpr int kInitialRate = 1;   // 5.5 Hz
 constexpr int kInitialDepth = 1;  // 25 cents
 
 // The list index a box stands for: item id - 1, at least 0, within the list.
-int indexOf(const juce::ComboBox& box, size_t count)
+int shapeBoxIndexOf(const juce::ComboBox& box, size_t count)
 {
     return std::clamp(box.getSelectedId() - 1, 0, static_cast<int>(count) - 1);
 }
@@ -148,14 +148,14 @@ ShapeBendPanel::ShapeBendPanel()
 editor::BendEditOptions ShapeBendPanel::options() const
 {
     editor::BendEditOptions o;
-    o.shape = static_cast<uint8_t>(indexOf(shapeBox, kShapeItems.size()));
-    o.curve = static_cast<uint8_t>(indexOf(curveBox, kCurveItems.size()));
-    o.amount = kShapeBendAmounts[static_cast<size_t>(indexOf(amountBox, kShapeBendAmounts.size()))];
-    const LengthItem& length = kLengthItems[static_cast<size_t>(indexOf(lengthBox, kLengthItems.size()))];
+    o.shape = static_cast<uint8_t>(shapeBoxIndexOf(shapeBox, kShapeItems.size()));
+    o.curve = static_cast<uint8_t>(shapeBoxIndexOf(curveBox, kCurveItems.size()));
+    o.amount = kShapeBendAmounts[static_cast<size_t>(shapeBoxIndexOf(amountBox, kShapeBendAmounts.size()))];
+    const LengthItem& length = kLengthItems[static_cast<size_t>(shapeBoxIndexOf(lengthBox, kLengthItems.size()))];
     o.lengthMs = length.ms;
     o.lengthBeats = length.beats;
-    o.vibratoRate = kRates[static_cast<size_t>(indexOf(rateBox, kRates.size()))];
-    o.vibratoDepth = kDepths[static_cast<size_t>(indexOf(depthBox, kDepths.size()))];
+    o.vibratoRate = kRates[static_cast<size_t>(shapeBoxIndexOf(rateBox, kRates.size()))];
+    o.vibratoDepth = kDepths[static_cast<size_t>(shapeBoxIndexOf(depthBox, kDepths.size()))];
     o.resetAtEnd = resetButton.getToggleState();
     o.ownChannels = mpeButton.getToggleState();
     o.vibratoAsModWheel = modWheelButton.getToggleState();
@@ -166,7 +166,7 @@ editor::BendEditOptions ShapeBendPanel::options() const
 
 void ShapeBendPanel::updateEnablement()
 {
-    const int s = indexOf(shapeBox, kShapeItems.size());
+    const int s = shapeBoxIndexOf(shapeBox, kShapeItems.size());
     amountBox.setEnabled(usesAmount(s));
     lengthBox.setEnabled(usesLength(s));
     rateBox.setEnabled(isVibrato(s));
@@ -192,7 +192,7 @@ void ShapeBendPanel::resized()
         return row;
     };
 
-    const int s = indexOf(shapeBox, kShapeItems.size());
+    const int s = shapeBoxIndexOf(shapeBox, kShapeItems.size());
     const std::array<std::pair<const char*, bool>, 6> rows{{{"Shape", true},
                                                             {"Curve", true},
                                                             {"Amount", usesAmount(s)},

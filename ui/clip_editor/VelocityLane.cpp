@@ -13,17 +13,17 @@ namespace {
 
 constexpr std::uint32_t stemColour = 0xFF7567B2u;
 constexpr std::uint32_t headColour = 0xFFA690FFu;
-constexpr std::uint32_t playheadColour = 0xFFFF4272u;
+constexpr std::uint32_t velocityPlayheadColour = 0xFFFF4272u;
 constexpr float mutedMix = 0.35f;    // muted or hidden notes fade toward the background
 constexpr float selectedMix = 0.55f; // a selected stem leans toward the accent
 
 constexpr float edgeInset = 4.0f;     // 127 and 1 sit this far from the top and bottom
 constexpr float visibleMargin = 4.0f; // stems this far outside the lane still paint
-constexpr double minGridSpacing = 6.0;
+constexpr double velocityMinLineSpacing = 6.0;
 constexpr double hitReach = 5.0;   // a stem is hit within this many pixels sideways
 constexpr float paintReach = 2.0f; // a paint stroke reaches notes this far beyond its ends
 
-float f(double v)
+float velocityFloat(double v)
 {
     return static_cast<float>(v);
 }
@@ -54,7 +54,7 @@ int32_t VelocityLane::velocityAtY(float y) const
 
 float VelocityLane::xOfBeat(double beat) const
 {
-    return f((beat - view.scrollBeat) * view.pixelsPerBeat);
+    return velocityFloat((beat - view.scrollBeat) * view.pixelsPerBeat);
 }
 
 void VelocityLane::paint(juce::Graphics& g)
@@ -66,11 +66,11 @@ void VelocityLane::paint(juce::Graphics& g)
     const double from = view.scrollBeat;
     const double to = view.scrollBeat + view.width / view.pixelsPerBeat;
     for (const editor::GridLine& line :
-         editor::computeGridLines(from, to, beatsPerBar, 1.0, view.pixelsPerBeat, minGridSpacing)) {
+         editor::computeGridLines(from, to, beatsPerBar, 1.0, view.pixelsPerBeat, velocityMinLineSpacing)) {
         if (line.level == editor::GridLevel::Subdivision)
             continue;
         g.setColour(juce::Colour(line.level == editor::GridLevel::Bar ? palette::midLine : palette::gridLine));
-        g.fillRect(xOfBeat(line.beat), 0.0f, 1.0f, f(h));
+        g.fillRect(xOfBeat(line.beat), 0.0f, 1.0f, velocityFloat(h));
     }
     g.setColour(juce::Colour(palette::midLine));
     g.fillRect(0, 0, w, 1);
@@ -80,7 +80,7 @@ void VelocityLane::paint(juce::Graphics& g)
         const std::uint32_t dimHead = blendColour(headColour, palette::drawArea, mutedMix);
         for (const editor::NoteEntry& entry : model->data()->notes) {
             const float x = xOfBeat(entry.note.start);
-            if (x < -visibleMargin || x > f(w) + visibleMargin)
+            if (x < -visibleMargin || x > velocityFloat(w) + visibleMargin)
                 continue;
             const auto pending = pendingVelocities.find(entry.id);
             const int32_t velocity = pending != pendingVelocities.end() ? pending->second : entry.note.velocity;
@@ -93,7 +93,7 @@ void VelocityLane::paint(juce::Graphics& g)
                 head = palette::accent;
             }
             g.setColour(juce::Colour(stem));
-            g.fillRect(x, y, 2.0f, f(h) - y);
+            g.fillRect(x, y, 2.0f, velocityFloat(h) - y);
             g.setColour(juce::Colour(head));
             g.fillRect(x - 1.0f, y - 2.0f, 4.0f, 4.0f);
         }
@@ -101,9 +101,9 @@ void VelocityLane::paint(juce::Graphics& g)
 
     if (playhead >= 0.0) {
         const float x = xOfBeat(playhead);
-        if (x >= 0.0f && x <= f(w)) {
-            g.setColour(juce::Colour(playheadColour));
-            g.fillRect(x, 0.0f, 1.0f, f(h));
+        if (x >= 0.0f && x <= velocityFloat(w)) {
+            g.setColour(juce::Colour(velocityPlayheadColour));
+            g.fillRect(x, 0.0f, 1.0f, velocityFloat(h));
         }
     }
 }

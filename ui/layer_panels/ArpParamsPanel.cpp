@@ -22,11 +22,11 @@ constexpr std::array<gen::ArpRate, 6> rates{{{4, RateModifier::None},
                                              {32, RateModifier::None}}};
 constexpr std::array<int, 4> octaveCounts{1, 2, 3, 4};
 constexpr std::array<int, 5> octaveShifts{-2, -1, 0, 1, 2};
-constexpr std::array<int, 5> gates{40, 60, 80, 100, 130};
-constexpr std::array<int, 7> velocities{60, 70, 80, 90, 100, 110, 120};
-constexpr std::array<int, 6> jitters{0, 2, 3, 5, 8, 12};
+constexpr std::array<int, 5> arpGates{40, 60, 80, 100, 130};
+constexpr std::array<int, 7> arpVelocities{60, 70, 80, 90, 100, 110, 120};
+constexpr std::array<int, 6> arpJitters{0, 2, 3, 5, 8, 12};
 constexpr std::array<double, 5> accents{0.0, 0.25, 0.5, 0.75, 1.0};
-constexpr std::array<int, 7> swings{50, 54, 58, 62, 66, 70, 75};
+constexpr std::array<int, 7> arpSwings{50, 54, 58, 62, 66, 70, 75};
 constexpr std::array<double, 5> skips{0.0, 0.1, 0.2, 0.35, 0.5};
 constexpr std::array<double, 5> passings{0.0, 0.1, 0.25, 0.5, 0.75};
 constexpr std::array<int, 4> ratchets{1, 2, 3, 4};
@@ -92,14 +92,14 @@ int octavesStep(const gen::ArpGenParams& p)
     return p.octaves <= 0 ? 0 : 1 + nearestIndex(octaveCounts, p.octaves);
 }
 
-int gateStep(const gen::ArpGenParams& p)
+int arpGateStep(const gen::ArpGenParams& p)
 {
-    return p.gatePct < 0.0 ? 0 : 1 + nearestIndex(gates, p.gatePct);
+    return p.gatePct < 0.0 ? 0 : 1 + nearestIndex(arpGates, p.gatePct);
 }
 
-int velocityStep(const gen::ArpGenParams& p)
+int arpVelocityStep(const gen::ArpGenParams& p)
 {
-    return nearestIndex(velocities, p.velocity);
+    return nearestIndex(arpVelocities, p.velocity);
 }
 
 int accentStep(const gen::ArpGenParams& p)
@@ -129,12 +129,12 @@ ArpParamsPanel::ArpParamsPanel() : frame("Arp settings", palette::layerColours[k
                "Order in which the chord notes are played. Auto picks freely from the whole library.", commit);
     setUpCombo(*this, octaveShiftBox, octaveShiftItems(), "Moves the whole arpeggio up or down by whole octaves.",
                commit);
-    setUpCombo(*this, velocityJitterBox, numberedItems(numberTexts(jitters)), "Random velocity variation per note.",
+    setUpCombo(*this, velocityJitterBox, numberedItems(numberTexts(arpJitters)), "Random velocity variation per note.",
                commit);
     setUpCombo(*this, restartBox, {{"Every chord", 1}, {"Every bar", 2}, {"Never (free running)", 3}},
                "Where the step grid and the note order restart.", commit);
     std::vector<ComboItem> swingItems{{"Auto (global)", 1}};
-    for (const auto& item : numberedItems(numberTexts(swings, " %"), 2))
+    for (const auto& item : numberedItems(numberTexts(arpSwings, " %"), 2))
         swingItems.push_back(item);
     setUpCombo(*this, swingBox, swingItems,
                "Swing of the arpeggio on 1/8, 1/16 and 1/32 rates. Auto uses the project's global swing.", commit);
@@ -147,11 +147,11 @@ ArpParamsPanel::ArpParamsPanel() : frame("Arp settings", palette::layerColours[k
               "Speed of the arpeggio (note value of one step). Auto picks freely from the whole library.", commit);
     setUpKnob(*this, octavesKnob, "Octaves", withAuto(numberTexts(octaveCounts)), octavesStep(defaults), colour,
               "How many octaves the arpeggio climbs through. Auto picks freely from the whole library.", commit);
-    setUpKnob(*this, gateKnob, "Gate", withAuto(numberTexts(gates, " %")), gateStep(defaults), colour,
+    setUpKnob(*this, gateKnob, "Gate", withAuto(numberTexts(arpGates, " %")), arpGateStep(defaults), colour,
               "How long each note is held (percent of the step, above 100 % overlaps). Auto = picked from the "
               "whole library.",
               commit);
-    setUpKnob(*this, velocityKnob, "Velocity", numberTexts(velocities), velocityStep(defaults), colour,
+    setUpKnob(*this, velocityKnob, "Velocity", numberTexts(arpVelocities), arpVelocityStep(defaults), colour,
               "Base velocity (the Energy macro shifts it by up to +-10).", commit);
     setUpKnob(*this, accentKnob, "Accent", percentTexts(accents), accentStep(defaults), colour,
               "How much louder the downbeats are than the weak steps.", commit);
@@ -187,12 +187,12 @@ void ArpParamsPanel::refreshFromParams(bool rebuildLists)
     rateKnob.setValue(rateStep(p), juce::dontSendNotification);
     octavesKnob.setValue(octavesStep(p), juce::dontSendNotification);
     octaveShiftBox.setSelectedId(1 + nearestIndex(octaveShifts, p.octave), juce::dontSendNotification);
-    gateKnob.setValue(gateStep(p), juce::dontSendNotification);
-    velocityKnob.setValue(velocityStep(p), juce::dontSendNotification);
-    velocityJitterBox.setSelectedId(1 + nearestIndex(jitters, p.velocityJitter), juce::dontSendNotification);
+    gateKnob.setValue(arpGateStep(p), juce::dontSendNotification);
+    velocityKnob.setValue(arpVelocityStep(p), juce::dontSendNotification);
+    velocityJitterBox.setSelectedId(1 + nearestIndex(arpJitters, p.velocityJitter), juce::dontSendNotification);
     accentKnob.setValue(accentStep(p), juce::dontSendNotification);
     restartBox.setSelectedId(std::min(enumCode(p.syncReset), 2) + 1, juce::dontSendNotification);
-    swingBox.setSelectedId(p.swing ? 2 + nearestIndex(swings, *p.swing) : 1, juce::dontSendNotification);
+    swingBox.setSelectedId(p.swing ? 2 + nearestIndex(arpSwings, *p.swing) : 1, juce::dontSendNotification);
     skipBox.setSelectedId(1 + nearestIndex(skips, p.skipProb), juce::dontSendNotification);
     passingBox.setSelectedId(1 + nearestIndex(passings, p.passingProb), juce::dontSendNotification);
     ratchetKnob.setValue(ratchetStep(p), juce::dontSendNotification);
@@ -213,14 +213,14 @@ void ArpParamsPanel::commitControls()
     p.octaves = octaves <= 0 ? 0 : entryAt(octaveCounts, octaves - 1);
     readTableBox(octaveShiftBox, octaveShifts, p.octave);
     const int gate = knobStep(gateKnob);
-    p.gatePct = gate <= 0 ? -1.0 : entryAt(gates, gate - 1);
-    p.velocity = entryAt(velocities, knobStep(velocityKnob));
-    readTableBox(velocityJitterBox, jitters, p.velocityJitter);
+    p.gatePct = gate <= 0 ? -1.0 : entryAt(arpGates, gate - 1);
+    p.velocity = entryAt(arpVelocities, knobStep(velocityKnob));
+    readTableBox(velocityJitterBox, arpJitters, p.velocityJitter);
     p.accentAmount = entryAt(accents, knobStep(accentKnob));
     if (const auto id = chosenItemId(restartBox))
         p.syncReset = static_cast<gen::ArpSyncReset>(std::clamp(*id - 1, 0, 2));
     if (const auto id = chosenItemId(swingBox))
-        p.swing = *id > 1 ? std::optional<double>(entryAt(swings, *id - 2)) : std::nullopt;
+        p.swing = *id > 1 ? std::optional<double>(entryAt(arpSwings, *id - 2)) : std::nullopt;
     readTableBox(skipBox, skips, p.skipProb);
     p.ratchet = entryAt(ratchets, knobStep(ratchetKnob));
     readTableBox(passingBox, passings, p.passingProb);

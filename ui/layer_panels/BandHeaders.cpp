@@ -10,8 +10,8 @@
 namespace qv::ui {
 namespace {
 
-constexpr int kButtonHeight = 24;
-constexpr int kStepButtonWidth = 28;
+constexpr int kBandButtonHeight = 24;
+constexpr int kBandStepButtonWidth = 28;
 constexpr int kChordBarX = 92;
 constexpr int kProgressionLabelWidth = 72;
 
@@ -174,14 +174,14 @@ void ChordBandHeader::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int y = (h - kButtonHeight) / 2;
+    const int y = (h - kBandButtonHeight) / 2;
     const int c = std::clamp(w / 6, 110, 170);
     const int e = w - c - 72;
     const bool wide = e > 156;
 
-    previousButton_.setBounds(wide ? e : 156, y, kStepButtonWidth, kButtonHeight);
-    chooserButton_.setBounds(wide ? w - c - 40 : 188, y, c, kButtonHeight);
-    nextButton_.setBounds((wide ? w - c - 36 : 192) + c, y, kStepButtonWidth, kButtonHeight);
+    previousButton_.setBounds(wide ? e : 156, y, kBandStepButtonWidth, kBandButtonHeight);
+    chooserButton_.setBounds(wide ? w - c - 40 : 188, y, c, kBandButtonHeight);
+    nextButton_.setBounds((wide ? w - c - 36 : 192) + c, y, kBandStepButtonWidth, kBandButtonHeight);
     progressionLabelArea_ = {wide ? w - c - 148 : 80, 0, kProgressionLabelWidth, h};
 
     bar.preferredNameWidth = std::clamp(w / 5, 120, 210);

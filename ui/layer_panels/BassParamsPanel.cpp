@@ -9,11 +9,11 @@ namespace qv::ui {
 
 namespace {
 
-constexpr std::array<int, 5> octaves{-2, -1, 0, 1, 2};
+constexpr std::array<int, 5> bassOctaves{-2, -1, 0, 1, 2};
 constexpr std::array<double, 5> gateFractions{0.5, 0.7, 0.85, 1.0, 1.2};
-constexpr std::array<int, 7> velocities{70, 80, 90, 100, 110, 118, 127};
-constexpr std::array<int, 6> jitters{0, 2, 3, 5, 8, 12};
-constexpr std::array<int, 7> swings{50, 54, 58, 62, 66, 70, 75};
+constexpr std::array<int, 7> bassVelocities{70, 80, 90, 100, 110, 118, 127};
+constexpr std::array<int, 6> bassJitters{0, 2, 3, 5, 8, 12};
+constexpr std::array<int, 7> bassSwings{50, 54, 58, 62, 66, 70, 75};
 constexpr std::array<int, 5> glides{30, 60, 100, 160, 250};
 constexpr std::array<int, 5> detunes{0, 10, 20, 35, 50};
 
@@ -23,24 +23,24 @@ constexpr int slideOff = 3;
 
 // The step each knob shows for a record ("Auto" steps first where the knob
 // has one). The constructor takes the default steps from a default record.
-int octaveStep(const gen::BassGenParams& p)
+int bassOctaveStep(const gen::BassGenParams& p)
 {
-    return nearestIndex(octaves, p.octave);
+    return nearestIndex(bassOctaves, p.octave);
 }
 
-int gateStep(const gen::BassGenParams& p)
+int bassGateStep(const gen::BassGenParams& p)
 {
     return p.gatePct < 0.0 ? 0 : autoPercentItemId(gateFractions, p.gatePct / 100.0) - 1;
 }
 
-int velocityStep(const gen::BassGenParams& p)
+int bassVelocityStep(const gen::BassGenParams& p)
 {
-    return nearestIndex(velocities, p.velocity);
+    return nearestIndex(bassVelocities, p.velocity);
 }
 
 int swingStep(const gen::BassGenParams& p)
 {
-    return p.swing ? 1 + nearestIndex(swings, *p.swing) : 0;
+    return p.swing ? 1 + nearestIndex(bassSwings, *p.swing) : 0;
 }
 
 int glideStep(const gen::BassGenParams& p)
@@ -71,7 +71,7 @@ BassParamsPanel::BassParamsPanel() : frame("Bass settings", palette::layerColour
 
     std::vector<ComboItem> jitterItems;
     id = 1;
-    for (int j : jitters)
+    for (int j : bassJitters)
         jitterItems.push_back({"+-" + juce::String(j), id++});
     setUpCombo(*this, velocityJitterBox, jitterItems, "Random velocity variation per note (+- value).", commit);
 
@@ -88,13 +88,13 @@ BassParamsPanel::BassParamsPanel() : frame("Bass settings", palette::layerColour
     setUpCombo(*this, detuneBox, numberedItems(numberTexts(detunes, " cents")),
                "Depth of the Reese bend LFO (0 = off).", commit);
 
-    setUpKnob(*this, octaveKnob, "Octave", numberTexts(octaves, {}, true), octaveStep(defaults), colour,
+    setUpKnob(*this, octaveKnob, "Octave", numberTexts(bassOctaves, {}, true), bassOctaveStep(defaults), colour,
               "Moves the register window of the bass up or down.", commit);
-    setUpKnob(*this, gateKnob, "Gate", withAuto(percentTexts(gateFractions)), gateStep(defaults), colour,
+    setUpKnob(*this, gateKnob, "Gate", withAuto(percentTexts(gateFractions)), bassGateStep(defaults), colour,
               "How long each note is held (percent of its slot). Auto = the style's default.", commit);
-    setUpKnob(*this, velocityKnob, "Velocity", numberTexts(velocities), velocityStep(defaults), colour,
+    setUpKnob(*this, velocityKnob, "Velocity", numberTexts(bassVelocities), bassVelocityStep(defaults), colour,
               "Base velocity (the Energy macro shifts it by up to +-10).", commit);
-    setUpKnob(*this, swingKnob, "Swing", withAuto(numberTexts(swings, " %")), swingStep(defaults), colour,
+    setUpKnob(*this, swingKnob, "Swing", withAuto(numberTexts(bassSwings, " %")), swingStep(defaults), colour,
               "Swing of the bass on a 1/16 grid. Auto uses the project's global swing.", commit);
     setUpKnob(*this, glideKnob, "Glide", withAuto(numberTexts(glides, " ms")), glideStep(defaults), colour,
               "Duration of a slide. Auto = the style's default.", commit);
@@ -108,10 +108,10 @@ void BassParamsPanel::refreshFromParams()
 {
     const auto& p = params;
     styleBox.setSelectedId(p.style ? enumCode(*p.style) + 2 : 1, juce::dontSendNotification);
-    octaveKnob.setValue(octaveStep(p), juce::dontSendNotification);
-    gateKnob.setValue(gateStep(p), juce::dontSendNotification);
-    velocityKnob.setValue(velocityStep(p), juce::dontSendNotification);
-    velocityJitterBox.setSelectedId(1 + nearestIndex(jitters, p.velocityJitter), juce::dontSendNotification);
+    octaveKnob.setValue(bassOctaveStep(p), juce::dontSendNotification);
+    gateKnob.setValue(bassGateStep(p), juce::dontSendNotification);
+    velocityKnob.setValue(bassVelocityStep(p), juce::dontSendNotification);
+    velocityJitterBox.setSelectedId(1 + nearestIndex(bassJitters, p.velocityJitter), juce::dontSendNotification);
     swingKnob.setValue(swingStep(p), juce::dontSendNotification);
     fifthBox.setSelectedId(autoPercentItemId(autoPercentFractions, p.fifthProb), juce::dontSendNotification);
     octaveChanceBox.setSelectedId(autoPercentItemId(autoPercentFractions, p.octaveProb), juce::dontSendNotification);
@@ -130,13 +130,13 @@ void BassParamsPanel::commitControls()
 {
     auto& p = params;
     readAutoEnum(styleBox, p.style, 10);
-    p.octave = entryAt(octaves, knobStep(octaveKnob));
+    p.octave = entryAt(bassOctaves, knobStep(octaveKnob));
     const int gate = knobStep(gateKnob);
     p.gatePct = gate <= 0 ? -1.0 : 100.0 * entryAt(gateFractions, gate - 1);
-    p.velocity = entryAt(velocities, knobStep(velocityKnob));
-    readTableBox(velocityJitterBox, jitters, p.velocityJitter);
+    p.velocity = entryAt(bassVelocities, knobStep(velocityKnob));
+    readTableBox(velocityJitterBox, bassJitters, p.velocityJitter);
     const int swing = knobStep(swingKnob);
-    p.swing = swing > 0 ? std::optional<double>(entryAt(swings, swing - 1)) : std::nullopt;
+    p.swing = swing > 0 ? std::optional<double>(entryAt(bassSwings, swing - 1)) : std::nullopt;
     readAutoPercent(fifthBox, p.fifthProb);
     readAutoPercent(octaveChanceBox, p.octaveProb);
     readAutoPercent(approachBox, p.approachProb);

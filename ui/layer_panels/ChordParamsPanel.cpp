@@ -11,9 +11,9 @@ namespace qv::ui {
 
 namespace {
 
-constexpr std::array<int, 6> gates{25, 50, 75, 90, 100, 120};
-constexpr std::array<int, 7> velocities{60, 70, 80, 90, 100, 110, 120};
-constexpr std::array<int, 7> octaves{-3, -2, -1, 0, 1, 2, 3};
+constexpr std::array<int, 6> chordGates{25, 50, 75, 90, 100, 120};
+constexpr std::array<int, 7> chordVelocities{60, 70, 80, 90, 100, 110, 120};
+constexpr std::array<int, 7> chordOctaves{-3, -2, -1, 0, 1, 2, 3};
 
 constexpr int lastVoicing = theory::kVoicingCount - 1;
 constexpr int lastLeading = 2;
@@ -30,19 +30,19 @@ std::vector<ComboItem> voicingItems()
     return items;
 }
 
-int gateStep(const gen::ChordGenParams& p)
+int chordGateStep(const gen::ChordGenParams& p)
 {
-    return nearestIndex(gates, p.gatePct);
+    return nearestIndex(chordGates, p.gatePct);
 }
 
-int velocityStep(const gen::ChordGenParams& p)
+int chordVelocityStep(const gen::ChordGenParams& p)
 {
-    return nearestIndex(velocities, p.velocity);
+    return nearestIndex(chordVelocities, p.velocity);
 }
 
-int octaveStep(const gen::ChordGenParams& p)
+int chordOctaveStep(const gen::ChordGenParams& p)
 {
-    return nearestIndex(octaves, p.octave);
+    return nearestIndex(chordOctaves, p.octave);
 }
 
 bool isCustom(const gen::ChordGenParams& p)
@@ -64,11 +64,11 @@ ChordParamsPanel::ChordParamsPanel() : frame("Chords settings", palette::layerCo
     fillRhythmList();
     setUpCombo(*this, rhythmBox, {}, "Rhythm of the chord hits. Hold plays one chord per chord slot.", commit);
 
-    setUpKnob(*this, gateKnob, "Gate", numberTexts(gates, " %"), gateStep(defaults), colour,
+    setUpKnob(*this, gateKnob, "Gate", numberTexts(chordGates, " %"), chordGateStep(defaults), colour,
               "How long each chord is held (percent of the hit length, 100 % = legato).", commit);
-    setUpKnob(*this, velocityKnob, "Velocity", numberTexts(velocities), velocityStep(defaults), colour,
+    setUpKnob(*this, velocityKnob, "Velocity", numberTexts(chordVelocities), chordVelocityStep(defaults), colour,
               "Base velocity (the Energy macro shifts it by up to +-10).", commit);
-    setUpKnob(*this, octaveKnob, "Octave", numberTexts(octaves, {}, true), octaveStep(defaults), colour,
+    setUpKnob(*this, octaveKnob, "Octave", numberTexts(chordOctaves, {}, true), chordOctaveStep(defaults), colour,
               "Moves the chords up or down by whole octaves.", commit);
 
     refreshFromParams(true);
@@ -98,9 +98,9 @@ void ChordParamsPanel::refreshFromParams(bool rebuildLists)
     // A custom rhythm selects its kept item even when the list has none.
     rhythmBox.setSelectedId(isCustom(p) ? customKeptId : std::min(enumCode(p.rhythm), lastFixedRhythm) + 1,
                             juce::dontSendNotification);
-    gateKnob.setValue(gateStep(p), juce::dontSendNotification);
-    velocityKnob.setValue(velocityStep(p), juce::dontSendNotification);
-    octaveKnob.setValue(octaveStep(p), juce::dontSendNotification);
+    gateKnob.setValue(chordGateStep(p), juce::dontSendNotification);
+    velocityKnob.setValue(chordVelocityStep(p), juce::dontSendNotification);
+    octaveKnob.setValue(chordOctaveStep(p), juce::dontSendNotification);
 
     frame.refreshed(*this);
 }
@@ -114,9 +114,9 @@ void ChordParamsPanel::commitControls()
         p.leading = static_cast<gen::VoiceLeading>(std::clamp(*id - 1, 0, lastLeading));
     if (const auto id = chosenItemId(rhythmBox); id && *id != customKeptId)
         p.rhythm = static_cast<gen::ChordRhythm>(std::clamp(*id - 1, 0, lastFixedRhythm));
-    p.gatePct = entryAt(gates, knobStep(gateKnob));
-    p.velocity = entryAt(velocities, knobStep(velocityKnob));
-    p.octave = entryAt(octaves, knobStep(octaveKnob));
+    p.gatePct = entryAt(chordGates, knobStep(gateKnob));
+    p.velocity = entryAt(chordVelocities, knobStep(velocityKnob));
+    p.octave = entryAt(chordOctaves, knobStep(octaveKnob));
 
     refreshFromParams(false);
     if (onChange)

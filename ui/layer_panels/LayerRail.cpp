@@ -14,12 +14,12 @@ namespace {
 constexpr const char* layerNames[kNumLayers] = {"Bass", "Chords", "Arp", "Melody"};
 constexpr int chordsLayer = layerIndex(LayerId::Chords);
 
-juce::Colour withAlpha(std::uint32_t argb, float alpha)
+juce::Colour railWithAlpha(std::uint32_t argb, float alpha)
 {
     return juce::Colour(argb).withMultipliedAlpha(alpha);
 }
 
-std::uint32_t layerColour(int layer)
+std::uint32_t railLayerColour(int layer)
 {
     return palette::layerColours[std::clamp(layer, 0, 3)];
 }
@@ -58,15 +58,15 @@ void LayerRail::RailButton::paintButton(juce::Graphics& g, bool highlighted, boo
 
     std::uint32_t content = palette::dimText;
     if (getToggleState()) {
-        g.setColour(withAlpha(palette::hover, alpha));
+        g.setColour(railWithAlpha(palette::hover, alpha));
         g.fillRoundedRectangle(0.5f, 0.5f, w, h, 22.0f);
-        content = layerColour(std::min<int>(layer, 3));
+        content = railLayerColour(std::min<int>(layer, 3));
     } else if ((highlighted || down) && isEnabled()) {
-        g.setColour(withAlpha(palette::hover, 0.6f * alpha));
+        g.setColour(railWithAlpha(palette::hover, 0.6f * alpha));
         g.fillRoundedRectangle(0.5f, 0.5f, w, h, 22.0f);
     }
 
-    const auto colour = withAlpha(content, alpha);
+    const auto colour = railWithAlpha(content, alpha);
     drawIcon(g, layerIcon(layer), {w / 2.0f + 0.5f - 12.0f, 10.5f, 24.0f, 24.0f}, colour.getARGB());
     g.setColour(colour);
     g.setFont(uiFont(12.0f, true));
@@ -88,7 +88,7 @@ void LayerRail::MiniButton::paintButton(juce::Graphics& g, bool highlighted, boo
         g.setColour(juce::Colour(palette::hover));
         g.fillEllipse((static_cast<float>(w) - d) / 2.0f, (static_cast<float>(h) - d) / 2.0f, d, d);
     }
-    const auto colour = withAlpha(getToggleState() ? palette::accent : palette::dimText, alpha);
+    const auto colour = railWithAlpha(getToggleState() ? palette::accent : palette::dimText, alpha);
     if (showIcon) {
         drawIcon(g, icons[getToggleState() ? 1 : 0],
                  {static_cast<float>(w - 13) / 2.0f, static_cast<float>(h - 13) / 2.0f, 13.0f, 13.0f},
@@ -178,7 +178,7 @@ void LayerRail::paint(juce::Graphics& g)
     const int layer = std::min<int>(selectedLayer, 3);
     const auto& button = selectButtons[static_cast<std::size_t>(layer)];
     const float alpha = !button.isEnabled() ? 0.5f : button.isOff ? 0.4f : 1.0f;
-    g.setColour(withAlpha(layerColour(layer), alpha));
+    g.setColour(railWithAlpha(railLayerColour(layer), alpha));
     g.fillRoundedRectangle(0.0f, static_cast<float>(button.getY() + 22), 3.0f,
                            static_cast<float>(std::max(button.getHeight() - 44, 4)), 1.5f);
 }

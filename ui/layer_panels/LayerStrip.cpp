@@ -14,7 +14,7 @@ namespace qv::ui {
 
 namespace {
 
-constexpr std::uint8_t unheardAlpha = 0x59;
+constexpr std::uint8_t stripUnheardAlpha = 0x59;
 constexpr int densitySteps = 9;   // -100 % .. +100 % in quarters
 constexpr int densityZeroStep = 4;
 constexpr int maxMembers = 15;
@@ -321,7 +321,7 @@ void LayerStrip::paint(juce::Graphics& g)
         g.fillRoundedRectangle(row.toFloat(), 4.0f);
         const bool heard = heardByMuteSolo(routing.mute, routing.solo, static_cast<LayerId>(layer));
         const juce::Colour colour(palette::layerColours[i]);
-        g.setColour(heard ? colour : colour.withAlpha(unheardAlpha));
+        g.setColour(heard ? colour : colour.withAlpha(stripUnheardAlpha));
         g.fillRect(row.getX() + 2, row.getY() + 4, 4, std::max(row.getHeight() - 8, 0));
         g.setFont(uiFont(12.0f, true));
         g.setColour(juce::Colour(heard ? palette::text : palette::dimText));

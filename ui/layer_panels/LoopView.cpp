@@ -16,7 +16,7 @@ constexpr int bandHeight = 184;      // unscaled height of the top band
 constexpr int centreHalfGap = 86;    // half the gap kept free around the view's centre
 constexpr int rightPartMinimum = 380; // unscaled width the shape bar or palette needs
 constexpr int assumedBandWidth = 480; // the band width assumed before Melody was shown
-constexpr double minimumScale = 0.6;
+constexpr double loopMinimumScale = 0.6;
 
 } // namespace
 
@@ -77,7 +77,7 @@ void LoopView::resized()
     const double t1 = R + 8 + S > left ? (left - R) / (S + 8) : 1.0;
     const double t2 = (W - 8 - right) / rightPartMinimum;
     const double t3 = R + 8 + N > left ? (left - R) / (N + 8) : 1.0;
-    const double s = std::clamp(std::min({1.0, t1, t2, t3}), minimumScale, 1.0);
+    const double s = std::clamp(std::min({1.0, t1, t2, t3}), loopMinimumScale, 1.0);
 
     bandTransform = s >= 1.0 ? juce::AffineTransform()
                              : juce::AffineTransform::scale(static_cast<float>(s), static_cast<float>(s),

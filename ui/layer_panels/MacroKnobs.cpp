@@ -134,7 +134,7 @@ double unit(double v)
 }
 
 template <typename T, std::size_t N>
-int indexOf(const std::array<T, N>& list, T value)
+int macroIndexOf(const std::array<T, N>& list, T value)
 {
     const auto it = std::find(list.begin(), list.end(), value);
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
@@ -144,7 +144,7 @@ int indexOf(const std::array<T, N>& list, T value)
 template <typename T, std::size_t N>
 int optionalStep(const std::optional<T>& field, const std::array<T, N>& list)
 {
-    return field ? indexOf(list, *field) + 1 : 0;
+    return field ? macroIndexOf(list, *field) + 1 : 0;
 }
 
 int clampStep(int64_t step, int steps)
@@ -202,7 +202,7 @@ double knobReading(int row, int k, const builder::LayerParams& params, const Son
     case 10: return unit((params.chords.gatePct - 20.0) / 80.0);
     case 11: return levelPosition(params.chords.velocity);
     // Arp
-    case 12: return params.arp.rate ? indexOf(kArpRates, params.arp.rate->denominator) + 1 : 0;
+    case 12: return params.arp.rate ? macroIndexOf(kArpRates, params.arp.rate->denominator) + 1 : 0;
     case 13: return clampStep(params.arp.octaves, 5);
     case 14: return optionalStep(params.arp.direction, kArpOrders);
     case 15: return nearestIndex(kArpGate, params.arp.gatePct);

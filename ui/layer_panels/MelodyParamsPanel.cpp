@@ -16,11 +16,11 @@ constexpr std::array<int, 3> leadOctaves{-1, 0, 1};
 constexpr std::array<int, 5> hookLengths{2, 3, 4, 5, 6};
 constexpr std::array<double, 6> restShares{0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
 constexpr std::array<double, 6> leapProbs{0.0, 0.05, 0.1, 0.2, 0.3, 0.4};
-constexpr std::array<int, 6> velocities{60, 72, 84, 96, 108, 120};
-constexpr std::array<int, 6> jitters{0, 2, 4, 6, 8, 12};
+constexpr std::array<int, 6> melodyVelocities{60, 72, 84, 96, 108, 120};
+constexpr std::array<int, 6> melodyJitters{0, 2, 4, 6, 8, 12};
 constexpr std::array<double, 5> chordBiases{0.0, 0.25, 0.5, 0.75, 1.0};
 constexpr std::array<double, 4> tripletShares{0.0, 0.25, 0.5, 1.0};
-constexpr std::array<int, 6> swings{50, 54, 58, 62, 66, 70};
+constexpr std::array<int, 6> melodySwings{50, 54, 58, 62, 66, 70};
 constexpr std::array<double, 5> ornamentAmounts{0.0, 0.1, 0.25, 0.5, 0.75};
 constexpr std::array<double, 5> spiceShares{0.0, 0.2, 0.35, 0.6, 1.0};
 constexpr std::array<double, 4> octaveJumpChances{0.0, 0.15, 0.3, 0.5};
@@ -40,14 +40,14 @@ int leapsStep(const gen::MelodyGenParams& p)
     return p.leapProb < 0.0 ? 0 : 1 + nearestIndex(leapProbs, p.leapProb);
 }
 
-int velocityStep(const gen::MelodyGenParams& p)
+int melodyVelocityStep(const gen::MelodyGenParams& p)
 {
-    return nearestIndex(velocities, p.velocity);
+    return nearestIndex(melodyVelocities, p.velocity);
 }
 
 int jitterStep(const gen::MelodyGenParams& p)
 {
-    return nearestIndex(jitters, p.velocityJitter);
+    return nearestIndex(melodyJitters, p.velocityJitter);
 }
 
 int ornamentsStep(const gen::MelodyPostParams& p)
@@ -57,7 +57,7 @@ int ornamentsStep(const gen::MelodyPostParams& p)
 
 int feelStep(const gen::MelodyPostParams& p)
 {
-    return nearestIndex(swings, p.swing);
+    return nearestIndex(melodySwings, p.swing);
 }
 
 // The id an optional enum field shows in a box that starts with "Auto": 1
@@ -167,16 +167,16 @@ MelodyParamsPanel::MelodyParamsPanel() : frame("Melody settings", palette::layer
               "Minimum share of silence in the phrase. Auto uses the Density Budget and the style.", commit);
     setUpKnob(*this, leapsKnob, "Leaps", withAuto(percentTexts(leapProbs)), leapsStep(defaults), colour,
               "Chance that the melody jumps instead of moving stepwise. Auto blends style and budget.", commit);
-    setUpKnob(*this, velocityKnob, "Velocity", numberTexts(velocities), velocityStep(defaults), colour,
+    setUpKnob(*this, velocityKnob, "Velocity", numberTexts(melodyVelocities), melodyVelocityStep(defaults), colour,
               "Base velocity of the melody notes.", commit);
-    setUpKnob(*this, jitterKnob, "Jitter", numberTexts(jitters), jitterStep(defaults), colour,
+    setUpKnob(*this, jitterKnob, "Jitter", numberTexts(melodyJitters), jitterStep(defaults), colour,
               "Random velocity variation per note.", commit);
     auto ornamentSteps = percentTexts(ornamentAmounts);
     ornamentSteps.front() = "Off";
     setUpKnob(*this, ornamentsKnob, "Ornaments", std::move(ornamentSteps), ornamentsStep(postDefaults), colour,
               "Chance that an eligible note gets an ornament (grace note, slide, trill, mordent). Off = none.",
               commit);
-    auto feelSteps = numberTexts(swings, " %");
+    auto feelSteps = numberTexts(melodySwings, " %");
     feelSteps.front() = "Straight";
     setUpKnob(*this, feelKnob, "Feel", std::move(feelSteps), feelStep(postDefaults), colour,
               "Swing of the melody (applied after generation). Straight = none.", commit);
@@ -244,7 +244,7 @@ void MelodyParamsPanel::refreshFromParams()
     hookLengthBox.setSelectedId(p.hookLength <= 0 ? 1 : 2 + nearestIndex(hookLengths, p.hookLength), quiet);
     restsKnob.setValue(restsStep(p), quiet);
     leapsKnob.setValue(leapsStep(p), quiet);
-    velocityKnob.setValue(velocityStep(p), quiet);
+    velocityKnob.setValue(melodyVelocityStep(p), quiet);
     jitterKnob.setValue(jitterStep(p), quiet);
     tensionButton.setToggleState(p.tensionNote, quiet);
     followBox.setSelectedId(std::min(enumCode(p.harmony.follow), 2) + 1, quiet);
@@ -288,8 +288,8 @@ void MelodyParamsPanel::commitControls()
     p.restShare = rests > 0 ? entryAt(restShares, rests - 1) : -1.0;
     const int leaps = knobStep(leapsKnob);
     p.leapProb = leaps > 0 ? entryAt(leapProbs, leaps - 1) : -1.0;
-    p.velocity = entryAt(velocities, knobStep(velocityKnob));
-    p.velocityJitter = entryAt(jitters, knobStep(jitterKnob));
+    p.velocity = entryAt(melodyVelocities, knobStep(velocityKnob));
+    p.velocityJitter = entryAt(melodyJitters, knobStep(jitterKnob));
     p.tensionNote = tensionButton.getToggleState();
     if (const auto id = chosenItemId(followBox))
         p.harmony.follow = static_cast<gen::HarmonyFollow>(std::clamp(*id - 1, 0, 2));
@@ -299,7 +299,7 @@ void MelodyParamsPanel::commitControls()
     readSegments(tripletsControl, tripletShares, p.rhythmA.triplets);
     readSegments(tripletsControl, tripletShares, p.rhythmB.triplets);
 
-    post.swing = entryAt(swings, knobStep(feelKnob));
+    post.swing = entryAt(melodySwings, knobStep(feelKnob));
     post.smart = smartButton.getToggleState();
     post.ornamentAmount = entryAt(ornamentAmounts, knobStep(ornamentsKnob));
     post.grace = ornamentTypeButtons[0].getToggleState();

@@ -16,8 +16,8 @@
 namespace qv::ui {
 namespace {
 
-constexpr int kButtonHeight = 24;
-constexpr int kStepButtonWidth = 28;
+constexpr int kPatternButtonHeight = 24;
+constexpr int kPatternStepButtonWidth = 28;
 constexpr int kSmartButtonWidth = 64;
 constexpr int kMinDescriptionWidth = 110; // narrower: no description is drawn
 
@@ -25,17 +25,17 @@ const char* const kSmartText = "Smart (library)";
 const char* const kSmartDescription = "New pattern from the whole library on every regenerate (any genre, energy)";
 const char* const kCustomText = "Custom (hand-made)";
 
-juce::String text(std::string_view s)
+juce::String patternText(std::string_view s)
 {
     return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
 }
 
-juce::String text(const std::string& s)
+juce::String patternText(const std::string& s)
 {
     return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
 }
 
-std::uint32_t layerColour(LayerId layer)
+std::uint32_t patternLayerColour(LayerId layer)
 {
     return palette::layerColours[layerIndex(layer)];
 }
@@ -46,13 +46,13 @@ const PatternLibraryView& bassPatternLibraryView()
 {
     static const PatternLibraryView view{
         gen::kBassPatternCount,
-        [](std::int32_t i) { return text(gen::bassPatterns[static_cast<size_t>(i)].name); },
+        [](std::int32_t i) { return patternText(gen::bassPatterns[static_cast<size_t>(i)].name); },
         [](std::int32_t i) { return static_cast<std::int32_t>(gen::bassPatterns[static_cast<size_t>(i)].genre); },
-        [](std::int32_t i) { return text(gen::describeBassPattern(gen::bassPatterns[static_cast<size_t>(i)])); },
+        [](std::int32_t i) { return patternText(gen::describeBassPattern(gen::bassPatterns[static_cast<size_t>(i)])); },
         "Bass pattern",
         84,
         "Auto (any genre)",
-        layerColour(LayerId::Bass),
+        patternLayerColour(LayerId::Bass),
         "Previous bass pattern",
         "Next bass pattern",
         "Pick a bass pattern (menu by genre). Sets the rhythm, style, gate and slide; the bass is regenerated.",
@@ -65,17 +65,17 @@ const PatternLibraryView& chordPatternLibraryView()
 {
     static const PatternLibraryView view{
         gen::kChordRhythmPatternCount,
-        [](std::int32_t i) { return text(gen::chordRhythmPatterns()[static_cast<size_t>(i)].name); },
+        [](std::int32_t i) { return patternText(gen::chordRhythmPatterns()[static_cast<size_t>(i)].name); },
         [](std::int32_t i) {
             return static_cast<std::int32_t>(gen::chordRhythmPatterns()[static_cast<size_t>(i)].genre);
         },
         [](std::int32_t i) {
-            return text(gen::describeChordRhythm(gen::chordRhythmPatterns()[static_cast<size_t>(i)]));
+            return patternText(gen::describeChordRhythm(gen::chordRhythmPatterns()[static_cast<size_t>(i)]));
         },
         "Chord pattern",
         92,
         "Auto (plain chords)",
-        layerColour(LayerId::Chords),
+        patternLayerColour(LayerId::Chords),
         "Previous chord pattern",
         "Next chord pattern",
         "Pick a chord pattern (menu by genre). Sets the chord rhythm and gate; the chords are regenerated.",
@@ -88,13 +88,13 @@ const PatternLibraryView& arpPatternLibraryView()
 {
     static const PatternLibraryView view{
         gen::kArpPatternCount,
-        [](std::int32_t i) { return text(gen::arpPatterns[static_cast<size_t>(i)].name); },
+        [](std::int32_t i) { return patternText(gen::arpPatterns[static_cast<size_t>(i)].name); },
         [](std::int32_t i) { return static_cast<std::int32_t>(gen::arpPatterns[static_cast<size_t>(i)].genre); },
-        [](std::int32_t i) { return text(describeArpPattern(gen::arpPatterns[static_cast<size_t>(i)])); },
+        [](std::int32_t i) { return patternText(describeArpPattern(gen::arpPatterns[static_cast<size_t>(i)])); },
         "Arp pattern",
         84,
         "Auto (any genre)",
-        layerColour(LayerId::Arp),
+        patternLayerColour(LayerId::Arp),
         "Previous arp pattern",
         "Next arp pattern",
         "Pick an arp pattern (menu by genre). Sets the rhythm, note order, rate, octaves and gate; the arp is "
@@ -108,17 +108,17 @@ const PatternLibraryView& melodyPatternLibraryView()
 {
     static const PatternLibraryView view{
         gen::kMelodyRhythmPresetCount,
-        [](std::int32_t i) { return text(gen::melodyRhythmPresets[static_cast<size_t>(i)].name); },
+        [](std::int32_t i) { return patternText(gen::melodyRhythmPresets[static_cast<size_t>(i)].name); },
         [](std::int32_t i) {
             return static_cast<std::int32_t>(gen::melodyRhythmPresets[static_cast<size_t>(i)].genre);
         },
         [](std::int32_t i) {
-            return text(gen::describeMelodyRhythm(gen::melodyRhythmPresets[static_cast<size_t>(i)]));
+            return patternText(gen::describeMelodyRhythm(gen::melodyRhythmPresets[static_cast<size_t>(i)]));
         },
         "Melody rhythm",
         92,
         "Auto (generated rhythm)",
-        layerColour(LayerId::Melody),
+        patternLayerColour(LayerId::Melody),
         "Previous melody rhythm pattern",
         "Next melody rhythm pattern",
         "Pick a melody rhythm pattern (menu by genre). Sets the rhythm of letters A and B and Length A / B; the "
@@ -208,15 +208,15 @@ void PatternBar::resized()
     const int L = library_.captionWidth;
     labelArea_ = {x0, 0, L, h};
 
-    const int y = (h - kButtonHeight) / 2;
+    const int y = (h - kPatternButtonHeight) / 2;
     const int n = preferredNameWidth > 0 ? preferredNameWidth : std::clamp(w / 3, 150, 300);
-    previousButton_.setBounds(x0 + L, y, kStepButtonWidth, kButtonHeight);
-    nameButton_.setBounds(x0 + L + 32, y, n, kButtonHeight);
-    nextButton_.setBounds(x0 + L + 36 + n, y, kStepButtonWidth, kButtonHeight);
+    previousButton_.setBounds(x0 + L, y, kPatternStepButtonWidth, kPatternButtonHeight);
+    nameButton_.setBounds(x0 + L + 32, y, n, kPatternButtonHeight);
+    nextButton_.setBounds(x0 + L + 36 + n, y, kPatternStepButtonWidth, kPatternButtonHeight);
 
     int descriptionX = x0 + L + 72 + n;
     if (smartButton_ != nullptr) {
-        smartButton_->setBounds(descriptionX, y, kSmartButtonWidth, kButtonHeight);
+        smartButton_->setBounds(descriptionX, y, kSmartButtonWidth, kPatternButtonHeight);
         descriptionX += 72;
     }
     descriptionArea_ = {descriptionX, 0, std::max(0, w - descriptionX - 8), h};
@@ -263,7 +263,8 @@ juce::PopupMenu PatternBar::buildMenu() const
                 ++items;
             }
         if (items > 0)
-            menu.addSubMenu(text(gen::genreName(static_cast<gen::Genre>(genre))) + " (" + juce::String(items) + ")",
+            menu.addSubMenu(patternText(gen::genreName(static_cast<gen::Genre>(genre))) + " (" + juce::String(items)
+                                + ")",
                             sub, true);
     }
     return menu;

@@ -36,7 +36,7 @@ constexpr double kGateTolerance = 0.5; // a gate nearer than this to an item sho
 // The bass octave list: id 1 "Low" is -1, id 2 "Mid" is 0.
 constexpr std::int32_t kLowOctave = -1;
 
-juce::String text(std::string_view s)
+juce::String quickRowText(std::string_view s)
 {
     return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
 }
@@ -44,7 +44,7 @@ juce::String text(std::string_view s)
 template <typename E>
 juce::String nameOf(E value)
 {
-    return text(EnumNames<E>::names[static_cast<size_t>(enumCode(value))]);
+    return quickRowText(EnumNames<E>::names[static_cast<size_t>(enumCode(value))]);
 }
 
 // Fills a list: "Auto" first when asked, then the texts with ids counting on.
@@ -231,7 +231,7 @@ BassQuickRow::BassQuickRow()
     int id = 1;
     styleList.addItem("Auto", id++);
     for (const auto name : EnumNames<gen::BassStyle>::names)
-        styleList.addItem(text(name), id++);
+        styleList.addItem(quickRowText(name), id++);
     styleList.setTooltip(
         "Bass pattern family. Auto picks freely from the whole library. A hand pick turns Smart pattern off.");
     fillList(octaveList, false, {"Low", "Mid"},

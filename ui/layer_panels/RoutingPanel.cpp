@@ -12,9 +12,9 @@ namespace qv::ui {
 namespace {
 
 constexpr int minChannel = 1, maxChannel = 16;
-constexpr std::uint8_t unheardAlpha = 0x59;
+constexpr std::uint8_t routingUnheardAlpha = 0x59;
 
-int clampChannel(int channel)
+int routingClampChannel(int channel)
 {
     return std::clamp(channel, minChannel, maxChannel);
 }
@@ -34,7 +34,7 @@ juce::String sharedChannelText(const LayerChannels& channels)
     for (int channel = minChannel; channel <= maxChannel; ++channel) {
         juce::StringArray names;
         for (int layer = 0; layer < kNumLayers; ++layer)
-            if (clampChannel(channels[static_cast<std::size_t>(layer)]) == channel)
+            if (routingClampChannel(channels[static_cast<std::size_t>(layer)]) == channel)
                 names.add(layerName(layer));
         if (names.size() >= 2)
             groups.add(names.joinIntoString(", ") + " (Ch " + juce::String(channel) + ")");
@@ -118,7 +118,7 @@ void RoutingRow::attach(juce::Component& parent, RoutingState& routing, int laye
 void RoutingRow::show(const RoutingState& routing, int layer)
 {
     const auto i = static_cast<std::size_t>(layer);
-    channel.setSelectedId(clampChannel(routing.channel[i]), juce::dontSendNotification);
+    channel.setSelectedId(routingClampChannel(routing.channel[i]), juce::dontSendNotification);
     mute.setToggleState(routing.mute[i], juce::dontSendNotification);
     solo.setToggleState(routing.solo[i], juce::dontSendNotification);
 }
@@ -223,7 +223,7 @@ void RoutingPanel::paint(juce::Graphics& g)
         const juce::Rectangle<int> row = rowAreas[i];
         const bool heard = heardByMuteSolo(routing.mute, routing.solo, static_cast<LayerId>(layer));
         const juce::Colour colour(palette::layerColours[i]);
-        g.setColour(heard ? colour : colour.withAlpha(unheardAlpha));
+        g.setColour(heard ? colour : colour.withAlpha(routingUnheardAlpha));
         g.fillRect(juce::Rectangle<int>(8, row.getY() + (row.getHeight() - 24) / 2, 12, 24).getIntersection(row));
         g.setColour(juce::Colour(heard ? palette::text : palette::dimText));
         g.drawText(layerName(layer), 28, row.getY(), 64, row.getHeight(), juce::Justification::centredLeft, false);

@@ -9,14 +9,14 @@ namespace qv::ui {
 
 namespace {
 
-using Point = juce::Point<float>;
+using GlyphPoint = juce::Point<float>;
 
-constexpr std::array<Point, 5> zigzag{{{0, 0.75f}, {0.25f, 0.25f}, {0.5f, 0.75f}, {0.75f, 0.25f}, {1, 0.75f}}};
-constexpr std::array<Point, 6> risingZigzag{
+constexpr std::array<GlyphPoint, 5> zigzag{{{0, 0.75f}, {0.25f, 0.25f}, {0.5f, 0.75f}, {0.75f, 0.25f}, {1, 0.75f}}};
+constexpr std::array<GlyphPoint, 6> risingZigzag{
     {{0, 0.9f}, {0.22f, 0.5f}, {0.42f, 0.72f}, {0.68f, 0.28f}, {0.84f, 0.46f}, {1, 0.08f}}};
-constexpr std::array<Point, 6> fallingZigzag{
+constexpr std::array<GlyphPoint, 6> fallingZigzag{
     {{0, 0.1f}, {0.22f, 0.5f}, {0.42f, 0.28f}, {0.68f, 0.72f}, {0.84f, 0.54f}, {1, 0.92f}}};
-constexpr std::array<Point, 9> tightZigzag{{{0, 0.75f},
+constexpr std::array<GlyphPoint, 9> tightZigzag{{{0, 0.75f},
                                             {0.125f, 0.25f},
                                             {0.25f, 0.75f},
                                             {0.375f, 0.25f},
@@ -25,17 +25,17 @@ constexpr std::array<Point, 9> tightZigzag{{{0, 0.75f},
                                             {0.75f, 0.75f},
                                             {0.875f, 0.25f},
                                             {1, 0.75f}}};
-constexpr std::array<Point, 4> sawtooth{{{0, 0.85f}, {0.48f, 0.15f}, {0.48f, 0.85f}, {1, 0.15f}}};
-constexpr std::array<Point, 2> flat{{{0, 0.5f}, {1, 0.5f}}};
-constexpr std::array<Point, 2> rising{{{0, 0.85f}, {1, 0.15f}}};
-constexpr std::array<Point, 2> falling{{{0, 0.15f}, {1, 0.85f}}};
+constexpr std::array<GlyphPoint, 4> sawtooth{{{0, 0.85f}, {0.48f, 0.15f}, {0.48f, 0.85f}, {1, 0.15f}}};
+constexpr std::array<GlyphPoint, 2> flat{{{0, 0.5f}, {1, 0.5f}}};
+constexpr std::array<GlyphPoint, 2> rising{{{0, 0.85f}, {1, 0.15f}}};
+constexpr std::array<GlyphPoint, 2> falling{{{0, 0.15f}, {1, 0.85f}}};
 
 constexpr float lineWidth = 1.5f;
 constexpr float glyphLineWidth = 1.7f;
 
 } // namespace
 
-std::span<const Point> shapeGlyphPoints(int glyph)
+std::span<const GlyphPoint> shapeGlyphPoints(int glyph)
 {
     switch (glyph) {
     case glyphZigzag: return zigzag;
@@ -82,8 +82,8 @@ void paintShapeGlyphButton(juce::Graphics& g, int width, int height, int glyph, 
     const auto box = shapeGlyphBox(width, height);
     if (!points.empty() && !box.isEmpty()) {
         juce::Path path;
-        const auto at = [&box](Point p) {
-            return Point{box.getX() + p.x * box.getWidth(), box.getY() + p.y * box.getHeight()};
+        const auto at = [&box](GlyphPoint p) {
+            return GlyphPoint{box.getX() + p.x * box.getWidth(), box.getY() + p.y * box.getHeight()};
         };
         path.startNewSubPath(at(points.front()));
         for (const auto& p : points.subspan(1))

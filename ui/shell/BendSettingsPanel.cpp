@@ -13,11 +13,11 @@ namespace qv::ui {
 namespace {
 
 constexpr int kMaxMembers = 15;
-constexpr int kMargin = 8;
+constexpr int kBendMargin = 8;
 constexpr int kControlHeight = 24;
 constexpr int kHeaderHeight = 24;
-constexpr int kRowHeight = 28;
-constexpr int kToggleWidth = 150;
+constexpr int kBendRowHeight = 28;
+constexpr int kBendToggleWidth = 150;
 constexpr int kMemberWidth = 170;
 constexpr int kLabelWidth = 110;
 constexpr int kRangeWidth = 100;
@@ -111,32 +111,32 @@ void BendSettingsPanel::rangeChosen()
 
 void BendSettingsPanel::resized()
 {
-    const int a = std::max(0, getWidth() - 2 * kMargin);
-    const int b = std::max(0, getHeight() - 2 * kMargin);
+    const int a = std::max(0, getWidth() - 2 * kBendMargin);
+    const int b = std::max(0, getHeight() - 2 * kBendMargin);
 
     const int c = std::min(b, kHeaderHeight);
-    headerArea = {kMargin, kMargin, a, c};
+    headerArea = {kBendMargin, kBendMargin, a, c};
 
     // The MPE row: the toggle, a gap and the member chooser.
-    const int m = std::min(b - c, kRowHeight);
-    const int y = kMargin + c + (m - kControlHeight) / 2;
-    const int toggleRoom = std::min(a, kToggleWidth);
-    mpeButton.setBounds(placeInRoom(kMargin, toggleRoom, kToggleWidth), y, kToggleWidth, kControlHeight);
-    const int gap = std::min(a - toggleRoom, kMargin);
+    const int m = std::min(b - c, kBendRowHeight);
+    const int y = kBendMargin + c + (m - kControlHeight) / 2;
+    const int toggleRoom = std::min(a, kBendToggleWidth);
+    mpeButton.setBounds(placeInRoom(kBendMargin, toggleRoom, kBendToggleWidth), y, kBendToggleWidth, kControlHeight);
+    const int gap = std::min(a - toggleRoom, kBendMargin);
     const int memberRoom = a - toggleRoom - gap;
-    memberBox.setBounds(placeInRoom(kMargin + toggleRoom + gap, memberRoom, kMemberWidth), y, kMemberWidth,
+    memberBox.setBounds(placeInRoom(kBendMargin + toggleRoom + gap, memberRoom, kMemberWidth), y, kMemberWidth,
                         kControlHeight);
 
     // The two range rows: a label and its chooser.
-    int rowY = kMargin + c + m;
+    int rowY = kBendMargin + c + m;
     int left = b - c - m;
     const int labelWidth = std::min(a, kLabelWidth);
     const int chooserRoom = a - labelWidth;
     const auto placeRow = [&](juce::Rectangle<int>& label, juce::ComboBox& box) {
-        const int h = std::min(left, kRowHeight);
+        const int h = std::min(left, kBendRowHeight);
         left -= h;
-        label = {kMargin, rowY, labelWidth, h};
-        box.setBounds(placeInRoom(kMargin + labelWidth, chooserRoom, kRangeWidth), rowY + (h - kControlHeight) / 2,
+        label = {kBendMargin, rowY, labelWidth, h};
+        box.setBounds(placeInRoom(kBendMargin + labelWidth, chooserRoom, kRangeWidth), rowY + (h - kControlHeight) / 2,
                       kRangeWidth, kControlHeight);
         rowY += h;
     };

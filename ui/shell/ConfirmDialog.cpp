@@ -23,8 +23,8 @@ constexpr float kHoverBrighten = 0.08f; // the confirm button while hovered
 constexpr float kPressDarken = 0.12f;   // and while pressed
 constexpr float kButtonSqueeze = 0.9f;
 
-constexpr int kMinScale = 75;
-constexpr int kMaxScale = 200;
+constexpr int kDialogMinScale = 75;
+constexpr int kDialogMaxScale = 200;
 
 } // namespace
 
@@ -35,7 +35,7 @@ ConfirmDialog::ConfirmDialog(const juce::String& titleText, const juce::String& 
       message(messageText),
       confirmText(confirm),
       cancelText(cancel),
-      scale(static_cast<float>(std::clamp(scalePercent, kMinScale, kMaxScale)) / 100.0f),
+      scale(static_cast<float>(std::clamp(scalePercent, kDialogMinScale, kDialogMaxScale)) / 100.0f),
       onResult(std::move(result))
 {
     setWantsKeyboardFocus(true);

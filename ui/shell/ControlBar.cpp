@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t kOnColour = 0xFFB9A6FFu;
 constexpr std::uint32_t kUndoRedoFill = 0xFF1A1A22u;
-constexpr float kDisabledAlpha = 0.4f;
+constexpr float kControlBarDisabledAlpha = 0.4f;
 
 constexpr int kBottomLine = 3;
 constexpr int kCaptionGap = 8;
@@ -48,7 +48,7 @@ constexpr int kCompactLogoWidth = 34;
 // The alpha factor of a control that is disabled, itself or through a parent.
 float enabledAlpha(const juce::Component& c)
 {
-    return c.isEnabled() ? 1.0f : kDisabledAlpha;
+    return c.isEnabled() ? 1.0f : kControlBarDisabledAlpha;
 }
 
 // Each channel moved a fifth of the way to white, truncated.

@@ -11,11 +11,11 @@ namespace qv::ui {
 
 namespace {
 
-constexpr int kMargin = 12;
+constexpr int kPartMargin = 12;
 constexpr int kChooserWidth = 110;
-constexpr int kRowHeight = 28;
+constexpr int kPartRowHeight = 28;
 constexpr int kGap = 8;
-constexpr int kGroupWidth = 180;
+constexpr int kPartGroupWidth = 180;
 constexpr int kDotColumn = 20;
 constexpr int kStatusHeight = 22;
 constexpr int kPreviewGap = 6;
@@ -152,26 +152,26 @@ void PartView::stepOctave(int delta)
 
 void PartView::resized()
 {
-    const int c = std::max(0, getWidth() - 2 * kMargin);
-    const int h = std::max(0, getHeight() - 2 * kMargin);
+    const int c = std::max(0, getWidth() - 2 * kPartMargin);
+    const int h = std::max(0, getHeight() - 2 * kPartMargin);
 
-    const int d = std::min(h, kRowHeight);
+    const int d = std::min(h, kPartRowHeight);
     const int chooserWidth = std::min(c, kChooserWidth);
-    roleChooser.setBounds(kMargin, kMargin, chooserWidth, d);
+    roleChooser.setBounds(kPartMargin, kPartMargin, chooserWidth, d);
     const int rest = c - chooserWidth;
     const int gap = std::min(rest, kGap);
-    groupField.setBounds(kMargin + chooserWidth + gap, kMargin, std::min(rest - gap, kGroupWidth), d);
+    groupField.setBounds(kPartMargin + chooserWidth + gap, kPartMargin, std::min(rest - gap, kPartGroupWidth), d);
 
     const int g1 = std::min(h - d, kGap);
-    const int y = kMargin + d + g1;
+    const int y = kPartMargin + d + g1;
     const int below = h - d - g1;
     const int r = std::min(below, kStatusHeight);
     const int dotWidth = std::min(c, kDotColumn);
-    dotArea = {kMargin, y, dotWidth, r};
-    statusArea = {kMargin + dotWidth, y, c - dotWidth, r};
+    dotArea = {kPartMargin, y, dotWidth, r};
+    statusArea = {kPartMargin + dotWidth, y, c - dotWidth, r};
 
     const int g2 = std::min(below - r, kPreviewGap);
-    previewArea = {kMargin, y + r + g2, c, below - r - g2};
+    previewArea = {kPartMargin, y + r + g2, c, below - r - g2};
 }
 
 void PartView::paint(juce::Graphics& g)

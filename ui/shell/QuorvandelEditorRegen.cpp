@@ -24,15 +24,15 @@ namespace qv {
 namespace {
 
 constexpr std::int32_t kApplyCandidates = 6;
-constexpr double kBankShare = 1.0;
-constexpr std::int32_t kBankParam = 12;
+constexpr double kRegenBankShare = 1.0;
+constexpr std::int32_t kRegenBankParam = 12;
 
 juce::String layerName(LayerId layer)
 {
     return ui::layerDisplayName(layer);
 }
 
-bool switchedOff(const SongSettings& settings, LayerId layer)
+bool regenSwitchedOff(const SongSettings& settings, LayerId layer)
 {
     return layer != LayerId::Chords && settings.off[static_cast<std::size_t>(layerIndex(layer))];
 }
@@ -127,7 +127,7 @@ void QuorvandelEditor::regenerateLayer(LayerId layer)
 
     const bool anyNotes = std::any_of(layers.clips.begin(), layers.clips.end(),
                                       [](const Clip& clip) { return clip.noteCount() > 0; });
-    if (switchedOff(working.settings, layer)) {
+    if (regenSwitchedOff(working.settings, layer)) {
         showStatus(layerName(layer) + " is off: the knob is stored, the notes stay", true);
         return;
     }
@@ -181,8 +181,8 @@ void QuorvandelEditor::applyKnobs(LayerId layer, bool withFollowers)
     request.keep = regen.keep;
     request.regenerateFollowing = followers;
     request.pool = engine::PoolLoader::poll();
-    request.bankShare = kBankShare;
-    request.bankParam = kBankParam;
+    request.bankShare = kRegenBankShare;
+    request.bankParam = kRegenBankParam;
     const std::optional<pool::RhythmIdea> targetIdea =
         rhythmStates[t].idea.valid ? std::optional(rhythmStates[t].idea) : std::nullopt;
     request.storedIdea = targetIdea ? &*targetIdea : nullptr;
@@ -196,7 +196,7 @@ void QuorvandelEditor::applyKnobs(LayerId layer, bool withFollowers)
     if (followers)
         captureOtherRhythms(working, layer, request.keep, captured, request.pinned);
 
-    if (switchedOff(working.settings, layer)) {
+    if (regenSwitchedOff(working.settings, layer)) {
         showStatus(layerName(layer) + " is off: turn it on first", true);
         return;
     }

@@ -21,7 +21,7 @@ constexpr int kMaxScale = 200;
 constexpr int kDefaultScale = 100;
 
 const char* const kUiScaleKey = "uiScale";
-const char* const kExportFolderKey = "exportFolder";
+const char* const kSettingsExportFolderKey = "exportFolder";
 
 juce::PropertiesFile::Options settingsOptions()
 {
@@ -53,7 +53,7 @@ int nearestScaleStep(int percent)
     return best;
 }
 
-juce::String percentText(int percent)
+juce::String scalePercentText(int percent)
 {
     return juce::String(percent) + "%";
 }
@@ -89,7 +89,7 @@ void QuorvandelEditor::setUiScale(int percent)
             file->save(); // the same choice again is written as well
     }
 
-    uiScaleButton.setButtonText(percentText(step));
+    uiScaleButton.setButtonText(scalePercentText(step));
     juce::AudioProcessorEditor::setScaleFactor(hostScale * static_cast<float>(step) / 100.0f);
     setResizeLimits(kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
     // One pixel wider and back, so that everything is laid out at the new scale.
@@ -110,7 +110,7 @@ juce::PopupMenu QuorvandelEditor::buildScaleMenu() const
 {
     juce::PopupMenu menu;
     for (const int step : kScaleSteps)
-        menu.addItem(step, percentText(step), true, step == uiScalePercent);
+        menu.addItem(step, scalePercentText(step), true, step == uiScalePercent);
     return menu;
 }
 
@@ -136,7 +136,7 @@ juce::String QuorvandelEditor::exportFolder()
     const auto file = openSettingsFile();
     if (!file->isValidFile())
         return {};
-    const juce::String path = file->getValue(kExportFolderKey);
+    const juce::String path = file->getValue(kSettingsExportFolderKey);
     // A folder that is gone is ignored, not removed.
     if (!juce::File::isAbsolutePath(path) || !juce::File(path).isDirectory())
         return {};

@@ -30,8 +30,8 @@ namespace {
 constexpr std::int32_t kFollowCandidates = 8;
 constexpr double kFollowNoveltyThreshold = 0.8;
 constexpr std::int32_t kRegenCandidates = 6;
-constexpr double kBankShare = 1.0;
-constexpr std::int32_t kBankParam = 12;
+constexpr double kSwitchBankShare = 1.0;
+constexpr std::int32_t kSwitchBankParam = 12;
 constexpr std::int32_t kVariationAttempts = 8;
 constexpr double kVariationLargestDrop = 8.0;
 // The seven ASCII codes of "CONTOUR" as one big-endian number.
@@ -43,7 +43,7 @@ bool hasNotes(const OptionalClip& clip)
 }
 
 // Bass, Arp and Melody can be switched off; Chords never is.
-bool switchedOff(const SongSettings& settings, std::size_t layer)
+bool switchingSwitchedOff(const SongSettings& settings, std::size_t layer)
 {
     return layer != kChords && settings.off[layer];
 }
@@ -143,8 +143,8 @@ engine::LayerRegenRequest QuorvandelEditor::regenerationRequest(const Project& w
     request.keep = keptLayers(working);
     request.regenerateFollowing = false;
     request.pool = engine::PoolLoader::poll();
-    request.bankShare = kBankShare;
-    request.bankParam = kBankParam;
+    request.bankShare = kSwitchBankShare;
+    request.bankParam = kSwitchBankParam;
     request.pinned = pinnedPoolEntries(working);
     request.spice = -1.0;
     request.off = {};
@@ -196,7 +196,8 @@ void QuorvandelEditor::setLayerEnabled(LayerId layer, bool off)
         request.pinned[i] = nullptr;
         bool othersPlay = false;
         for (std::size_t j = 0; j < kNumLayers; ++j)
-            othersPlay = othersPlay || (j != i && hasNotes(working.clips[j]) && !switchedOff(working.settings, j));
+            othersPlay = othersPlay
+                         || (j != i && hasNotes(working.clips[j]) && !switchingSwitchedOff(working.settings, j));
         if (othersPlay) {
             const engine::LayerRegenResult result =
                 engine::recomposeLayer(working.settings, loopLayersOf(working), request);
@@ -269,8 +270,8 @@ void QuorvandelEditor::follow()
     request.layerParams = &working.layerParams;
     request.keep = excluded;
     request.pool = engine::PoolLoader::poll();
-    request.bankShare = kBankShare;
-    request.bankParam = kBankParam;
+    request.bankShare = kSwitchBankShare;
+    request.bankParam = kSwitchBankParam;
     // When the chords were edited, the followers keep their rhythms and take
     // new pitches.
     std::array<pool::RhythmIdea, kNumLayers> captured{};
@@ -389,7 +390,7 @@ void QuorvandelEditor::variation()
         options.letterCurveLocked[k] = curveLocks[k] != 0;
     options.letters.clear();
     for (std::size_t i = 0; i < kNumLayers; ++i)
-        options.off[i] = switchedOff(song, i);
+        options.off[i] = switchingSwitchedOff(song, i);
 
     if (options.onlyLayer >= 0 && options.off[static_cast<std::size_t>(options.onlyLayer)]) {
         showStatus(juce::String(ui::layerDisplayName(static_cast<LayerId>(options.onlyLayer))) + " is off: turn it on first",

@@ -57,7 +57,7 @@ int32_t wholeKnobValue(double value)
     return static_cast<int32_t>(std::lround(std::clamp(value, -1.0e6, 1.0e6)));
 }
 
-juce::String percentText(double fraction)
+juce::String tweakPercentText(double fraction)
 {
     return juce::String(ui::roundedWhole(fraction * 100.0));
 }
@@ -115,7 +115,7 @@ void QuorvandelEditor::footerBarMoved(int bar, double value)
         }
         barGesture.lastResult = working.clips;
         commitProject(working);
-        showStatus("Humanize " + percentText(x) + " %: written into the notes of every unlocked layer", true);
+        showStatus("Humanize " + tweakPercentText(x) + " %: written into the notes of every unlocked layer", true);
         return;
     }
 
@@ -139,7 +139,7 @@ void QuorvandelEditor::footerBarMoved(int bar, double value)
     commitProject(working);
 
     const bool energyBar = bar == kEnergyBar;
-    showStatus(juce::String(energyBar ? "Energy " : "Swing ") + percentText(x) + " %: "
+    showStatus(juce::String(energyBar ? "Energy " : "Swing ") + tweakPercentText(x) + " %: "
                    + (energyBar ? "velocity of the existing notes shifted" : "existing notes re-timed")
                    + ", nothing regenerated",
                true);

@@ -18,8 +18,8 @@ const char* const kRoleNames[] = {"Hub", "Chords", "Bass", "Arp", "Melody"};
 // The strip's layout.
 constexpr int kStripMargin = 12;
 constexpr int kRoleWidth = 96;
-constexpr int kGroupWidth = 140;
-constexpr int kToggleWidth = 84;
+constexpr int kSettingsGroupWidth = 140;
+constexpr int kSettingsToggleWidth = 84;
 constexpr int kToggleHeight = 22;
 
 // Marks every button and combo box below `parent`, depth first, to be drawn
@@ -106,10 +106,10 @@ void HubStrip::resized()
     const auto [roleX, roleW] = take(kRoleWidth);
     roleBox.setBounds(roleX, 2, roleW, h);
     take(8);
-    const auto [groupX, groupW] = take(kGroupWidth);
+    const auto [groupX, groupW] = take(kSettingsGroupWidth);
     groupEditor.setBounds(groupX, 2, groupW, h);
     take(8);
-    const auto [toggleX, toggleW] = take(kToggleWidth);
+    const auto [toggleX, toggleW] = take(kSettingsToggleWidth);
     hubPlaysButton.setBounds(toggleX, (getHeight() - kToggleHeight) / 2, toggleW, kToggleHeight);
     take(12);
     audibleLabel.setBounds(x, 2, room, h);

@@ -8,7 +8,7 @@ namespace qv::ui {
 
 namespace {
 
-using Point = juce::Point<float>;
+using IconPoint = juce::Point<float>;
 
 constexpr int pathIconCount = 20;
 constexpr float pathGrid = 24.0f;
@@ -32,7 +32,7 @@ juce::Path svg(const char* data)
 }
 
 // A sub-path through the points, closed when asked.
-void polyline(juce::Path& path, std::initializer_list<Point> points, bool closed = false)
+void polyline(juce::Path& path, std::initializer_list<IconPoint> points, bool closed = false)
 {
     auto it = points.begin();
     path.startNewSubPath(*it);
@@ -42,7 +42,7 @@ void polyline(juce::Path& path, std::initializer_list<Point> points, bool closed
         path.closeSubPath();
 }
 
-void line(juce::Path& path, Point a, Point b)
+void line(juce::Path& path, IconPoint a, IconPoint b)
 {
     polyline(path, {a, b});
 }

@@ -74,8 +74,8 @@ namespace {
 constexpr KnobMetrics looseMetrics{44, 14, 0, 11, 14, 0, 0, 0};
 
 constexpr float kerning = 0.1f;
-constexpr float minimumScale = 0.8f;
-constexpr float disabledAlpha = 0.4f;
+constexpr float knobMinimumScale = 0.8f;
+constexpr float knobDisabledAlpha = 0.4f;
 
 std::string trimBlanks(const std::string& text)
 {
@@ -259,7 +259,7 @@ void Knob::paint(juce::Graphics& g)
 
 void Knob::paintKnob(juce::Graphics& g, bool focused)
 {
-    const float alpha = isEnabled() ? 1.0f : disabledAlpha;
+    const float alpha = isEnabled() ? 1.0f : knobDisabledAlpha;
     const KnobMetrics& m = compact ? knobMetricsOf(sizeClass) : looseMetrics;
     const int width = getWidth();
     const float w = static_cast<float>(width);
@@ -293,16 +293,16 @@ std::vector<TextLine> Knob::captionLines() const
     const juce::Font font = uiFont(static_cast<float>(m.captionFontHeight), true);
     if (compact && m.captionHeight < 20) {
         const juce::String text = abbreviateCaption(caption, m.captionCharLimit).toUpperCase();
-        return placeLines(layoutWords(text, font, box.getWidth(), 1, minimumScale), box,
-                          juce::Justification::centredTop, minimumScale);
+        return placeLines(layoutWords(text, font, box.getWidth(), 1, knobMinimumScale), box,
+                          juce::Justification::centredTop, knobMinimumScale);
     }
     const juce::Font kerned = font.withExtraKerningFactor(kerning);
     const juce::String text = caption.toUpperCase();
     if (compact)
-        return placeLines(layoutWords(text, kerned, box.getWidth(), 2, minimumScale), box,
-                          juce::Justification::centredTop, minimumScale);
-    return placeLines(layoutWords(text, kerned, box.getWidth(), 1, minimumScale), box, juce::Justification::centred,
-                      minimumScale);
+        return placeLines(layoutWords(text, kerned, box.getWidth(), 2, knobMinimumScale), box,
+                          juce::Justification::centredTop, knobMinimumScale);
+    return placeLines(layoutWords(text, kerned, box.getWidth(), 1, knobMinimumScale), box, juce::Justification::centred,
+                      knobMinimumScale);
 }
 
 TextLine Knob::valueLine()

@@ -7,9 +7,9 @@
 
 namespace {
 
-const juce::Colour text{0xFFEFEDF5u};
-const juce::Colour dimText{0xFFA2A1B0u};
-const juce::Colour accent{0xFF8A6BFFu};
+const juce::Colour fontSheetText{0xFFEFEDF5u};
+const juce::Colour fontSheetDimText{0xFFA2A1B0u};
+const juce::Colour fontSheetAccent{0xFF8A6BFFu};
 
 constexpr const char* sample = "Compose Chords Arp Melody 0123456789 C#m7/G 50 %";
 
@@ -17,9 +17,9 @@ constexpr const char* sample = "Compose Chords Arp Melody 0123456789 C#m7/G 50 %
 void drawSample(juce::Graphics& g, const juce::Font& font, const juce::String& line, float x, float baseline)
 {
     g.setFont(font);
-    g.setColour(text);
+    g.setColour(fontSheetText);
     g.drawSingleLineText(line, juce::roundToInt(x), juce::roundToInt(baseline));
-    g.setColour(accent.withAlpha(0.8f));
+    g.setColour(fontSheetAccent.withAlpha(0.8f));
     g.fillRect(x, baseline + font.getDescent() + 1.0f, qv::ui::textWidth(font, line), 1.0f);
 }
 
@@ -30,7 +30,7 @@ QV_GALLERY_SCENE(fontSheet, "font_sheet", 1180, 560)
     return qv::gallery::painted([](juce::Graphics& g, juce::Rectangle<int>) {
         const auto label = qv::ui::uiFont(11.0f, false);
         float y = 16.0f;
-        g.setColour(dimText);
+        g.setColour(fontSheetDimText);
         g.setFont(label);
         g.drawSingleLineText("uiFont, regular (left) and bold = Comfortaa Medium (right)", 16, juce::roundToInt(y + 8));
         y += 22.0f;
@@ -39,7 +39,7 @@ QV_GALLERY_SCENE(fontSheet, "font_sheet", 1180, 560)
             const auto regular = qv::ui::uiFont(static_cast<float>(px), false);
             const auto bold = qv::ui::uiFont(static_cast<float>(px), true);
             const float baseline = y + regular.getAscent();
-            g.setColour(dimText);
+            g.setColour(fontSheetDimText);
             g.setFont(label);
             g.drawSingleLineText(juce::String(px) + " px", 16, juce::roundToInt(baseline));
             drawSample(g, regular, sample, 70.0f, baseline);
@@ -48,7 +48,7 @@ QV_GALLERY_SCENE(fontSheet, "font_sheet", 1180, 560)
         }
 
         y += 12.0f;
-        g.setColour(dimText);
+        g.setColour(fontSheetDimText);
         g.setFont(label);
         g.drawSingleLineText("display faces: Comfortaa SemiBold (displayFont), Doto Bold, Doto Medium", 16,
                              juce::roundToInt(y + 8));
@@ -67,7 +67,7 @@ QV_GALLERY_SCENE(fontSheet, "font_sheet", 1180, 560)
         };
         for (const auto& [font, name] : faces) {
             const float baseline = y + font.getAscent();
-            g.setColour(dimText);
+            g.setColour(fontSheetDimText);
             g.setFont(label);
             g.drawSingleLineText(name, 16, juce::roundToInt(baseline));
             drawSample(g, font, "Quorvandel  IDEAS  Compose 0123456789", 120.0f, baseline);
