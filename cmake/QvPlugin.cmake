@@ -26,7 +26,8 @@ target_sources(Quorvandel PRIVATE ${QV_PROCESSOR_SOURCES})
 # name in these sources (anonymous namespaces and `static` included) is unique
 # within the target; the editor's QuorvandelEditor*.cpp files are one class
 # split across files, and share only its members. A clash is a compile error
-# only once the two files fall into one batch; UNITY_BUILD_BATCH_SIZE 0 puts
+# only once the two files fall into one batch (overloads of one name compile
+# silently and may be picked by the wrong file); UNITY_BUILD_BATCH_SIZE 0 puts
 # all files into one unit and shows every clash. The framework's own sources
 # that juce_add_plugin adds stay out of the batches.
 set_target_properties(Quorvandel PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)

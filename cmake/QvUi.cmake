@@ -22,8 +22,9 @@ target_precompile_headers(qv_ui PRIVATE ${QV_UI_PCH}
 # every file-scope name in these sources (anonymous namespaces and `static`
 # included) is unique within qv_ui; prefix a file's helpers with its subject or
 # share one from ui/toolkit/. A clash is a compile error only once the two files
-# fall into one batch; UNITY_BUILD_BATCH_SIZE 0 puts all files into one unit
-# and shows every clash.
+# fall into one batch, and overloads of one name (functions of two files with
+# different parameters) compile silently and may be picked by the wrong file.
+# UNITY_BUILD_BATCH_SIZE 0 puts all files into one unit and shows every clash.
 set_target_properties(qv_ui PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 
 # The headers of the interface and of the processor beside every core header,
