@@ -19,18 +19,12 @@ juce_add_plugin(Quorvandel
 # the interface comes from qv_ui and the framework's modules from qv_juce.
 qv_collect_sources(QV_PROCESSOR_SOURCES DIRS plugin/processor ui/shell)
 target_sources(Quorvandel PRIVATE ${QV_PROCESSOR_SOURCES})
-# The files compile together in batches (a unity build): most of each file's
-# compile time goes to the framework's processor and GUI headers and the
-# editor's, which a batch reads once. (A precompiled header of those on top
-# cost more than it saved.) The rule this sets, as for qv_ui: every file-scope
-# name in these sources (anonymous namespaces and `static` included) is unique
-# within the target; the editor's QuorvandelEditor*.cpp files are one class
-# split across files, and share only its members. A clash is a compile error
-# only once the two files fall into one batch (overloads of one name compile
-# silently and may be picked by the wrong file); UNITY_BUILD_BATCH_SIZE 0 puts
-# all files into one unit and shows every clash. The framework's own sources
-# that juce_add_plugin adds stay out of the batches.
-set_target_properties(Quorvandel PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+# The files compile together in batches (qv_unity_build; the rule for names
+# is stated at QV_UNITY in CMakeLists.txt). The editor's QuorvandelEditor*.cpp
+# files are one class split across files and share only its members. (A
+# precompiled header on top cost more than it saved.) The framework's own
+# sources that juce_add_plugin adds stay out of the batches.
+qv_unity_build(Quorvandel)
 get_target_property(QV_PLUGIN_SOURCES juce::juce_audio_plugin_client_utils INTERFACE_SOURCES)
 set_source_files_properties(${QV_PLUGIN_SOURCES} TARGET_DIRECTORY Quorvandel PROPERTIES
     SKIP_UNITY_BUILD_INCLUSION ON)

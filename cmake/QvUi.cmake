@@ -17,15 +17,10 @@ set(QV_UI_PCH <juce_gui_basics/juce_gui_basics.h> <algorithm> <array> <cmath> <c
     <functional> <memory> <string> <utility> <vector>)
 target_precompile_headers(qv_ui PRIVATE ${QV_UI_PCH}
     [["plugin/LayerId.h"]] [["ui/toolkit/Palette.h"]] [["ui/toolkit/Fonts.h"]])
-# The files compile together in batches (a unity build), which reads the
-# framework's and the toolkit's headers once per batch. The rule this sets:
-# every file-scope name in these sources (anonymous namespaces and `static`
-# included) is unique within qv_ui; prefix a file's helpers with its subject or
-# share one from ui/toolkit/. A clash is a compile error only once the two files
-# fall into one batch, and overloads of one name (functions of two files with
-# different parameters) compile silently and may be picked by the wrong file.
-# UNITY_BUILD_BATCH_SIZE 0 puts all files into one unit and shows every clash.
-set_target_properties(qv_ui PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+# The files compile together in batches (qv_unity_build; the rule for names
+# is stated at QV_UNITY in CMakeLists.txt): prefix a file's helpers with its
+# subject or share one from ui/toolkit/.
+qv_unity_build(qv_ui)
 
 # The headers of the interface and of the processor beside every core header,
 # in one unit (see qv_header_check).
