@@ -8,6 +8,7 @@
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Painters.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -341,7 +342,7 @@ void ChordPalettePanel::addRecent(const theory::ChordSpec& picked)
     if (onChordAudition) {
         onChordAudition(chord, true);
         juce::Component::SafePointer<ChordPalettePanel> self(this);
-        juce::Timer::callAfterDelay(auditionStopMs, [self, chord] {
+        platform().callAfterDelay(auditionStopMs, [self, chord] {
             if (self != nullptr && self->onChordAudition)
                 self->onChordAudition(chord, false);
         });

@@ -1,3 +1,4 @@
+#include "tests/support/TestPlatform.h"
 #include "tests/support/UiTestSupport.h"
 #include "theory/ChordNames.h"
 #include "ui/layer_panels/ChordPalette.h"
@@ -365,36 +366,37 @@ TEST_F(ChordPaletteTest, RecentKeepsSixDistinctPicksNewestLast)
 
 TEST_F(ChordPaletteTest, ACustomPickSoundsFor400Milliseconds)
 {
+    test::TestPlatform platform;
     Rig rig;
     auto& p = rig.panel;
     p.handleCustomMenuResult(chordMenuItemId(9, 10));
     const ChordSpec am7{9, 10, -1};
     ASSERT_EQ(rig.heard, (std::vector<Audition>{{am7, true}}));
-    const auto start = juce::Time::getMillisecondCounter();
-    test::pumpMessages(2000, [&] { return rig.heard.size() > 1; });
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    platform.advance(399);
+    EXPECT_EQ(rig.heard.size(), 1u);
+    platform.advance(1);
     ASSERT_EQ(rig.heard.size(), 2u);
     EXPECT_EQ(rig.heard[1], Audition(am7, false));
-    EXPECT_GE(elapsed, 350u);
 
     // No callback when picked: nothing is scheduled, not even for one set later.
     rig.heard.clear();
     p.onChordAudition = nullptr;
     p.handleCustomMenuResult(chordMenuItemId(0, 8));
     p.onChordAudition = [&](const ChordSpec& c, bool on) { rig.heard.emplace_back(c, on); };
-    test::pumpMessages(600);
+    platform.advance(600);
     EXPECT_TRUE(rig.heard.empty());
 }
 
 TEST_F(ChordPaletteTest, ADelayedStopForAGonePanelIsDropped)
 {
+    test::TestPlatform platform;
     std::vector<Audition> heard;
     {
         ChordPalettePanel p;
         p.onChordAudition = [&](const ChordSpec& c, bool on) { heard.emplace_back(c, on); };
         p.handleCustomMenuResult(chordMenuItemId(0, 0));
     }
-    test::pumpMessages(600);
+    platform.advance(600);
     EXPECT_EQ(heard.size(), 1u);
 }
 
