@@ -29,7 +29,7 @@ constexpr int32_t kAnswerMinTicks = 120;
 constexpr int32_t kAnswerMaxTicks = 480;
 constexpr int32_t kAnswerMinVelocity = 30;
 
-int32_t tickOf(const NoteEvent& n)
+int32_t fitTickOf(const NoteEvent& n)
 {
     return beatsToTicks(n.start);
 }
@@ -289,14 +289,14 @@ int32_t grooveShift(int32_t tick, const GrooveFeel& feel)
 
 bool inKeepClearWindow(const NoteEvent& note, std::span<const GrooveWindow> windows)
 {
-    return !note.locked && insideWindow(tickOf(note), windows);
+    return !note.locked && insideWindow(fitTickOf(note), windows);
 }
 
 bool clashesWithAnchor(const NoteEvent& note, const AnchorSnapshot& snapshot, LayerId layer)
 {
     if (note.locked)
         return false;
-    const int32_t tick = tickOf(note);
+    const int32_t tick = fitTickOf(note);
     return std::any_of(snapshot.notes.begin(), snapshot.notes.end(), [&](const AnchorNote& a) {
         return a.onsetTick == tick && spoils(a, note.pitch, uint8_t(layerIndex(layer)));
     });
@@ -315,7 +315,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
     // Grid notes take the feel.
     if ((feel.kind == GrooveFeelKind::Push || feel.kind == GrooveFeelKind::Swing) && feel.offset != 0) {
         for (NoteEvent& n : work) {
-            const int32_t tick = tickOf(n);
+            const int32_t tick = fitTickOf(n);
             if (n.locked || tick % kSixteenth != 0)
                 continue;
             const int32_t t = grooveShift(tick, feel);
@@ -338,7 +338,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
     std::erase_if(work, [&](const NoteEvent& n) {
         if (n.locked)
             return false;
-        const int32_t tick = tickOf(n);
+        const int32_t tick = fitTickOf(n);
         if (insideWindow(tick, windows))
             return true;
         const std::span<const AnchorNote> same = anchors.at(tick);
@@ -352,7 +352,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
     std::vector<int32_t> ticks;
     ticks.reserve(work.size() + answers.size());
     for (const NoteEvent& n : work)
-        ticks.push_back(tickOf(n));
+        ticks.push_back(fitTickOf(n));
     for (const GrooveRelation* r : answers) {
         const bool copiesAnchor = r->action == GrooveAction::Unison || r->action == GrooveAction::OctaveAnswer;
         int64_t target = r->targetTick;
@@ -416,7 +416,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
         n.channel = channel;
         n.generated = true;
         work.push_back(n);
-        ticks.push_back(tickOf(n));
+        ticks.push_back(fitTickOf(n));
     }
 
     // The clip's own order (start, pitch, then channel, stable) is the order
@@ -445,7 +445,7 @@ Clip mergeKeptNotes(const Clip& kept, const Clip& fitted)
     for (const NoteEvent& n : kept->notes) {
         if (n.locked) {
             locked.push_back(n);
-            lockedTicks.push_back(tickOf(n));
+            lockedTicks.push_back(fitTickOf(n));
         }
     }
     if (locked.empty())
@@ -454,7 +454,7 @@ Clip mergeKeptNotes(const Clip& kept, const Clip& fitted)
     std::vector<NoteEvent> notes;
     notes.reserve(fitted->notes.size() + locked.size());
     for (const NoteEvent& n : fitted->notes)
-        if (!std::binary_search(lockedTicks.begin(), lockedTicks.end(), tickOf(n)))
+        if (!std::binary_search(lockedTicks.begin(), lockedTicks.end(), fitTickOf(n)))
             notes.push_back(n);
     notes.insert(notes.end(), locked.begin(), locked.end());
     return replaceNotes(fitted, std::move(notes));

@@ -18,7 +18,7 @@ constexpr double kChordToneRatioStrict = 0.999999999; // Bass and Chords: every 
 constexpr double kChordToneRatioLoose = 0.5;          // Arp and Melody
 constexpr double kMelodicStepChance = 0.65;  // small step (-2..+2) of the melodic walk
 constexpr double kStrongChordToneChance = 0.7; // Arp and Melody; Bass always
-constexpr double kStrongWeight = 0.6;        // grid weight of a strong position
+constexpr double kCandidateStrongWeight = 0.6;        // grid weight of a strong position
 constexpr double kWeakWeight = 0.5;          // below: a weak position
 constexpr double kFlamWindow = 0.03125;      // a triplet this close to another layer's onset flams
 constexpr int32_t kTripletTicks = 160;       // sixteenth-triplet grid
@@ -53,7 +53,7 @@ bool inSet(uint16_t set, int32_t pitch)
 
 bool isStrong(double start, double bar)
 {
-    return gridWeight(std::fmod(start, bar)) >= kStrongWeight;
+    return gridWeight(std::fmod(start, bar)) >= kCandidateStrongWeight;
 }
 
 int32_t floorMod(int32_t a, int32_t m)

@@ -14,10 +14,10 @@
 namespace qv::gen {
 namespace {
 
-constexpr double kEps = kBeatEpsilon;
+constexpr double kBassPhrasingEps = kBeatEpsilon;
 // Rounding slack when a note of exactly the shortest length is measured.
-constexpr double kLengthSlack = 1e-12;
-constexpr int32_t kBendCentre = 8192;
+constexpr double kPhrasingLengthSlack = 1e-12;
+constexpr int32_t kPhrasingBendCentre = 8192;
 
 // A probability-like parameter held to 0..1; NaN is 0.
 double unitOrZero(double v)
@@ -45,7 +45,7 @@ int32_t classPitch(int32_t c, int32_t x, const BassRegister& reg)
 }
 
 // A bend value round half away from zero, held to 0..16383.
-int32_t bendValue(double v)
+int32_t phrasingBendValue(double v)
 {
     return static_cast<int32_t>(std::clamp(std::round(v), 0.0, 16383.0));
 }
@@ -60,12 +60,12 @@ double bendRange(double semitones)
 ptrdiff_t spanAt(const std::vector<BassSpan>& spans, bool ordered, double t)
 {
     if (ordered) {
-        const auto it = std::upper_bound(spans.begin(), spans.end(), t + kEps,
+        const auto it = std::upper_bound(spans.begin(), spans.end(), t + kBassPhrasingEps,
                                          [](double v, const BassSpan& s) { return v < s.start; });
         return (it - spans.begin()) - 1;
     }
     for (size_t i = spans.size(); i-- > 0;)
-        if (spans[i].start <= t + kEps)
+        if (spans[i].start <= t + kBassPhrasingEps)
             return static_cast<ptrdiff_t>(i);
     return -1;
 }
@@ -84,7 +84,7 @@ void mergeBassSteps(std::vector<BassStep>& steps)
     sortByStart(steps);
     size_t kept = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (kept > 0 && std::abs(steps[i].start - steps[kept - 1].start) <= kEps)
+        if (kept > 0 && std::abs(steps[i].start - steps[kept - 1].start) <= kBassPhrasingEps)
             continue;
         steps[kept++] = steps[i];
     }
@@ -108,11 +108,11 @@ void addBassGhosts(std::vector<BassStep>& steps, const BassStepPlan& plan, doubl
         const double first = a.start + 0.25;
         const double last = next - 0.25;
         auto ghost = [&](double t) { steps.push_back({t, a.spanEnd, a.pitch, 0.55, true, 0.125}); };
-        if (a.length > 0.0 && a.length <= 0.250000001 && isOddSixteenth(first) && room + kEps >= first + 0.125 &&
+        if (a.length > 0.0 && a.length <= 0.250000001 && isOddSixteenth(first) && room + kBassPhrasingEps >= first + 0.125 &&
             rng.chance(p))
             ghost(first);
-        if (last > first + kEps && last >= a.start + 0.5 - kEps && isOddSixteenth(last) &&
-            room + kEps >= last + 0.125 && rng.chance(p))
+        if (last > first + kBassPhrasingEps && last >= a.start + 0.5 - kBassPhrasingEps && isOddSixteenth(last) &&
+            room + kBassPhrasingEps >= last + 0.125 && rng.chance(p))
             ghost(last);
     }
     if (steps.size() > n)
@@ -145,12 +145,12 @@ void moveBassSteps(std::vector<BassStep>& steps, const BassStepPlan& plan, const
         if (si < 0)
             continue;
         const BassSpan& span = spans[static_cast<size_t>(si)];
-        if (span.start + kEps > step.start || u1 >= m)
+        if (span.start + kBassPhrasingEps > step.start || u1 >= m)
             continue;
         const auto nextIndex = static_cast<size_t>(si) + 1;
         const BassSpan* next = nextIndex < spans.size() ? &spans[nextIndex] : nullptr;
         const bool beforeChange = next != nullptr && next->bass != span.bass &&
-                                  (i + 1 == steps.size() || steps[i + 1].start >= next->start - kEps);
+                                  (i + 1 == steps.size() || steps[i + 1].start >= next->start - kBassPhrasingEps);
         std::array<int32_t, 8> cands{};
         uint32_t count = 0;
         const int32_t pitch = step.pitch;
@@ -202,7 +202,7 @@ std::vector<BassNote> writeBassNotes(const std::vector<BassStep>& steps, const B
         if (style.legato == 0)
             limit = std::min(limit, step.spanEnd);
         const double avail = limit - step.start;
-        if (!(avail >= kEps))
+        if (!(avail >= kBassPhrasingEps))
             continue;
         const double base = step.length > 0.0 ? step.length : style.noteLength;
         NoteSpan span{step.start, std::min(avail, std::max(kMinNoteBeats, std::min(base, avail) * gate / 100.0))};
@@ -225,14 +225,14 @@ std::vector<NoteEvent> cleanBassNotes(const std::vector<BassNote>& notes, double
     out.reserve(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
         const BassNote& n = notes[i];
-        if (n.start >= clipLen - kEps)
+        if (n.start >= clipLen - kBassPhrasingEps)
             continue;
         double end = n.end;
         if (i + 1 < notes.size()) {
             const BassNote& next = notes[i + 1];
             end = std::min(end, next.pitch == n.pitch ? next.start - kRepeatGap : next.start);
         }
-        if (end - n.start < kMinNoteBeats - kLengthSlack)
+        if (end - n.start < kMinNoteBeats - kPhrasingLengthSlack)
             continue;
         NoteEvent e;
         e.start = n.start;
@@ -265,8 +265,8 @@ void addGlideBends(std::vector<BendPoint>& bends, const std::vector<NoteEvent>& 
         for (int32_t k = 0; k <= steps; ++k) {
             const double x = static_cast<double>(k) / steps;
             const int32_t value =
-                k == steps ? kBendCentre
-                           : bendValue((1.0 - (3.0 - 2.0 * x) * (x * x)) * diff / range * 8192.0 + 8192.0);
+                k == steps ? kPhrasingBendCentre
+                           : phrasingBendValue((1.0 - (3.0 - 2.0 * x) * (x * x)) * diff / range * 8192.0 + 8192.0);
             if (value != previous)
                 bends.push_back({c.start + x * dur, value, ch});
             previous = value;
@@ -284,10 +284,10 @@ void addDetuneWobble(std::vector<BendPoint>& bends, double clipLen, double beats
     int32_t previous = -1;
     for (int64_t k = 0;; ++k) {
         const double t = static_cast<double>(k) * 0.25;
-        if (!(t < clipLen - kEps))
+        if (!(t < clipLen - kBassPhrasingEps))
             break;
         const int32_t value =
-            bendValue(std::sin(2.0 * std::numbers::pi * t / period) * depth / range * 8192.0 + 8192.0);
+            phrasingBendValue(std::sin(2.0 * std::numbers::pi * t / period) * depth / range * 8192.0 + 8192.0);
         if (value != previous)
             bends.push_back({t, value, ch});
         previous = value;

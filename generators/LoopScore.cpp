@@ -13,10 +13,10 @@ namespace qv::engine {
 
 namespace {
 
-constexpr double kEps = kBeatEpsilon;
+constexpr double kLoopScoreEps = kBeatEpsilon;
 
 // Tables the score fills per call, kept per thread so a warm score allocates nothing.
-struct Scratch {
+struct LoopScoreScratch {
     std::vector<uint8_t> stepLayers;  // per loop step: one bit per layer with an onset there
     std::vector<uint64_t> barOnsets;  // per bar: the melody's onset steps as bit words
     std::vector<int32_t> barFirst;    // per bar: index of its first melody note
@@ -24,9 +24,9 @@ struct Scratch {
     std::vector<double> barNotes;     // per bar: notes of all layers
 };
 
-Scratch& scratch()
+LoopScoreScratch& loopScoreScratch()
 {
-    thread_local Scratch s;
+    thread_local LoopScoreScratch s;
     return s;
 }
 
@@ -75,9 +75,9 @@ bool dissonantAt(const std::vector<NoteEvent>& notes, size_t end, double maxLeng
 {
     for (size_t i = end; i > 0; --i) {
         const NoteEvent& n = notes[i - 1];
-        if (n.start + maxLength <= t + kEps)
+        if (n.start + maxLength <= t + kLoopScoreEps)
             break; // no earlier note reaches t
-        if (t + kEps < n.start + n.length && isDissonantPair(pitch, n.pitch))
+        if (t + kLoopScoreEps < n.start + n.length && isDissonantPair(pitch, n.pitch))
             return true;
     }
     return false;
@@ -103,7 +103,7 @@ double clashScore(const LayerClips& clips, TimeSignature ts)
                 if (o == l)
                     continue;
                 const auto& other = clips[o]->notes;
-                while (upTo[o] < other.size() && other[upTo[o]].start <= n.start + kEps)
+                while (upTo[o] < other.size() && other[upTo[o]].start <= n.start + kLoopScoreEps)
                     ++upTo[o];
                 if (dissonantAt(other, upTo[o], maxLength[o], n.start, n.pitch))
                     clashing += w;
@@ -174,7 +174,7 @@ int32_t moveCode(int32_t from, int32_t to)
 // Whether every bar holds the same sequence of melody pitches as bar 0. Notes
 // are sorted by start, so each bar's notes form one run; notes past the loop
 // belong to no bar.
-bool barsRepeatBarZero(const std::vector<NoteEvent>& m, const Frame& f, Scratch& s)
+bool barsRepeatBarZero(const std::vector<NoteEvent>& m, const Frame& f, LoopScoreScratch& s)
 {
     s.barFirst.assign(size_t(f.bars), 0);
     s.barCount.assign(size_t(f.bars), 0);
@@ -196,7 +196,7 @@ bool barsRepeatBarZero(const std::vector<NoteEvent>& m, const Frame& f, Scratch&
     return true;
 }
 
-double repetitionScore(const std::vector<NoteEvent>& m, const Frame& f, Scratch& s)
+double repetitionScore(const std::vector<NoteEvent>& m, const Frame& f, LoopScoreScratch& s)
 {
     // Motion part: how often a shape of three moves comes back.
     const size_t n = m.size();
@@ -249,7 +249,7 @@ double repetitionScore(const std::vector<NoteEvent>& m, const Frame& f, Scratch&
 }
 
 double spreadScore(const LayerClips& clips, const GrooveGrid& grid, const Frame& f, int32_t layersWithNotes,
-                   Scratch& s)
+                   LoopScoreScratch& s)
 {
     s.stepLayers.assign(size_t(f.total), 0);
     for (size_t l = 0; l < kNumLayers; ++l)
@@ -363,7 +363,7 @@ double planBarEnergy(const gen::LoopPlan& plan, int32_t bar)
 
 // How the note count per bar follows the planned energy (Pearson's r mapped
 // to 0..100; 60 when either series is flat).
-double energyArcScore(const LayerClips& clips, const gen::LoopPlan& plan, const Frame& f, Scratch& s)
+double energyArcScore(const LayerClips& clips, const gen::LoopPlan& plan, const Frame& f, LoopScoreScratch& s)
 {
     s.barNotes.assign(size_t(f.bars), 0.0);
     for (const Clip& c : clips)
@@ -449,7 +449,7 @@ uint16_t planChordTonesAt(const gen::LoopPlan& plan, double barPosition)
 LoopScore scoreLoop(const LayerClips& clips, const gen::LoopPlan& plan, const GrooveGrid& grid,
                     const PhrasePlan& phrase, TimeSignature ts)
 {
-    Scratch& s = scratch();
+    LoopScoreScratch& s = loopScoreScratch();
     const Frame f(grid);
     const auto& bass = clips[kBass]->notes;
     const auto& arp = clips[kArp]->notes;

@@ -13,7 +13,7 @@ namespace qv::gen {
 
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kMelodyFinishEps = 1e-9;
 
 } // namespace
 
@@ -81,7 +81,7 @@ int32_t noteImportance(const MelCtx& ctx, const MelNote& note)
 {
     if (ctx.isStrong(note.start))
         return 3;
-    return std::abs(note.start - roundFast(note.start)) < kEps ? 2 : 1;
+    return std::abs(note.start - roundFast(note.start)) < kMelodyFinishEps ? 2 : 1;
 }
 
 int32_t leastImportantNote(const MelCtx& ctx, const std::vector<MelNote>& notes, double beatsPerBar, int32_t bar)
@@ -144,14 +144,14 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
             continue;
         size_t i = notes.size();
         if (ordered) {
-            const double end = a.end - kEps;
+            const double end = a.end - kMelodyFinishEps;
             const auto past = std::partition_point(notes.begin(), notes.end(),
                                                    [end](const MelNote& n) { return n.start < end; });
-            if (past != notes.begin() && std::prev(past)->start >= a.start - kEps)
+            if (past != notes.begin() && std::prev(past)->start >= a.start - kMelodyFinishEps)
                 i = static_cast<size_t>(std::prev(past) - notes.begin());
         } else {
             for (size_t j = notes.size(); j-- > 0;)
-                if (notes[j].start >= a.start - kEps && notes[j].start < a.end - kEps) {
+                if (notes[j].start >= a.start - kMelodyFinishEps && notes[j].start < a.end - kMelodyFinishEps) {
                     i = j;
                     break;
                 }
@@ -389,7 +389,7 @@ int32_t enforceRestsOnGrid(const MelCtx& ctx, std::vector<MelNote>& notes, doubl
         return a.length < b.length || (a.length == b.length && a.index > b.index);
     };
     const auto halvable = [&spec](const MelNote& n) {
-        return !(spec.usePinned && n.hold != 0) && n.length > spec.step + kEps;
+        return !(spec.usePinned && n.hold != 0) && n.length > spec.step + kMelodyFinishEps;
     };
     thread_local std::vector<Item> heap;
     heap.clear();
@@ -403,7 +403,7 @@ int32_t enforceRestsOnGrid(const MelCtx& ctx, std::vector<MelNote>& notes, doubl
     bool ranked = false;
     int32_t it = 0;
     for (; it < kMaxRestIterations && !notes.empty(); ++it) {
-        if (!(restTarget - kEps > 1.0 - sounding / spec.clipLength)) {
+        if (!(restTarget - kMelodyFinishEps > 1.0 - sounding / spec.clipLength)) {
             done = true;
             return it;
         }
@@ -480,14 +480,14 @@ void enforceRests(const MelCtx& ctx, std::vector<MelNote>& notes, double restTar
         for (size_t i = 0; i < notes.size(); ++i) {
             const MelNote& n = notes[i];
             sounding += n.length;
-            if ((spec.usePinned && n.hold != 0) || !(n.length > spec.step + kEps))
+            if ((spec.usePinned && n.hold != 0) || !(n.length > spec.step + kMelodyFinishEps))
                 continue;
-            if (longest < 0 || n.length > longestLength + kEps) {
+            if (longest < 0 || n.length > longestLength + kMelodyFinishEps) {
                 longest = static_cast<int32_t>(i);
                 longestLength = n.length;
             }
         }
-        if (!(restTarget - kEps > 1.0 - sounding / spec.clipLength))
+        if (!(restTarget - kMelodyFinishEps > 1.0 - sounding / spec.clipLength))
             break;
         if (longest >= 0) {
             MelNote& n = notes[size_t(longest)];

@@ -13,7 +13,7 @@ namespace qv::gen {
 
 namespace {
 
-constexpr double kEps = kBeatEpsilon;
+constexpr double kMelodyOrnamentsEps = kBeatEpsilon;
 
 // The figures in the order they are offered and picked, with their weights.
 enum Figure : size_t { kGrace = 0, kSlide = 1, kMordent = 2, kTrill = 3, kFigureCount = 4 };
@@ -79,11 +79,11 @@ OrnamentResult addOrnaments(const Clip& clip, int32_t keyRoot, theory::ScaleId s
         const int32_t V = note.velocity;
 
         // Not part of a chord and not overlapping the next note.
-        const bool isolated = (i == 0 || v - kEps > notes[i - 1].start)
-                              && (i + 1 == count || notes[i + 1].start >= v + u - kEps);
+        const bool isolated = (i == 0 || v - kMelodyOrnamentsEps > notes[i - 1].start)
+                              && (i + 1 == count || notes[i + 1].start >= v + u - kMelodyOrnamentsEps);
         // The chance is drawn only when every other test passed.
         const bool eligible = !note.locked && !note.muted && !note.ghost && isolated
-                              && u >= params.minLength - kEps && !ornamentedBefore
+                              && u >= params.minLength - kMelodyOrnamentsEps && !ornamentedBefore
                               && rng.chance(params.amount);
         if (!eligible) {
             out.push_back(note);
@@ -98,18 +98,18 @@ OrnamentResult addOrnaments(const Clip& clip, int32_t keyRoot, theory::ScaleId s
 
         // Grace: the notes already written must leave room for it before the note.
         graceCuts.clear();
-        bool grace = params.grace && (lower >= 0 || upper >= 0) && v - g >= -kEps;
+        bool grace = params.grace && (lower >= 0 || upper >= 0) && v - g >= -kMelodyOrnamentsEps;
         if (grace) {
             const double slot = v - g;
             for (size_t k = 0; k < out.size(); ++k) {
                 const NoteEvent& e = out[k];
-                if (e.start + e.length > slot + kEps && e.start < v - kEps) {
-                    if (e.locked || slot - e.start < g - kEps) {
+                if (e.start + e.length > slot + kMelodyOrnamentsEps && e.start < v - kMelodyOrnamentsEps) {
+                    if (e.locked || slot - e.start < g - kMelodyOrnamentsEps) {
                         grace = false;
                         break;
                     }
                     graceCuts.push_back(k);
-                } else if (e.start >= v - kEps) {
+                } else if (e.start >= v - kMelodyOrnamentsEps) {
                     grace = false;
                     break;
                 }
@@ -120,9 +120,9 @@ OrnamentResult addOrnaments(const Clip& clip, int32_t keyRoot, theory::ScaleId s
         // Slide: never onto a note that already starts a bend. The points added
         // so far are few; the clip's own are sorted by time.
         if (params.slide && params.bendSlides && params.bendRange >= 1.0
-            && u >= 2.0 * params.slideTime - kEps) {
-            const double lo = v - 1e-6 - kEps;
-            const double hi = v + params.slideTime + kEps;
+            && u >= 2.0 * params.slideTime - kMelodyOrnamentsEps) {
+            const double lo = v - 1e-6 - kMelodyOrnamentsEps;
+            const double hi = v + params.slideTime + kMelodyOrnamentsEps;
             offered[kSlide] = !hasBendPointIn(src.bends, lo, hi)
                               && std::none_of(added.begin(), added.end(), [&](const BendPoint& b) {
                                      return b.time >= lo && b.time <= hi;

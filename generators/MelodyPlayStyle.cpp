@@ -19,9 +19,9 @@ constexpr double kStaccatoShare = 0.4;
 constexpr double kSlideMaxLength = 0.25;
 constexpr double kTimeEps = 1e-9;
 constexpr double kMetricEps = 1e-6;
-constexpr int32_t kBendCentre = 8192;
+constexpr int32_t kPlayStyleBendCentre = 8192;
 
-int32_t bendValue(double value)
+int32_t playStyleBendValue(double value)
 {
     return static_cast<int32_t>(std::clamp(std::lround(value), 0L, 16383L));
 }
@@ -111,9 +111,9 @@ Clip playStyleClip(const Clip& base, PlayStyle style, double beatsPerBar)
                 const double d = std::min(std::max(0.0, n.length) * 0.5, kSlideMaxLength);
                 const int32_t channel = original.channel >= 1 && original.channel <= 16 ? original.channel : 1;
                 if (d > kMetricEps) {
-                    added.push_back({s, bendValue(k * 0.5 * kBendCentre + kBendCentre), channel});
-                    added.push_back({s + d / 2.0, bendValue(k * 0.4 * 0.5 * kBendCentre + kBendCentre), channel});
-                    added.push_back({s + d, kBendCentre, channel});
+                    added.push_back({s, playStyleBendValue(k * 0.5 * kPlayStyleBendCentre + kPlayStyleBendCentre), channel});
+                    added.push_back({s + d / 2.0, playStyleBendValue(k * 0.4 * 0.5 * kPlayStyleBendCentre + kPlayStyleBendCentre), channel});
+                    added.push_back({s + d, kPlayStyleBendCentre, channel});
                 }
             }
         }

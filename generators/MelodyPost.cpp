@@ -16,7 +16,7 @@ namespace qv::gen {
 
 namespace {
 
-constexpr double kEps = kBeatEpsilon;
+constexpr double kMelodyPostEps = kBeatEpsilon;
 constexpr double kTwoPi = 6.283185307179586;
 // Swing moves eighth notes.
 constexpr double kSwingStep = 0.5;
@@ -46,7 +46,7 @@ uint16_t bassClassesAt(const std::optional<Clip>& bass, double beat)
     uint16_t mask = 0;
     if (!bass)
         return mask;
-    const double t = beat + kEps;
+    const double t = beat + kMelodyPostEps;
     for (const NoteEvent& b : (*bass)->notes) {
         if (b.start > t)
             break;
@@ -57,7 +57,7 @@ uint16_t bassClassesAt(const std::optional<Clip>& bass, double beat)
 }
 
 // A bend value rounded half away from zero into 0..16383; NaN gives the centre.
-int32_t bendValue(double value)
+int32_t postBendValue(double value)
 {
     if (std::isnan(value))
         return 8192;
@@ -160,14 +160,14 @@ OctaveJumpResult applyOctaveJumps(const Clip& clip, const OctaveJumpParams& para
     std::vector<NoteEvent> out;
     for (size_t i = 0; i < count;) {
         const double start = notes[i].start;
-        double e = std::floor((start + kEps) / seg);
-        if (e > 0.0 && start < e * seg - kEps)
+        double e = std::floor((start + kMelodyPostEps) / seg);
+        if (e > 0.0 && start < e * seg - kMelodyPostEps)
             e -= 1.0;
-        else if (start >= (e + 1.0) * seg - kEps)
+        else if (start >= (e + 1.0) * seg - kMelodyPostEps)
             e += 1.0;
         if (e > segments - 2.0)
             break; // this and every later note lie in the last segment or beyond
-        const double end = (e + 1.0) * seg - kEps;
+        const double end = (e + 1.0) * seg - kMelodyPostEps;
         size_t j = i + 1;
         while (j < count && notes[j].start < end)
             ++j;
@@ -216,7 +216,7 @@ CounterResult makeCounterLine(const Clip& clip, int32_t keyRoot, theory::ScaleId
     for (const NoteEvent& n : clip->notes) {
         if (n.muted || n.ghost)
             continue;
-        if (!leads.empty() && std::abs(n.start - leads.back()->start) <= kEps) {
+        if (!leads.empty() && std::abs(n.start - leads.back()->start) <= kMelodyPostEps) {
             if (n.pitch > leads.back()->pitch)
                 leads.back() = &n;
         } else {
@@ -313,14 +313,14 @@ Clip addVibratoBends(const Clip& clip, const VibratoParams& params, Rng& rng)
         const NoteEvent& n = notes[i];
         const double start = n.start;
         const double end = n.start + n.length;
-        const bool overlappedBefore = endBefore > start + kEps;
+        const bool overlappedBefore = endBefore > start + kMelodyPostEps;
         endBefore = std::max(endBefore, end);
-        if (n.locked || n.muted || n.ghost || n.length < params.minLength - kEps || overlappedBefore)
+        if (n.locked || n.muted || n.ghost || n.length < params.minLength - kMelodyPostEps || overlappedBefore)
             continue;
         bool overlapped = false;
-        for (size_t j = i + 1; j < count && notes[j].start < end - kEps; ++j)
-            overlapped = overlapped || notes[j].start + notes[j].length > start + kEps;
-        if (overlapped || hasBendPointIn(src.bends, start - kEps, end + kEps)
+        for (size_t j = i + 1; j < count && notes[j].start < end - kMelodyPostEps; ++j)
+            overlapped = overlapped || notes[j].start + notes[j].length > start + kMelodyPostEps;
+        if (overlapped || hasBendPointIn(src.bends, start - kMelodyPostEps, end + kMelodyPostEps)
             || !rng.chance(params.chance))
             continue;
 
@@ -333,7 +333,7 @@ Clip addVibratoBends(const Clip& clip, const VibratoParams& params, Rng& rng)
             const double value = 8192.0
                                  + std::sin(j * kTwoPi * 0.25) * std::min(j * 0.25, 1.0) * params.depth
                                        / params.bendRange * 8192.0;
-            added.push_back(BendPoint{t, bendValue(value), n.channel});
+            added.push_back(BendPoint{t, postBendValue(value), n.channel});
             any = true;
         }
         if (any)

@@ -43,16 +43,16 @@ struct BarSteps {
     size_t count;
 };
 
-struct Scratch {
+struct MelodySearchScratch {
     engine::CriticOptions critic;
     std::vector<int64_t> steps;
     std::vector<BarSteps> bars;
     std::vector<int64_t> onsets;
 };
 
-Scratch& scratch()
+MelodySearchScratch& melodySearchScratch()
 {
-    thread_local Scratch s;
+    thread_local MelodySearchScratch s;
     return s;
 }
 
@@ -234,7 +234,7 @@ struct TakeJudge {
             return;
         onsetsReady = true;
         onsetLength = melodyLength;
-        std::vector<int64_t>& steps = scratch().onsets;
+        std::vector<int64_t>& steps = melodySearchScratch().onsets;
         onsetStepsInto(clips[kArp].data(), melodyLength, steps);
         arpOnsets.assign(steps);
         onsetStepsInto(clips[kBass].data(), melodyLength, steps);
@@ -352,7 +352,7 @@ double barRhythmRepeatShare(const MelodyResult& result, double barBeats)
         return 1.0;
 
     // Notes are in start order, so each bar's steps are one run of the list.
-    Scratch& s = scratch();
+    MelodySearchScratch& s = melodySearchScratch();
     s.steps.clear();
     s.bars.clear();
     double currentBar = -1.0;
@@ -389,7 +389,7 @@ double rhythmIndependence(const MelodyResult& result, const LayerClips& clips)
     const ClipData& m = result.clip.data();
     if (m.notes.empty())
         return 1.0;
-    std::vector<int64_t>& onsets = scratch().onsets;
+    std::vector<int64_t>& onsets = melodySearchScratch().onsets;
     double sum = 0.0;
     double weights = 0.0;
     const ClipData& arp = clips[kArp].data();
@@ -435,7 +435,7 @@ MelodyScore scoreTake(const MelodyResult& result, const SongSettings& settings, 
     MelodyScore score;
 
     // The critic over the loop with this take as its melody.
-    engine::CriticOptions& o = scratch().critic;
+    engine::CriticOptions& o = melodySearchScratch().critic;
     o.dominantLimit = kDominantLimit;
     o.chordToneMin = kChordToneMin;
     o.leapResolvedMin = kLeapResolvedMin;
