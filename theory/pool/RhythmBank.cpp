@@ -6,6 +6,7 @@
 #include "plugin/Rng.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -168,6 +169,13 @@ class RowScorer {
 public:
     static constexpr size_t kMaxRow = kMaxPerLayer;
 
+    // The running sums of a row's Melody candidates: each thread scoring
+    // rows has its own, the scorer's tables are shared.
+    struct RowSums {
+        std::array<double, kMaxRow> clash{}, room{}, fit{}, cover{};
+        std::array<int32_t, kMaxRow> shared{};
+    };
+
     RowScorer(const BankTarget& target, const std::array<LayerCandidates, kNumLayers>& layers)
         : tables_(target)
         , layers_(layers)
@@ -259,23 +267,23 @@ public:
 
     // The closest bound, for a row that passed the others: as rowBound,
     // with each Melody candidate's cover and fit taken as they are too.
-    double fineRowBound(const std::array<size_t, kNumLayers>& choice)
+    double fineRowBound(const std::array<size_t, kNumLayers>& choice, RowSums& sums) const
     {
         if (!melody_ || bars_ <= 0)
             return std::numeric_limits<double>::infinity();
         const OuterChoice outer = outerChoice(choice);
         const auto& [m, cnt, hit, all] = outer;
         const LayerCandidates& mel = layers_[kMelody];
-        cover_.fill(0.0);
-        fit_.fill(0.0);
+        sums.cover.fill(0.0);
+        sums.fit.fill(0.0);
         for (int32_t i = 0; i < bars_; ++i) {
             const auto bar = static_cast<size_t>(i);
             const auto [fo, uo] = outerBar(outer, bar);
             const uint16_t* md = melodyMasks_[bar].data();
             const int32_t* cd = melodyCounts_[bar].data();
             for (size_t d = 0; d < rowSize_; ++d) {
-                fit_[d] += tables_.fit(bar, fo + cd[d]);
-                cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(uo | md[d])));
+                sums.fit[d] += tables_.fit(bar, fo + cd[d]);
+                sums.cover[d] += tables_.cover(countBits16(static_cast<uint16_t>(uo | md[d])));
             }
         }
         const OuterPairSums pairs = outerPairs(choice);
@@ -294,7 +302,7 @@ public:
                 clash += runs[p][d].clash;
                 room += runs[p][d].room;
             }
-            best = std::max(best, comboScore(bars_, cover_[d], clash, room, fit_[d], hit + mel.hits[d],
+            best = std::max(best, comboScore(bars_, sums.cover[d], clash, room, sums.fit[d], hit + mel.hits[d],
                                              all + mel.onsets[d], mel.beforeHits[d], preAll_, downbeat, distinct));
         }
         return best + kBoundMargin;
@@ -302,15 +310,15 @@ public:
 
     // Scores the row of the outer choice (one candidate per Bass, Chords
     // and Arp; ignored for absent layers) into combos[0 .. rowSize).
-    void score(const std::array<size_t, kNumLayers>& choice, BankCombo* combos)
+    void score(const std::array<size_t, kNumLayers>& choice, BankCombo* combos, RowSums& sums) const
     {
         const OuterChoice outer = outerChoice(choice);
         const auto& [m, cnt, hit, all] = outer;
-        clash_.fill(0.0);
-        room_.fill(0.0);
-        fit_.fill(0.0);
-        cover_.fill(0.0);
-        shared_.fill(0);
+        sums.clash.fill(0.0);
+        sums.room.fill(0.0);
+        sums.fit.fill(0.0);
+        sums.cover.fill(0.0);
+        sums.shared.fill(0);
         int32_t outerShared = 0;
         const LayerCandidates& mel = layers_[kMelody];
         for (int32_t i = 0; i < bars_; ++i) {
@@ -340,10 +348,10 @@ public:
                     pairs[p] = melodyPairRow(p, choice[outer_[p]], bar);
             const BarTerms terms{bar, fo, uo, pairClash, pairRoom, pairs};
             switch (outerCount_) {
-            case 0: melody_ ? addBar<0, true>(terms) : addBar<0, false>(terms); break;
-            case 1: melody_ ? addBar<1, true>(terms) : addBar<1, false>(terms); break;
-            case 2: melody_ ? addBar<2, true>(terms) : addBar<2, false>(terms); break;
-            default: melody_ ? addBar<3, true>(terms) : addBar<3, false>(terms); break;
+            case 0: melody_ ? addBar<0, true>(terms, sums) : addBar<0, false>(terms, sums); break;
+            case 1: melody_ ? addBar<1, true>(terms, sums) : addBar<1, false>(terms, sums); break;
+            case 2: melody_ ? addBar<2, true>(terms, sums) : addBar<2, false>(terms, sums); break;
+            default: melody_ ? addBar<3, true>(terms, sums) : addBar<3, false>(terms, sums); break;
             }
         }
         const double downbeat = downbeatTerm(m[kBass], bars_);
@@ -353,10 +361,10 @@ public:
             for (size_t j = 0; j < kMelody; ++j)
                 c.index[j] = layers_[j].present ? layers_[j].index[choice[j]] : -1;
             c.index[kMelody] = melody_ ? mel.index[d] : -1;
-            c.score = comboScore(bars_, cover_[d], clash_[d], room_[d], fit_[d], hit + (melody_ ? mel.hits[d] : 0),
+            c.score = comboScore(bars_, sums.cover[d], sums.clash[d], sums.room[d], sums.fit[d], hit + (melody_ ? mel.hits[d] : 0),
                                  all + (melody_ ? mel.onsets[d] : 0), melody_ ? mel.beforeHits[d] : 0, preAll_,
                                  downbeat, distinct);
-            c.sharedOnsets = outerShared + shared_[d];
+            c.sharedOnsets = outerShared + sums.shared[d];
         }
     }
 
@@ -582,7 +590,7 @@ private:
     // Melody. Every Melody candidate's sums take the very same additions in
     // the very same order; N is a constant so that the pair loops unroll.
     template <size_t N, bool Melody>
-    void addBar(const BarTerms& t)
+    void addBar(const BarTerms& t, RowSums& sums) const
     {
         std::array<const double*, kNumLayers> mc{};
         std::array<const double*, kNumLayers> mr{};
@@ -594,9 +602,9 @@ private:
                 ms[p] = pairSharedRuns_.data() + t.pairs[p];
             }
         }
-        double* __restrict clashSums = clash_.data();
-        double* __restrict roomSums = room_.data();
-        int32_t* __restrict sharedSums = shared_.data();
+        double* __restrict clashSums = sums.clash.data();
+        double* __restrict roomSums = sums.room.data();
+        int32_t* __restrict sharedSums = sums.shared.data();
         for (size_t d = 0; d < rowSize_; ++d) {
             double clash = clashSums[d];
             double room = roomSums[d];
@@ -617,8 +625,8 @@ private:
         const uint16_t* md = melodyMasks_[t.bar].data();
         const int32_t* cd = melodyCounts_[t.bar].data();
         for (size_t d = 0; d < rowSize_; ++d) {
-            fit_[d] += tables_.fit(t.bar, t.fo + (Melody ? cd[d] : 0));
-            cover_[d] += tables_.cover(countBits16(static_cast<uint16_t>(t.uo | (Melody ? md[d] : uint16_t{0}))));
+            sums.fit[d] += tables_.fit(t.bar, t.fo + (Melody ? cd[d] : 0));
+            sums.cover[d] += tables_.cover(countBits16(static_cast<uint16_t>(t.uo | (Melody ? md[d] : uint16_t{0}))));
         }
     }
 
@@ -630,8 +638,6 @@ private:
     int32_t preAll_;
     std::array<size_t, kNumLayers> outer_{};
     size_t outerCount_ = 0;
-    std::array<double, kMaxRow> clash_{}, room_{}, fit_{}, cover_{};
-    std::array<int32_t, kMaxRow> shared_{};
     // By outer layer, its candidate, bar, Melody candidate.
     std::vector<double> pairClashRuns_;
     std::vector<double> pairRoomRuns_;
@@ -906,59 +912,53 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     std::array<size_t, kNumLayers> counts{};
     for (size_t j = 0; j < kNumLayers; ++j)
         counts[j] = layers[j].present ? layers[j].count() : 1;
-    RowScorer scorer(target, layers);
-    // The rows best bound first: once the kept list is full, a row whose
-    // bound is below its worst cannot add a combination, nor can any row
-    // after it. The kept set is the best r under a strict order, so the
-    // order rows are scored in does not change it.
+    const RowScorer scorer(target, layers);
+    // The rows, one Bass, Chords and Arp choice each, are shared out: every
+    // n-th row (in the order of the choices) to each of n parts, which
+    // bounds its rows and scores them best bound first, keeping its own
+    // best r in a heap whose top is the worst of them. A row whose bound is
+    // below the worst of a full list cannot add a combination to the best r
+    // of all, nor can any row after it: the parts share the highest such
+    // worst they reached as a floor. The kept set is the best r under a
+    // strict order, so neither the order rows are scored in nor the way
+    // they are shared out changes it.
     struct Row {
         double bound;
         std::array<size_t, kNumLayers> choice;
     };
-    // The rows' block is kept from query to query (a fresh one this size
-    // would come from the system and go back to it every time), and sorted
-    // without a second one: equal bounds stay in the order they were made.
-    // The rows of each Bass choice are bounded side by side.
-    thread_local std::vector<Row> reusedRows;
-    std::vector<Row>& rows = reusedRows;
-    rows.resize(counts[kBass] * counts[kChords] * counts[kArp]);
-    engine::runComposeItems(static_cast<int32_t>(counts[kBass]), options.threads, [&](int32_t bass) {
-        const auto a = static_cast<size_t>(bass);
-        Row* row = rows.data() + a * counts[kChords] * counts[kArp];
-        for (size_t b = 0; b < counts[kChords]; ++b)
-            for (size_t c = 0; c < counts[kArp]; ++c) {
-                const std::array<size_t, kNumLayers> choice{a, b, c, 0};
-                *row++ = {scorer.upperBound(choice), choice};
-            }
-    });
-    std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
-        return x.bound > y.bound || (x.bound == y.bound && x.choice < y.choice);
-    });
-
-    // Threads take every n-th row, each keeping its own best r; the best r
-    // of those are the best r of all.
-    const int32_t parts = std::clamp(options.threads, 1, static_cast<int32_t>(std::max<size_t>(rows.size(), 1)));
-    // The other parts' scorers are made by the threads that take them, not
-    // copied on this one.
+    const size_t rowCount = counts[kBass] * counts[kChords] * counts[kArp];
+    const size_t perBass = counts[kChords] * counts[kArp];
+    const int32_t parts = std::clamp(options.threads, 1, static_cast<int32_t>(std::max<size_t>(rowCount, 1)));
     std::vector<std::vector<BankCombo>> keptBy(static_cast<size_t>(parts));
+    std::atomic<double> sharedFloor{-std::numeric_limits<double>::infinity()};
     engine::runComposeItems(parts, parts, [&](int32_t part) {
-        std::optional<RowScorer> made;
-        if (part != 0)
-            made.emplace(target, layers);
-        RowScorer& own = part == 0 ? scorer : *made;
+        // A part's rows' block is kept from query to query by the thread
+        // (a fresh one would come from the system and go back to it every
+        // time), and sorted without a second one.
+        thread_local std::vector<Row> reusedRows;
+        std::vector<Row>& rows = reusedRows;
+        rows.clear();
+        for (size_t i = static_cast<size_t>(part); i < rowCount; i += static_cast<size_t>(parts)) {
+            const std::array<size_t, kNumLayers> choice{i / perBass, i % perBass / counts[kArp], i % counts[kArp], 0};
+            rows.push_back({scorer.upperBound(choice), choice});
+        }
+        std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+            return x.bound > y.bound || (x.bound == y.bound && x.choice < y.choice);
+        });
+
+        RowScorer::RowSums sums;
         std::vector<BankCombo>& kept = keptBy[static_cast<size_t>(part)];
         kept.reserve(r);
         std::array<BankCombo, RowScorer::kMaxRow> row{};
-        for (size_t i = static_cast<size_t>(part); i < rows.size(); i += static_cast<size_t>(parts)) {
-            const Row& next = rows[i];
-            if (kept.size() == r && next.bound < kept.front().score)
+        double least = -std::numeric_limits<double>::infinity();
+        for (const Row& next : rows) {
+            least = std::max(least, sharedFloor.load(std::memory_order_relaxed));
+            if (next.bound < least)
                 break;
-            if (kept.size() == r
-                && (own.rowBound(next.choice) < kept.front().score
-                    || own.fineRowBound(next.choice) < kept.front().score))
-                continue; // no combination of the row reaches the kept list
-            own.score(next.choice, row.data());
-            for (size_t d = 0; d < own.rowSize(); ++d) {
+            if (scorer.rowBound(next.choice) < least || scorer.fineRowBound(next.choice, sums) < least)
+                continue; // no combination of the row reaches the best r
+            scorer.score(next.choice, row.data(), sums);
+            for (size_t d = 0; d < scorer.rowSize(); ++d) {
                 const BankCombo& combo = row[d];
                 if (kept.size() < r) {
                     kept.push_back(combo);
@@ -967,6 +967,12 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
                     std::pop_heap(kept.begin(), kept.end(), comboBefore);
                     kept.back() = combo;
                     std::push_heap(kept.begin(), kept.end(), comboBefore);
+                }
+            }
+            if (kept.size() == r && kept.front().score > least) {
+                least = kept.front().score;
+                double seen = sharedFloor.load(std::memory_order_relaxed);
+                while (seen < least && !sharedFloor.compare_exchange_weak(seen, least, std::memory_order_relaxed)) {
                 }
             }
         }
