@@ -19,7 +19,9 @@
 #include "theory/pool/RhythmBank.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace qv::engine {
@@ -213,6 +215,34 @@ Candidate buildCandidate(const SongSettings& settings, const gen::LoopPlan& plan
                          const PhrasePlan& phrase, const ComposeRequest& request, int32_t index, bool judged)
 {
     return CandidateBuilder(settings, plan, grid, phrase, request, index).build(judged);
+}
+
+std::vector<int32_t> candidateBuildOrder(const ComposeRequest& request, int32_t first, int32_t count)
+{
+    struct Item {
+        double onsets; // per bar
+        int32_t index;
+    };
+    std::vector<Item> items;
+    items.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t index = first + k;
+        double onsets = std::numeric_limits<double>::infinity();
+        if (const pool::PoolEntry* entry = bankIdeaEntry(request, request.bankIdeaFor(index), LayerId::Melody)) {
+            const int32_t bars = std::clamp<int32_t>(entry->bars, 1, pool::kMaxPoolBars);
+            int32_t sum = 0;
+            for (int32_t b = 0; b < bars; ++b)
+                sum += std::popcount(entry->masks[static_cast<size_t>(b)].onsets);
+            onsets = static_cast<double>(sum) / bars;
+        }
+        items.push_back({onsets, index});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.onsets > b.onsets; });
+    std::vector<int32_t> order;
+    order.reserve(items.size());
+    for (const Item& item : items)
+        order.push_back(item.index);
+    return order;
 }
 
 Clip addClosingBassNote(const Clip& bass, const gen::LoopPlan& plan, const GrooveGrid& grid,

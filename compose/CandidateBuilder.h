@@ -94,6 +94,13 @@ Candidate buildCandidate(const SongSettings& settings, const gen::LoopPlan& plan
                          const PhrasePlan& phrase, const ComposeRequest& request, int32_t index,
                          bool judged = true);
 
+// The indices first .. first+count-1 in the order to build them side by
+// side: the costliest first, so that the threads finish together. A
+// candidate's cost follows the onsets per bar of its bank idea's Melody
+// rhythm; one without such a rhythm counts as costliest. Equal estimates
+// keep index order.
+std::vector<int32_t> candidateBuildOrder(const ComposeRequest& request, int32_t first, int32_t count);
+
 // A note on the last beat of a bass line whose notes all start before it,
 // leading back into the loop's first chord: the phrase plan's last approach
 // tone, in the octave of the last note before the beat, halfway into the

@@ -131,9 +131,11 @@ ComposeResult searchCandidates(const SongSettings& settings, const ComposeReques
     pool::queryBankForLoop(s, result.plan, grid, r, count, ideas);
 
     // Every candidate is a pure function of its index: built side by side,
-    // each into its own slot, the pick is the serial one.
+    // costliest first, each into its own slot, the pick is the serial one.
     std::vector<Candidate> candidates(static_cast<size_t>(count));
-    runComposeItems(count, threads, [&](int32_t c) {
+    const std::vector<int32_t> order = candidateBuildOrder(r, 0, count);
+    runComposeItems(count, threads, [&](int32_t k) {
+        const int32_t c = order[static_cast<size_t>(k)];
         Candidate& candidate = candidates[static_cast<size_t>(c)];
         candidate = buildCandidate(s, result.plan, grid, phrase, r, c);
         judgeNovelty(candidate, memory);

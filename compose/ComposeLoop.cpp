@@ -160,12 +160,15 @@ void composeAroundAnchors(const SongSettings& s, const ComposeRequest& request, 
     candidates.reserve(static_cast<size_t>(kMaxFitRounds * perRound));
     fits.reserve(candidates.capacity());
     for (int32_t round = 0; round < kMaxFitRounds; ++round) {
-        // The round's candidates side by side, each into its own slot.
+        // The round's candidates side by side, costliest first, each into
+        // its own slot.
         const size_t first = candidates.size();
         candidates.resize(first + static_cast<size_t>(perRound));
         fits.resize(candidates.size());
-        runComposeItems(perRound, threads, [&](int32_t k) {
-            const int32_t index = round * perRound + k;
+        const std::vector<int32_t> order = candidateBuildOrder(r, round * perRound, perRound);
+        runComposeItems(perRound, threads, [&](int32_t item) {
+            const int32_t index = order[static_cast<size_t>(item)];
+            const int32_t k = index - round * perRound;
             Candidate& candidate = candidates[first + static_cast<size_t>(k)];
             // Judged only once fitted (below).
             candidate = buildCandidate(s, plan, grid, phrase, r, index, false);
