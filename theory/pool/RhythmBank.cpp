@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace qv::pool {
 
@@ -858,8 +859,10 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     w /= bars;
 
     // Every pick of a layer uses the same query: its pass over the pool is
-    // made once, for the searched layers side by side (the draws that follow
-    // share one generator and stay in layer order).
+    // made once, for the searched layers side by side. The draws that follow
+    // share one generator and stay in layer order, on one thread: the first
+    // to be free, which draws each layer as soon as its pick is made (and
+    // makes a pick no thread has taken yet itself).
     std::array<bool, kNumLayers> wanted{};
     std::array<PoolQuery, kNumLayers> queries{};
     std::array<size_t, kNumLayers> searchedLayers{};
@@ -877,33 +880,58 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
         searchedLayers[static_cast<size_t>(searchedCount++)] = j;
     }
     std::array<std::optional<PreparedPick>, kNumLayers> picks;
-    engine::runComposeItems(searchedCount, options.threads, [&](int32_t i) {
-        const size_t j = searchedLayers[static_cast<size_t>(i)];
-        picks[j].emplace(pool, static_cast<int>(j), queries[j]);
-    });
+    enum : int32_t { kPickFree, kPickTaken, kPickMade, kPickFailed };
+    std::array<std::atomic<int32_t>, kNumLayers> pickState{};
+    // False when the pick was not made (it threw).
+    const auto makePick = [&](size_t j) {
+        int32_t state = kPickFree;
+        if (pickState[j].compare_exchange_strong(state, kPickTaken)) {
+            try {
+                picks[j].emplace(pool, static_cast<int>(j), queries[j]);
+            } catch (...) {
+                pickState[j].store(kPickFailed, std::memory_order_release);
+                throw;
+            }
+            pickState[j].store(kPickMade, std::memory_order_release);
+            return true;
+        }
+        while ((state = pickState[j].load(std::memory_order_acquire)) == kPickTaken)
+            std::this_thread::yield();
+        return state == kPickMade;
+    };
 
     std::array<LayerCandidates, kNumLayers> layers;
-    bool searched = false;
-    for (size_t j = 0; j < kNumLayers; ++j) {
-        const PoolEntry* fixed = options.fixed[j];
-        if (!wanted[j])
-            continue;
-        LayerCandidates& layer = layers[j];
-        if (options.search[j]) {
-            drawLayer(pool, j, *picks[j], options.recent[j], k, bars, rng, layer);
-            if (layer.count() == 0)
-                return {};
-            layer.present = true;
-            searched = true;
-        } else if (fixed != nullptr) {
-            std::array<uint16_t, kMaxBankBars> masks{};
-            loopOnsets(*fixed, bars, masks.data());
-            layer.add(-1, masks.data());
-            layer.present = true;
+    bool drawn = false; // every searched layer has candidates, and one layer is searched
+    engine::runComposeItems(searchedCount + 1, options.threads, [&](int32_t item) {
+        if (item < searchedCount) {
+            makePick(searchedLayers[static_cast<size_t>(item)]);
+            return;
         }
-        layer.summarize(target, j);
-    }
-    if (!searched)
+        bool searched = false;
+        for (size_t j = 0; j < kNumLayers; ++j) {
+            const PoolEntry* fixed = options.fixed[j];
+            if (!wanted[j])
+                continue;
+            LayerCandidates& layer = layers[j];
+            if (options.search[j]) {
+                if (!makePick(j))
+                    return; // its error is the run's
+                drawLayer(pool, j, *picks[j], options.recent[j], k, bars, rng, layer);
+                if (layer.count() == 0)
+                    return;
+                layer.present = true;
+                searched = true;
+            } else if (fixed != nullptr) {
+                std::array<uint16_t, kMaxBankBars> masks{};
+                loopOnsets(*fixed, bars, masks.data());
+                layer.add(-1, masks.data());
+                layer.present = true;
+            }
+            layer.summarize(target, j);
+        }
+        drawn = searched;
+    });
+    if (!drawn)
         return {};
 
     // Every combination, by rows of one Bass, Chords and Arp choice with
