@@ -5,6 +5,8 @@
 #include "compose/CandidateSearch.h"
 #include "compose/ComposeLoop.h"
 #include "compose/ComposeWorkers.h"
+#include "generators/GrooveGrid.h"
+#include "generators/LoopPlan.h"
 #include "plugin/NoveltyMemory.h"
 #include "plugin/Rng.h"
 #include "tests/support/NoteFixtures.h"
@@ -12,6 +14,7 @@
 #include "theory/pool/EmbeddedPool.h"
 #include "theory/pool/PoolFormat.h"
 #include "theory/pool/PoolQuery.h"
+#include "theory/pool/RhythmBank.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,37 @@ TEST(ComposeThreads, PressesFromSeveralThreadsAtOnceEachEqualTheSerialOne)
         t.join();
     for (size_t i = 0; i < expected.size(); ++i)
         expectSamePress(got[i], expected[i]);
+}
+
+TEST(ComposeThreads, BankQueryKeepsTheSameCombinationsOnAnyNumberOfThreads)
+{
+    // The rows are shared out differently on each count of threads; the
+    // kept combinations, their order and the draws stay the same.
+    ASSERT_NE(embeddedPool(), nullptr);
+    for (int32_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        SongSettings settings = test::fourChordLoop();
+        settings.loopBars = i % 4 == 3 ? 4 : 8;
+        settings.seed = 900 + static_cast<uint64_t>(i);
+        const gen::LoopPlan plan = gen::generateLoopPlan(settings, 17 * i + 3, false);
+        const GrooveGrid grid = buildGrooveGrid(plan, LayerPresence{1, 1, 1, 1});
+        pool::BankOptions options;
+        options.search = {true, true, i % 3 != 1, true}; // sometimes without Arp
+        options.perLayer = i % 2 == 0 ? 12 : 24;
+        options.maxResults = 64;
+        std::vector<pool::BankCombo> serial;
+        for (int32_t threads = 1; threads <= 4; ++threads) {
+            options.threads = threads;
+            Rng rng(hash3(settings.seed, 5, static_cast<uint64_t>(i)));
+            const std::vector<pool::BankCombo> kept = pool::queryBank(*embeddedPool(), plan, grid, rng, options);
+            if (threads == 1) {
+                ASSERT_FALSE(kept.empty());
+                serial = kept;
+            } else {
+                EXPECT_EQ(kept, serial) << threads << " threads";
+            }
+        }
+    }
 }
 
 TEST(ComposeThreads, EveryItemRunsOnceAndTheFirstErrorComesBack)
