@@ -1004,11 +1004,16 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
                 }
             }
         }
+        std::sort_heap(kept.begin(), kept.end(), comboBefore); // best first
     });
+    // The parts' lists merged, best first.
     std::vector<BankCombo> kept = std::move(keptBy.front());
-    for (size_t part = 1; part < keptBy.size(); ++part)
-        kept.insert(kept.end(), keptBy[part].begin(), keptBy[part].end());
-    std::sort(kept.begin(), kept.end(), comboBefore);
+    std::vector<BankCombo> merged;
+    for (size_t part = 1; part < keptBy.size(); ++part) {
+        merged.resize(kept.size() + keptBy[part].size());
+        std::merge(kept.begin(), kept.end(), keptBy[part].begin(), keptBy[part].end(), merged.begin(), comboBefore);
+        kept.swap(merged);
+    }
     if (kept.size() > r)
         kept.resize(r);
     return kept;
