@@ -11,7 +11,6 @@ namespace qv::ui {
 
 namespace {
 
-constexpr std::uint32_t pianoKeysBackground = 0xFF24242Eu;
 constexpr std::uint32_t scaleRow = 0xFF2A2A35u;
 constexpr std::uint32_t offScaleRow = 0xFF21212Bu;
 constexpr std::uint32_t blackKey = 0xFF1A1A22u;
@@ -78,7 +77,7 @@ std::vector<TextLine> PianoKeyboard::labelLines() const
 
 void PianoKeyboard::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(pianoKeysBackground));
+    g.fillAll(juce::Colour(palette::panel));
     if (rows.empty())
         return;
 

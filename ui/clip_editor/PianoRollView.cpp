@@ -4,6 +4,7 @@
 #include "theory/ChordNames.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Platform.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace qv::ui {
 namespace {
 
 constexpr int toolRadioGroup = 7301;
-constexpr std::uint32_t pianoRollBackground = 0xFF24242Eu;
 constexpr std::uint32_t captionColour = 0xFFA2A1B0u;
 constexpr float captionHeight = 11.0f;
 
@@ -279,9 +279,9 @@ std::vector<TextLine> PianoRollView::captionLines() const
 
 void PianoRollView::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(pianoRollBackground));
+    g.fillAll(juce::Colour(palette::panel));
     for (const auto& box : {velocityCaptionArea, laneCaptionArea}) {
-        g.setColour(juce::Colour(pianoRollBackground));
+        g.setColour(juce::Colour(palette::panel));
         g.fillRect(box);
     }
     g.setColour(juce::Colour(captionColour));

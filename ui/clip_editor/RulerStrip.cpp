@@ -19,13 +19,10 @@ constexpr double edgeReach = 7.000000001; // px around a block's right edge that
 constexpr int blockDragThreshold = 6;     // px before a pressed block is dragged
 constexpr int loopDragThreshold = 4;      // px before a bar-strip press sets a loop
 
-constexpr std::uint32_t rulerBackground = 0xFF24242Eu;
 constexpr std::uint32_t rowBackground = 0xFF1A1A22u;
 constexpr std::uint32_t rulerPastEndShade = 0xFF1A1A23u;
 constexpr std::uint32_t separator = 0xFF1B1B22u;
-constexpr std::uint32_t tickColour = 0xFFB0AFBDu;
 constexpr std::uint32_t unknownFill = 0xFF0C0C0Fu;
-constexpr std::uint32_t gripColour = 0xFFB9A6FFu;
 
 enum BlockMenuItem { duplicateItem = 1, deleteItem, deleteLeaveGapItem, splitItem, joinItem, longerItem, shorterItem };
 
@@ -257,7 +254,7 @@ void RulerStrip::handleBlockMenuResult(int32_t index, int id)
 void RulerStrip::paint(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    g.fillAll(juce::Colour(rulerBackground));
+    g.fillAll(juce::Colour(palette::panel));
     paintBarStrip(g);
 
     g.setColour(juce::Colour(rowBackground));
@@ -313,13 +310,13 @@ void RulerStrip::paintBarStrip(juce::Graphics& g)
     for (const auto& line : editor::computeGridLines(from, to, beatsPerBar, gridStep, view.pixelsPerBeat, 6.0)) {
         const float x = static_cast<float>(xOfBeat(line.beat));
         if (line.level == editor::GridLevel::Beat) {
-            g.setColour(argb(tickColour, 0.22f));
+            g.setColour(argb(palette::caption, 0.22f));
             g.fillRect(x, 12.0f, 1.0f, 6.0f);
         } else if (line.level == editor::GridLevel::Bar) {
-            g.setColour(argb(tickColour, 0.45f));
+            g.setColour(argb(palette::caption, 0.45f));
             g.fillRect(x, 0.0f, 1.0f, 19.0f);
             const auto bar = static_cast<long long>(std::llround(line.beat / beatsPerBar)) + 1;
-            g.setColour(juce::Colour(tickColour));
+            g.setColour(juce::Colour(palette::caption));
             g.drawText(juce::String(bar), juce::Rectangle<float>(x + 4.0f, 0.0f, 40.0f, 19.0f),
                        juce::Justification::centredLeft, false);
         }
@@ -429,7 +426,7 @@ void RulerStrip::paintGrip(juce::Graphics& g, const editor::ChordBlock& block, f
     grip.startNewSubPath(xr + 2.5f, 35.5f);
     grip.lineTo(xr + 4.5f, 38.0f);
     grip.lineTo(xr + 2.5f, 40.5f);
-    g.setColour(argb(gripColour, 0.85f * alpha));
+    g.setColour(argb(palette::lightAccent, 0.85f * alpha));
     g.strokePath(grip, juce::PathStrokeType(1.5f));
 }
 

@@ -4,6 +4,7 @@
 #include "theory/pool/PoolLoader.h"
 #include "ui/toolkit/ButtonStyle.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Platform.h"
 #include "ui/toolkit/Utf8String.h"
 
@@ -23,7 +24,6 @@ constexpr juce::uint32 kBarGestureIdleMs = 400;
 constexpr double kFollowDelayMs = 400.0;
 
 constexpr std::uint32_t kWindowColour = 0xFF050507u;
-constexpr std::uint32_t kFooterColour = 0xFF24242Eu;
 constexpr std::uint32_t kStatusColour = 0xFFA2A1B0u;
 
 // The window is inset by this much; the rounded frame's corner.
@@ -268,7 +268,7 @@ void QuorvandelEditor::paint(juce::Graphics& g)
     if (partRole())
         return;
     if (!footerArea.isEmpty()) {
-        g.setColour(juce::Colour(kFooterColour));
+        g.setColour(juce::Colour(ui::palette::panel));
         g.fillRect(footerArea);
     }
 }
