@@ -36,7 +36,6 @@ static_assert(kArpFlavours.size() == kFlavourCount);
 
 namespace {
 
-constexpr double kEps = kBeatEpsilon;
 // How close a tied step must follow the step it extends.
 constexpr double kTieSlack = 1e-6;
 // How far off a whole beat a position may lie and still count as on it.
@@ -134,7 +133,7 @@ std::vector<ArpSlot> arpSlots(const SongSettings& settings, const ArpGenParams& 
     slots.reserve(occurrences.size());
     std::vector<int32_t> notes;
     for (const ChordOccurrence& o : occurrences) {
-        if (!(o.end > o.start + kEps))
+        if (!(o.end > o.start + kBeatEpsilon))
             continue;
         const theory::ChordSpec& chord = specs[static_cast<size_t>(o.chord)];
         const theory::ChordTypeInfo& type = theory::kChordTypes[chord.type];
@@ -196,7 +195,7 @@ public:
         , patternMode_(setup.direction == ArpDirection::Pattern && !params.pattern.empty() && !setup.usePool)
         , stepLen_(noteValueBeats(setup.rate.denominator, setup.rate.modifier))
         , bpb_(setup.loop.beatsPerBar)
-        , fourFour_(std::abs(setup.loop.beatsPerBar - 4.0) <= kEps)
+        , fourFour_(std::abs(setup.loop.beatsPerBar - 4.0) <= kBeatEpsilon)
         , velShift_(energyVelocityShift(settings.energy))
         , jitter_(std::clamp(params.velocityJitter, 0, 20))
         , accentBoost_(probability(params.accentAmount) * 0.35)
@@ -221,7 +220,7 @@ public:
         const double count = std::ceil((end - start) / stepLen_ + 1.0);
         for (int64_t k = 0; k < count; ++k) {
             const double v = start + static_cast<double>(k) * stepLen_;
-            if (!(v < end - kEps))
+            if (!(v < end - kBeatEpsilon))
                 break;
             step(k, v, end);
         }
@@ -236,7 +235,7 @@ private:
     // tried first.
     size_t slotAt(double v) const
     {
-        const auto holds = [v](const ArpSlot& slot) { return slot.start - kEps <= v && v < slot.end - kEps; };
+        const auto holds = [v](const ArpSlot& slot) { return slot.start - kBeatEpsilon <= v && v < slot.end - kBeatEpsilon; };
         if (slotsDisjoint_)
             for (size_t j = slotCursor_, stop = std::min(slotCursor_ + 2, slots_.size()); j < stop; ++j)
                 if (holds(slots_[j])) {
@@ -270,7 +269,7 @@ private:
         }
         const ArpSlot& slot = slots_[slotIndex];
         const double avail = std::min(segmentEnd, slot.end) - v;
-        const double barStart = floorFast(v / bpb_ + kEps) * bpb_;
+        const double barStart = floorFast(v / bpb_ + kBeatEpsilon) * bpb_;
 
         // The step's settings: a plain step with the parameters' ratchet, or
         // the pattern's step.
@@ -278,7 +277,7 @@ private:
         st.ratchet = params_.ratchet;
         double hold = stepLen_;
         if (setup_.usePool) {
-            const auto bar = static_cast<int64_t>(floorFast(v / bpb_ + kEps));
+            const auto bar = static_cast<int64_t>(floorFast(v / bpb_ + kBeatEpsilon));
             const auto s = static_cast<int32_t>(std::clamp(roundFast(4.0 * (v - barStart)), 0.0, 16.0));
             const PoolBarMasks& m = poolMasksAt(pool_, bar);
             const uint32_t bit = s < 16 ? 1u << s : 0u;
@@ -458,7 +457,7 @@ std::vector<NoteEvent> finishArpNotes(std::vector<ArpNote>& notes, double clipLe
     std::vector<ArpNote> kept;
     kept.reserve(notes.size());
     for (ArpNote n : notes) {
-        if (!(n.start < clipLen - kEps) || n.end - n.start < kMinNoteBeats - kEps)
+        if (!(n.start < clipLen - kBeatEpsilon) || n.end - n.start < kMinNoteBeats - kBeatEpsilon)
             continue;
         n.pitch = kNoteRange.clamp(n.pitch);
         int32_t& last = lastOfPitch[static_cast<size_t>(n.pitch)];
@@ -669,7 +668,7 @@ std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double wind
     std::vector<int32_t> out;
     const ClipData& data = *clip;
     const double clipLen = data.length;
-    if (data.notes.empty() || !(clipLen > kEps))
+    if (data.notes.empty() || !(clipLen > kBeatEpsilon))
         return out;
     const double t = wrapPeriod(start, clipLen);
     const double end = std::min(t + window, clipLen);
@@ -685,14 +684,14 @@ std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double wind
     // it would all be passed over, unless one of them starts too late and
     // stops the walk first.
     const NoteReach& reach = NoteReach::of(clip, kChordsReach);
-    const size_t from = reach.firstReaching([t](double e) { return e > t + kEps; });
-    if (from > 0 && !(reach.latestStart[from - 1] < end - kEps))
+    const size_t from = reach.firstReaching([t](double e) { return e > t + kBeatEpsilon; });
+    if (from > 0 && !(reach.latestStart[from - 1] < end - kBeatEpsilon))
         return out;
     for (size_t k = from; k < data.notes.size(); ++k) {
         const NoteEvent& n = data.notes[k];
-        if (!(n.start < end - kEps))
+        if (!(n.start < end - kBeatEpsilon))
             break; // the notes are in start order
-        if (n.start + n.length > t + kEps)
+        if (n.start + n.length > t + kBeatEpsilon)
             sounding.push_back({std::max(n.start, t), n.pitch});
     }
     std::stable_sort(sounding.begin(), sounding.end(), [](const Sounding& x, const Sounding& y) {
@@ -713,7 +712,7 @@ int32_t highestNoteAt(const Clip& clip, double time)
 {
     const ClipData& data = *clip;
     const double clipLen = data.length;
-    if (data.notes.empty() || !(clipLen > kEps))
+    if (data.notes.empty() || !(clipLen > kBeatEpsilon))
         return -1;
     const double t = wrapPeriod(time, clipLen);
     if (t != t)
@@ -722,16 +721,16 @@ int32_t highestNoteAt(const Clip& clip, double time)
     // it would all be passed over, unless one of them starts after t and
     // stops the walk first.
     const NoteReach& reach = NoteReach::of(clip, kBassReach);
-    const size_t from = reach.firstReaching([t](double end) { return t < end - kEps; });
-    if (from == data.notes.size() || (from > 0 && !(reach.latestStart[from - 1] - kEps <= t)))
+    const size_t from = reach.firstReaching([t](double end) { return t < end - kBeatEpsilon; });
+    if (from == data.notes.size() || (from > 0 && !(reach.latestStart[from - 1] - kBeatEpsilon <= t)))
         return -1;
     // The notes are in start order: none after the first that starts later.
     int32_t highest = -1;
     for (size_t k = from; k < data.notes.size(); ++k) {
         const NoteEvent& n = data.notes[k];
-        if (!(n.start - kEps <= t))
+        if (!(n.start - kBeatEpsilon <= t))
             break;
-        if (t < n.start + n.length - kEps)
+        if (t < n.start + n.length - kBeatEpsilon)
             highest = std::max(highest, n.pitch);
     }
     return highest;

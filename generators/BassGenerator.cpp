@@ -32,7 +32,6 @@ const std::array<BassStylePreset, kBassStyleCount> kBassStyles{{
 
 namespace {
 
-constexpr double kBassGeneratorEps = kBeatEpsilon;
 
 BassStyle validStyle(BassStyle style)
 {
@@ -139,7 +138,7 @@ private:
     void makeStyleGrid()
     {
         const double bpb = plan_.loop.beatsPerBar;
-        if (std::abs(bpb - 4.0) <= kBassGeneratorEps) {
+        if (std::abs(bpb - 4.0) <= kBeatEpsilon) {
             for (size_t i = 0; i < style_.steps.size(); ++i)
                 if (style_.steps[i] != '.')
                     grid_.push_back({static_cast<double>(i) / 4.0, style_.steps[i]});
@@ -159,7 +158,7 @@ private:
         // At most 4 x 128 steps: the longest bar is 128 beats.
         for (int k = 0; !single || k == 0; ++k) {
             const double t = first + k * step;
-            if (!(t < bpb - kBassGeneratorEps))
+            if (!(t < bpb - kBeatEpsilon))
                 break;
             grid_.push_back({t, plan_.style == BassStyle::OffbeatHouse || k == 0 ? 'R' : 'r'});
         }
@@ -171,8 +170,8 @@ private:
     {
         const double bpb = plan_.loop.beatsPerBar;
         const double first =
-            std::clamp(std::floor(span.start / bpb + kBassGeneratorEps), 0.0, static_cast<double>(plan_.loop.bars));
-        for (auto bar = static_cast<int64_t>(first); bar < plan_.loop.bars && bar * bpb < span.end - kBassGeneratorEps; ++bar)
+            std::clamp(std::floor(span.start / bpb + kBeatEpsilon), 0.0, static_cast<double>(plan_.loop.bars));
+        for (auto bar = static_cast<int64_t>(first); bar < plan_.loop.bars && bar * bpb < span.end - kBeatEpsilon; ++bar)
             f(static_cast<double>(bar) * bpb);
     }
 
@@ -181,7 +180,7 @@ private:
         forEachBar(span, [&](double barStart) {
             for (const GridStep& g : grid_) {
                 const double t = barStart + g.time;
-                if (t >= span.start - kBassGeneratorEps && t < span.end - kBassGeneratorEps)
+                if (t >= span.start - kBeatEpsilon && t < span.end - kBeatEpsilon)
                     add(span, t, g.letter == 'r' ? drawLetter() : g.letter, 0.0, true);
             }
         });
@@ -224,7 +223,7 @@ private:
         const double len = patternStep_;
         for (size_t k = 0;; ++k) {
             const double t = span.start + static_cast<double>(k) * len;
-            if (!(t < span.end - kBassGeneratorEps))
+            if (!(t < span.end - kBeatEpsilon))
                 break;
             const char c = pattern[k % pattern.size()];
             if (c == '.')
@@ -232,7 +231,7 @@ private:
             if (c == '-') {
                 if (raw_.size() > first) {
                     BassStep& last = raw_.back();
-                    if (last.length > 0.0 && std::abs(last.start + last.length - t) <= kBassGeneratorEps)
+                    if (last.length > 0.0 && std::abs(last.start + last.length - t) <= kBeatEpsilon)
                         last.length += len;
                 }
                 continue;
@@ -245,7 +244,7 @@ private:
     {
         const BassSpan& span = plan_.spans[j];
         const size_t first = spanFirst_[j];
-        if (raw_.size() > first && raw_[first].start <= span.start + kBassGeneratorEps)
+        if (raw_.size() > first && raw_[first].start <= span.start + kBeatEpsilon)
             return;
         const BassStep root{span.start, span.end, bassLetterPitch(ctx_, span, 'R'), 1.0, true, 0.0};
         raw_.insert(raw_.begin() + static_cast<std::ptrdiff_t>(first), root);
@@ -273,7 +272,7 @@ private:
         const BassSpan& span = spans[j];
         const BassSpan& next = spans[(j + 1) % spans.size()];
         const BassRegister& reg = ctx_.reg;
-        const auto n = static_cast<int64_t>(std::max(1.0, std::floor(span.end - span.start + kBassGeneratorEps)));
+        const auto n = static_cast<int64_t>(std::max(1.0, std::floor(span.end - span.start + kBeatEpsilon)));
         const int32_t root = foldAbove(span.bass, reg.low);
         int32_t target = foldAbove(next.bass, reg.low);
         if (std::abs(target - 12 - root) < std::abs(target - root) && target - 12 >= reg.floor)
@@ -344,13 +343,13 @@ private:
                 continue;
             const int32_t pitch = c.pitch[rng().below(c.count)];
             const double at = span.end - 0.5;
-            if (out.size() > begin && out.back().start >= at - kBassGeneratorEps) {
+            if (out.size() > begin && out.back().start >= at - kBeatEpsilon) {
                 BassStep& last = out.back();
-                if (last.start > span.start + kBassGeneratorEps) {
+                if (last.start > span.start + kBeatEpsilon) {
                     last.pitch = pitch;
                     last.velocityFactor = 0.85;
                 }
-            } else if (at >= span.start + 1.0 - kBassGeneratorEps && !plan_.usePool) {
+            } else if (at >= span.start + 1.0 - kBeatEpsilon && !plan_.usePool) {
                 out.push_back({at, span.end, pitch, 0.85, true, 0.0});
             }
         }
@@ -487,7 +486,7 @@ std::vector<BassSpan> bassSpans(const SongSettings& settings, const LayerLoop& l
     std::vector<BassSpan> spans;
     spans.reserve(occurrences.size());
     for (const ChordOccurrence& o : occurrences) {
-        if (!(o.end > o.start + kBassGeneratorEps))
+        if (!(o.end > o.start + kBeatEpsilon))
             continue;
         const theory::ChordSpec& c = specs[static_cast<size_t>(o.chord)];
         const theory::ChordTypeInfo& type = theory::kChordTypes[c.type];

@@ -14,7 +14,6 @@
 namespace qv::gen {
 namespace {
 
-constexpr double kBassPhrasingEps = kBeatEpsilon;
 // Rounding slack when a note of exactly the shortest length is measured.
 constexpr double kPhrasingLengthSlack = 1e-12;
 constexpr int32_t kPhrasingBendCentre = 8192;
@@ -60,12 +59,12 @@ double bendRange(double semitones)
 ptrdiff_t spanAt(const std::vector<BassSpan>& spans, bool ordered, double t)
 {
     if (ordered) {
-        const auto it = std::upper_bound(spans.begin(), spans.end(), t + kBassPhrasingEps,
+        const auto it = std::upper_bound(spans.begin(), spans.end(), t + kBeatEpsilon,
                                          [](double v, const BassSpan& s) { return v < s.start; });
         return (it - spans.begin()) - 1;
     }
     for (size_t i = spans.size(); i-- > 0;)
-        if (spans[i].start <= t + kBassPhrasingEps)
+        if (spans[i].start <= t + kBeatEpsilon)
             return static_cast<ptrdiff_t>(i);
     return -1;
 }
@@ -84,7 +83,7 @@ void mergeBassSteps(std::vector<BassStep>& steps)
     sortByStart(steps);
     size_t kept = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (kept > 0 && std::abs(steps[i].start - steps[kept - 1].start) <= kBassPhrasingEps)
+        if (kept > 0 && std::abs(steps[i].start - steps[kept - 1].start) <= kBeatEpsilon)
             continue;
         steps[kept++] = steps[i];
     }
@@ -108,11 +107,11 @@ void addBassGhosts(std::vector<BassStep>& steps, const BassStepPlan& plan, doubl
         const double first = a.start + 0.25;
         const double last = next - 0.25;
         auto ghost = [&](double t) { steps.push_back({t, a.spanEnd, a.pitch, 0.55, true, 0.125}); };
-        if (a.length > 0.0 && a.length <= 0.250000001 && isOddSixteenth(first) && room + kBassPhrasingEps >= first + 0.125 &&
+        if (a.length > 0.0 && a.length <= 0.250000001 && isOddSixteenth(first) && room + kBeatEpsilon >= first + 0.125 &&
             rng.chance(p))
             ghost(first);
-        if (last > first + kBassPhrasingEps && last >= a.start + 0.5 - kBassPhrasingEps && isOddSixteenth(last) &&
-            room + kBassPhrasingEps >= last + 0.125 && rng.chance(p))
+        if (last > first + kBeatEpsilon && last >= a.start + 0.5 - kBeatEpsilon && isOddSixteenth(last) &&
+            room + kBeatEpsilon >= last + 0.125 && rng.chance(p))
             ghost(last);
     }
     if (steps.size() > n)
@@ -145,12 +144,12 @@ void moveBassSteps(std::vector<BassStep>& steps, const BassStepPlan& plan, const
         if (si < 0)
             continue;
         const BassSpan& span = spans[static_cast<size_t>(si)];
-        if (span.start + kBassPhrasingEps > step.start || u1 >= m)
+        if (span.start + kBeatEpsilon > step.start || u1 >= m)
             continue;
         const auto nextIndex = static_cast<size_t>(si) + 1;
         const BassSpan* next = nextIndex < spans.size() ? &spans[nextIndex] : nullptr;
         const bool beforeChange = next != nullptr && next->bass != span.bass &&
-                                  (i + 1 == steps.size() || steps[i + 1].start >= next->start - kBassPhrasingEps);
+                                  (i + 1 == steps.size() || steps[i + 1].start >= next->start - kBeatEpsilon);
         std::array<int32_t, 8> cands{};
         uint32_t count = 0;
         const int32_t pitch = step.pitch;
@@ -202,7 +201,7 @@ std::vector<BassNote> writeBassNotes(const std::vector<BassStep>& steps, const B
         if (style.legato == 0)
             limit = std::min(limit, step.spanEnd);
         const double avail = limit - step.start;
-        if (!(avail >= kBassPhrasingEps))
+        if (!(avail >= kBeatEpsilon))
             continue;
         const double base = step.length > 0.0 ? step.length : style.noteLength;
         NoteSpan span{step.start, std::min(avail, std::max(kMinNoteBeats, std::min(base, avail) * gate / 100.0))};
@@ -225,7 +224,7 @@ std::vector<NoteEvent> cleanBassNotes(const std::vector<BassNote>& notes, double
     out.reserve(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
         const BassNote& n = notes[i];
-        if (n.start >= clipLen - kBassPhrasingEps)
+        if (n.start >= clipLen - kBeatEpsilon)
             continue;
         double end = n.end;
         if (i + 1 < notes.size()) {
@@ -284,7 +283,7 @@ void addDetuneWobble(std::vector<BendPoint>& bends, double clipLen, double beats
     int32_t previous = -1;
     for (int64_t k = 0;; ++k) {
         const double t = static_cast<double>(k) * 0.25;
-        if (!(t < clipLen - kBassPhrasingEps))
+        if (!(t < clipLen - kBeatEpsilon))
             break;
         const int32_t value =
             phrasingBendValue(std::sin(2.0 * std::numbers::pi * t / period) * depth / range * 8192.0 + 8192.0);

@@ -12,7 +12,6 @@ namespace qv::engine {
 
 namespace {
 
-constexpr double kEps = kBeatEpsilon;
 constexpr double kDominantProminence = 0.6;
 constexpr double kThinFloor = 0.4;
 constexpr int kMaxThinRounds = 64;
@@ -40,7 +39,7 @@ Scratch& scratch()
 
 bool topLineBefore(const NoteEvent* a, const NoteEvent* b)
 {
-    if (std::abs(a->start - b->start) < kEps)
+    if (std::abs(a->start - b->start) < kBeatEpsilon)
         return a->pitch > b->pitch;
     return a->start < b->start;
 }
@@ -58,7 +57,7 @@ void topLineInto(const std::vector<NoteEvent>& notes, std::vector<const NoteEven
     }
     size_t kept = 0;
     for (const NoteEvent* n : out)
-        if (kept == 0 || n->start > out[kept - 1]->start + kEps)
+        if (kept == 0 || n->start > out[kept - 1]->start + kBeatEpsilon)
             out[kept++] = n;
     out.resize(kept);
 }
@@ -308,7 +307,7 @@ public:
             uint16_t tones = 0;
             for (int i = 0; i < std::min(4, int(info.count)); ++i)
                 tones = static_cast<uint16_t>(tones | 1u << pitchClass(root + info.intervals[i]));
-            chords_.push_back({c.startBar - kEps, c.startBar + c.lengthBars - kEps, tones});
+            chords_.push_back({c.startBar - kBeatEpsilon, c.startBar + c.lengthBars - kBeatEpsilon, tones});
         }
     }
 
@@ -353,7 +352,7 @@ CheckResult checkChordTones(const Line& line, const SongSettings& s, TimeSignatu
         tones += lookup->isChordTone(n->start, n->pitch) ? 1 : 0;
     }
     const double share = strong > 0 ? double(tones) / strong : 1.0;
-    return makeCheckResult(!line.empty() && strong > 0, share >= minShare - kEps, share, minShare, strong - tones);
+    return makeCheckResult(!line.empty() && strong > 0, share >= minShare - kBeatEpsilon, share, minShare, strong - tones);
 }
 
 CheckResult checkRepeats(const Line& line, const CriticOptions& o)
@@ -417,7 +416,7 @@ CheckResult checkLeaps(const Line& line, int32_t key, theory::ScaleId scale, dou
         }
     }
     const double share = large > 0 ? double(resolved) / large : 1.0;
-    return makeCheckResult(!line.empty() && large > 0, share >= minShare - kEps, share, minShare, large - resolved);
+    return makeCheckResult(!line.empty() && large > 0, share >= minShare - kBeatEpsilon, share, minShare, large - resolved);
 }
 
 CheckResult checkRange(const Line& line, const CriticOptions& o)
@@ -498,9 +497,9 @@ int32_t strayAndOverlapCount(const ClipData& c)
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteEvent& n = notes[i];
         const double end = n.start + n.length;
-        if (n.start < -kEps || n.start >= c.length - kEps || end > c.length + kEps)
+        if (n.start < -kBeatEpsilon || n.start >= c.length - kBeatEpsilon || end > c.length + kBeatEpsilon)
             ++total;
-        for (size_t j = i + 1; j < notes.size() && notes[j].start < end - kEps; ++j) {
+        for (size_t j = i + 1; j < notes.size() && notes[j].start < end - kBeatEpsilon; ++j) {
             if (notes[j].pitch == n.pitch && notes[j].channel == n.channel) {
                 ++total;
                 break;
@@ -590,7 +589,7 @@ RuleOfThreeResult ruleOfThree(const LayerProminences& prominences, int32_t limit
         for (int l : kThinOrder) {
             const size_t i = size_t(l);
             if (r.prominence[i] < kDominantProminence || !prominences[i].hasNotes || locks[i]
-                || !(factor[i] > kThinFloor + kEps))
+                || !(factor[i] > kThinFloor + kBeatEpsilon))
                 continue;
             if (pick < 0 || r.prominence[i] < r.prominence[size_t(pick)])
                 pick = l;

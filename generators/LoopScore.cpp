@@ -13,7 +13,6 @@ namespace qv::engine {
 
 namespace {
 
-constexpr double kLoopScoreEps = kBeatEpsilon;
 
 // Tables the score fills per call, kept per thread so a warm score allocates nothing.
 struct LoopScoreScratch {
@@ -75,9 +74,9 @@ bool dissonantAt(const std::vector<NoteEvent>& notes, size_t end, double maxLeng
 {
     for (size_t i = end; i > 0; --i) {
         const NoteEvent& n = notes[i - 1];
-        if (n.start + maxLength <= t + kLoopScoreEps)
+        if (n.start + maxLength <= t + kBeatEpsilon)
             break; // no earlier note reaches t
-        if (t + kLoopScoreEps < n.start + n.length && isDissonantPair(pitch, n.pitch))
+        if (t + kBeatEpsilon < n.start + n.length && isDissonantPair(pitch, n.pitch))
             return true;
     }
     return false;
@@ -103,7 +102,7 @@ double clashScore(const LayerClips& clips, TimeSignature ts)
                 if (o == l)
                     continue;
                 const auto& other = clips[o]->notes;
-                while (upTo[o] < other.size() && other[upTo[o]].start <= n.start + kLoopScoreEps)
+                while (upTo[o] < other.size() && other[upTo[o]].start <= n.start + kBeatEpsilon)
                     ++upTo[o];
                 if (dissonantAt(other, upTo[o], maxLength[o], n.start, n.pitch))
                     clashing += w;

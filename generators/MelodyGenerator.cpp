@@ -55,7 +55,6 @@ constexpr std::array<uint64_t, 3> kLetterSalt{0xD6E8FEB86659FD93ULL, 0xADD1FD70C
 constexpr int32_t kMinPoolPitches = 5;
 constexpr int32_t kMinWindow = 7; // semitones
 constexpr int32_t kAutoMaxLeap = 4;
-constexpr double kMelodyGeneratorEps = kBeatEpsilon;
 
 // Velocity shifts by position and pinned flags.
 constexpr int32_t kBarLineLift = 6;
@@ -136,7 +135,7 @@ void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const Melo
         int64_t v = base;
         if (jitter > 0)
             v += int64_t(main.below(static_cast<uint32_t>(2 * jitter + 1))) - jitter;
-        v += fmodFast(m.start, beatsPerBar) < kMelodyGeneratorEps ? kBarLineLift : m.strong != 0 ? kStrongLift : kWeakDip;
+        v += fmodFast(m.start, beatsPerBar) < kBeatEpsilon ? kBarLineLift : m.strong != 0 ? kStrongLift : kWeakDip;
         if (m.accent != 0)
             v += kAccentLift;
         if (m.ghost != 0)

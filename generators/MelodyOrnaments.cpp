@@ -13,7 +13,6 @@ namespace qv::gen {
 
 namespace {
 
-constexpr double kMelodyOrnamentsEps = kBeatEpsilon;
 
 // The figures in the order they are offered and picked, with their weights.
 enum Figure : size_t { kGrace = 0, kSlide = 1, kMordent = 2, kTrill = 3, kFigureCount = 4 };
@@ -79,11 +78,11 @@ OrnamentResult addOrnaments(const Clip& clip, int32_t keyRoot, theory::ScaleId s
         const int32_t V = note.velocity;
 
         // Not part of a chord and not overlapping the next note.
-        const bool isolated = (i == 0 || v - kMelodyOrnamentsEps > notes[i - 1].start)
-                              && (i + 1 == count || notes[i + 1].start >= v + u - kMelodyOrnamentsEps);
+        const bool isolated = (i == 0 || v - kBeatEpsilon > notes[i - 1].start)
+                              && (i + 1 == count || notes[i + 1].start >= v + u - kBeatEpsilon);
         // The chance is drawn only when every other test passed.
         const bool eligible = !note.locked && !note.muted && !note.ghost && isolated
-                              && u >= params.minLength - kMelodyOrnamentsEps && !ornamentedBefore
+                              && u >= params.minLength - kBeatEpsilon && !ornamentedBefore
                               && rng.chance(params.amount);
         if (!eligible) {
             out.push_back(note);
@@ -98,18 +97,18 @@ OrnamentResult addOrnaments(const Clip& clip, int32_t keyRoot, theory::ScaleId s
 
         // Grace: the notes already written must leave room for it before the note.
         graceCuts.clear();
-        bool grace = params.grace && (lower >= 0 || upper >= 0) && v - g >= -kMelodyOrnamentsEps;
+        bool grace = params.grace && (lower >= 0 || upper >= 0) && v - g >= -kBeatEpsilon;
         if (grace) {
             const double slot = v - g;
             for (size_t k = 0; k < out.size(); ++k) {
                 const NoteEvent& e = out[k];
-                if (e.start + e.length > slot + kMelodyOrnamentsEps && e.start < v - kMelodyOrnamentsEps) {
-                    if (e.locked || slot - e.start < g - kMelodyOrnamentsEps) {
+                if (e.start + e.length > slot + kBeatEpsilon && e.start < v - kBeatEpsilon) {
+                    if (e.locked || slot - e.start < g - kBeatEpsilon) {
                         grace = false;
                         break;
                     }
                     graceCuts.push_back(k);
-                } else if (e.start >= v - kMelodyOrnamentsEps) {
+                } else if (e.start >= v - kBeatEpsilon) {
                     grace = false;
                     break;
                 }
@@ -120,9 +119,9 @@ OrnamentResult addOrnaments(const Clip& clip, int32_t keyRoot, theory::ScaleId s
         // Slide: never onto a note that already starts a bend. The points added
         // so far are few; the clip's own are sorted by time.
         if (params.slide && params.bendSlides && params.bendRange >= 1.0
-            && u >= 2.0 * params.slideTime - kMelodyOrnamentsEps) {
-            const double lo = v - 1e-6 - kMelodyOrnamentsEps;
-            const double hi = v + params.slideTime + kMelodyOrnamentsEps;
+            && u >= 2.0 * params.slideTime - kBeatEpsilon) {
+            const double lo = v - 1e-6 - kBeatEpsilon;
+            const double hi = v + params.slideTime + kBeatEpsilon;
             offered[kSlide] = !hasBendPointIn(src.bends, lo, hi)
                               && std::none_of(added.begin(), added.end(), [&](const BendPoint& b) {
                                      return b.time >= lo && b.time <= hi;

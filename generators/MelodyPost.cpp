@@ -16,7 +16,6 @@ namespace qv::gen {
 
 namespace {
 
-constexpr double kMelodyPostEps = kBeatEpsilon;
 constexpr double kTwoPi = 6.283185307179586;
 // Swing moves eighth notes.
 constexpr double kSwingStep = 0.5;
@@ -46,7 +45,7 @@ uint16_t bassClassesAt(const std::optional<Clip>& bass, double beat)
     uint16_t mask = 0;
     if (!bass)
         return mask;
-    const double t = beat + kMelodyPostEps;
+    const double t = beat + kBeatEpsilon;
     for (const NoteEvent& b : (*bass)->notes) {
         if (b.start > t)
             break;
@@ -160,14 +159,14 @@ OctaveJumpResult applyOctaveJumps(const Clip& clip, const OctaveJumpParams& para
     std::vector<NoteEvent> out;
     for (size_t i = 0; i < count;) {
         const double start = notes[i].start;
-        double e = std::floor((start + kMelodyPostEps) / seg);
-        if (e > 0.0 && start < e * seg - kMelodyPostEps)
+        double e = std::floor((start + kBeatEpsilon) / seg);
+        if (e > 0.0 && start < e * seg - kBeatEpsilon)
             e -= 1.0;
-        else if (start >= (e + 1.0) * seg - kMelodyPostEps)
+        else if (start >= (e + 1.0) * seg - kBeatEpsilon)
             e += 1.0;
         if (e > segments - 2.0)
             break; // this and every later note lie in the last segment or beyond
-        const double end = (e + 1.0) * seg - kMelodyPostEps;
+        const double end = (e + 1.0) * seg - kBeatEpsilon;
         size_t j = i + 1;
         while (j < count && notes[j].start < end)
             ++j;
@@ -216,7 +215,7 @@ CounterResult makeCounterLine(const Clip& clip, int32_t keyRoot, theory::ScaleId
     for (const NoteEvent& n : clip->notes) {
         if (n.muted || n.ghost)
             continue;
-        if (!leads.empty() && std::abs(n.start - leads.back()->start) <= kMelodyPostEps) {
+        if (!leads.empty() && std::abs(n.start - leads.back()->start) <= kBeatEpsilon) {
             if (n.pitch > leads.back()->pitch)
                 leads.back() = &n;
         } else {
@@ -313,14 +312,14 @@ Clip addVibratoBends(const Clip& clip, const VibratoParams& params, Rng& rng)
         const NoteEvent& n = notes[i];
         const double start = n.start;
         const double end = n.start + n.length;
-        const bool overlappedBefore = endBefore > start + kMelodyPostEps;
+        const bool overlappedBefore = endBefore > start + kBeatEpsilon;
         endBefore = std::max(endBefore, end);
-        if (n.locked || n.muted || n.ghost || n.length < params.minLength - kMelodyPostEps || overlappedBefore)
+        if (n.locked || n.muted || n.ghost || n.length < params.minLength - kBeatEpsilon || overlappedBefore)
             continue;
         bool overlapped = false;
-        for (size_t j = i + 1; j < count && notes[j].start < end - kMelodyPostEps; ++j)
-            overlapped = overlapped || notes[j].start + notes[j].length > start + kMelodyPostEps;
-        if (overlapped || hasBendPointIn(src.bends, start - kMelodyPostEps, end + kMelodyPostEps)
+        for (size_t j = i + 1; j < count && notes[j].start < end - kBeatEpsilon; ++j)
+            overlapped = overlapped || notes[j].start + notes[j].length > start + kBeatEpsilon;
+        if (overlapped || hasBendPointIn(src.bends, start - kBeatEpsilon, end + kBeatEpsilon)
             || !rng.chance(params.chance))
             continue;
 

@@ -15,7 +15,6 @@ namespace qv::gen {
 
 namespace {
 
-constexpr double kMelodyRetuneEps = kBeatEpsilon;
 // A note this close to a whole beat counts as on it.
 constexpr double kBeatSnap = 1e-6;
 // Bars of the form expanded for a composed melody.
@@ -42,7 +41,7 @@ uint16_t spanTones(const ChordSpan& span, int32_t maxTones)
 
 bool spanContains(const ChordSpan& span, double t)
 {
-    return span.start - kMelodyRetuneEps <= t && t < span.end - kMelodyRetuneEps;
+    return span.start - kBeatEpsilon <= t && t < span.end - kBeatEpsilon;
 }
 
 // Finds the first span that contains a time. Spans in time order that end no
@@ -63,7 +62,7 @@ public:
     {
         if (ordered_) {
             const auto it = std::upper_bound(spans_.begin(), spans_.end(), t,
-                                             [](double v, const ChordSpan& s) { return v < s.start - kMelodyRetuneEps; });
+                                             [](double v, const ChordSpan& s) { return v < s.start - kBeatEpsilon; });
             if (it == spans_.begin())
                 return nullptr;
             const ChordSpan& s = *(it - 1);
@@ -105,7 +104,7 @@ int32_t closestPitch(int32_t lo, int32_t hi, uint16_t mask, const LeapLimits& li
         if (best < 0) {
             best = p;
             bestDistance = distance;
-        } else if (std::abs(distance - bestDistance) <= kMelodyRetuneEps) {
+        } else if (std::abs(distance - bestDistance) <= kBeatEpsilon) {
             if (rng.uniform() < 0.5) {
                 best = p;
                 bestDistance = distance;
@@ -155,7 +154,7 @@ std::vector<ChordSpan> chordSpans(const Clip& chords)
     const ClipData& d = chords.data();
     std::vector<ChordSpan> spans;
     for (const NoteEvent& n : d.notes) {
-        if (spans.empty() || n.start > spans.back().start + kMelodyRetuneEps) {
+        if (spans.empty() || n.start > spans.back().start + kBeatEpsilon) {
             if (!spans.empty())
                 spans.back().end = n.start;
             ChordSpan s;
@@ -173,7 +172,7 @@ Clip retuneNotesToShapes(const Clip& melody, const std::vector<FormBar>& bars, c
 {
     const ClipData& d = melody.data();
     // Written so that a NaN strength changes nothing.
-    if (!(context.strength > kMelodyRetuneEps) || d.locked || d.notes.empty())
+    if (!(context.strength > kBeatEpsilon) || d.locked || d.notes.empty())
         return melody;
     const double s = std::min(context.strength, 1.0);
 
@@ -206,7 +205,7 @@ Clip retuneNotesToShapes(const Clip& melody, const std::vector<FormBar>& bars, c
     for (size_t i = 0; i < count; ++i) {
         NoteEvent& n = notes[i];
         const double t = n.start;
-        if (i == 0 || t > onset + kMelodyRetuneEps) {
+        if (i == 0 || t > onset + kBeatEpsilon) {
             prev = lastPitch;
             onset = t;
         }
@@ -222,7 +221,7 @@ Clip retuneNotesToShapes(const Clip& melody, const std::vector<FormBar>& bars, c
         const double target = original + s * ((lo + v * (hi - lo)) - original);
 
         nextOnset = std::max(nextOnset, i + 1);
-        while (nextOnset < count && !(d.notes[nextOnset].start > t + kMelodyRetuneEps))
+        while (nextOnset < count && !(d.notes[nextOnset].start > t + kBeatEpsilon))
             ++nextOnset;
         LeapLimits limits;
         limits.prev = prev;

@@ -16,7 +16,6 @@ namespace qv::gen::detail {
 
 namespace {
 
-constexpr double kMelodyRhythmEps = kBeatEpsilon;
 constexpr double kOnsetTolerance = 1e-6; // starts closer than this are the same onset
 constexpr double kMinRhythmBeats = 0.25;
 constexpr double kMinStep = 1.0 / 16.0;
@@ -90,10 +89,10 @@ namespace {
 double beatWeightAt(double t, TimeSignature meter, double syncopation)
 {
     if (isStrongBeat(t, meter))
-        return t < kMelodyRhythmEps ? 4.0 : 2.5;
-    if (std::abs(t - roundFast(t)) < kMelodyRhythmEps)
+        return t < kBeatEpsilon ? 4.0 : 2.5;
+    if (std::abs(t - roundFast(t)) < kBeatEpsilon)
         return 1.5;
-    if (std::abs(2.0 * t - roundFast(2.0 * t)) < kMelodyRhythmEps)
+    if (std::abs(2.0 * t - roundFast(2.0 * t)) < kBeatEpsilon)
         return 2.0 * syncopation + 0.5;
     return syncopation + 0.25;
 }
@@ -180,7 +179,7 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
     size_t count = 0;
     for (int32_t b = 0; b < beats; ++b)
         count += triplet.test(static_cast<size_t>(b)) ? 3 : static_cast<size_t>(perBeat);
-    for (double t = beats; t < length - kMelodyRhythmEps; t += u)
+    for (double t = beats; t < length - kBeatEpsilon; t += u)
         ++count;
 
     SlotBuffer buffer(count);
@@ -197,7 +196,7 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
                 slots[n++] = {bt + j * u, 0.0, 0.0, false, false};
         }
     }
-    for (double t = beats; t < length - kMelodyRhythmEps; t += u)
+    for (double t = beats; t < length - kBeatEpsilon; t += u)
         slots[n++] = {t, 0.0, 0.0, false, false};
 
     // Weights do not change while notes are chosen (a chosen slot just
@@ -206,7 +205,7 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
     // the positive weights alone.
     for (Slot& s : slots) {
         s.weight = weight(s.time);
-        if (s.triplet && s.time - floorFast(s.time + kMelodyRhythmEps) > kMelodyRhythmEps)
+        if (s.triplet && s.time - floorFast(s.time + kBeatEpsilon) > kBeatEpsilon)
             s.weight = std::max(s.weight, kTripletFloor);
         s.share = s.weight > 0.0 ? s.weight : 0.0;
     }
@@ -320,16 +319,16 @@ std::vector<Cell> makeRhythm(const MelCtx& ctx, Rng& rng, int32_t notes, double 
 void tileRhythm(std::span<const Cell> cells, double period, double phase, double window, std::vector<Cell>& out)
 {
     out.clear();
-    if (cells.empty() || !(period > kMelodyRhythmEps) || !(window > kMelodyRhythmEps) || !std::isfinite(period) || !std::isfinite(phase) ||
+    if (cells.empty() || !(period > kBeatEpsilon) || !(window > kBeatEpsilon) || !std::isfinite(period) || !std::isfinite(phase) ||
         !std::isfinite(window))
         return;
-    const double end = phase + window - kMelodyRhythmEps;
+    const double end = phase + window - kBeatEpsilon;
     int32_t repeats = 0;
-    for (double r = floorFast(phase / period + kMelodyRhythmEps); r * period < end && repeats < kMaxTileRepeats;
+    for (double r = floorFast(phase / period + kBeatEpsilon); r * period < end && repeats < kMaxTileRepeats;
          r += 1.0, ++repeats) {
         for (const Cell& c : cells) {
             const double h = r * period + c.start;
-            if (phase - kMelodyRhythmEps <= h && h < end)
+            if (phase - kBeatEpsilon <= h && h < end)
                 out.push_back({h - phase, std::min(phase + window - h, c.length)});
         }
     }
@@ -349,14 +348,14 @@ void transformRhythm(std::span<const Cell> first, double barLength, double step,
     if (transform == static_cast<uint8_t>(LetterTransform::Augment)) {
         for (const Cell& c : first) {
             const double s = 2.0 * c.start;
-            if (s >= barLength - kMelodyRhythmEps)
+            if (s >= barLength - kBeatEpsilon)
                 break;
             out.push_back({s, std::min(barLength - s, 2.0 * c.length)});
         }
     } else if (transform == static_cast<uint8_t>(LetterTransform::Diminish)) {
         const bool fits = std::all_of(first.begin(), first.end(), [&](const Cell& c) {
             const double x = c.start * 0.5 / step;
-            return std::abs(x - roundFast(x)) < kOnsetTolerance && c.length * 0.5 >= step - kMelodyRhythmEps;
+            return std::abs(x - roundFast(x)) < kOnsetTolerance && c.length * 0.5 >= step - kBeatEpsilon;
         });
         if (fits) {
             for (const Cell& c : first)
@@ -534,7 +533,7 @@ void barRhythm(const MelCtx& ctx, const MelodyGenParams& params, const RhythmGri
             st.period = snapLengthBars(rhythm.lengthBars) * bar;
             st.rhythm.clear();
             for (const RhythmHit& h : rhythm.hits) {
-                if (h.start > -kMelodyRhythmEps && h.start < st.period - kMelodyRhythmEps && h.length > kMelodyRhythmEps) {
+                if (h.start > -kBeatEpsilon && h.start < st.period - kBeatEpsilon && h.length > kBeatEpsilon) {
                     const double s = std::max(h.start, 0.0);
                     st.rhythm.push_back({s, std::min(h.length, st.period - s)});
                 }
@@ -570,7 +569,7 @@ void barRhythm(const MelCtx& ctx, const MelodyGenParams& params, const RhythmGri
         tileRhythm(st.rhythm, st.period, st.phase, bar, out);
     }
 
-    if (st.period > kMelodyRhythmEps)
+    if (st.period > kBeatEpsilon)
         st.phase = fmodFast(bar + st.phase, st.period);
     if (grid.usePinned)
         poolBarCells(params.poolRhythm, call.bar, params.bars, grid.step, grid.gate, style.longestNote, out);

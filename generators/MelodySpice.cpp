@@ -13,7 +13,6 @@ namespace qv::gen {
 
 namespace {
 
-constexpr double kMelodySpiceEps = kBeatEpsilon;
 // Onsets and group starts this close count as the same time.
 constexpr double kSameTime = 1e-6;
 // Onsets of other layers closer than this to a figure note, but not on it, clash.
@@ -64,8 +63,8 @@ bool countsAsOnset(const NoteEvent& n)
 bool hasTripletNoteInBeat(const Clip& clip, double c)
 {
     const auto& notes = clip->notes;
-    for (auto it = firstAtOrAfter(notes, c - 2.0 * kMelodySpiceEps); it != notes.end() && it->start < c + 1.0; ++it)
-        if (std::floor(it->start + kMelodySpiceEps) == c && isTripletOnset(it->start))
+    for (auto it = firstAtOrAfter(notes, c - 2.0 * kBeatEpsilon); it != notes.end() && it->start < c + 1.0; ++it)
+        if (std::floor(it->start + kBeatEpsilon) == c && isTripletOnset(it->start))
             return true;
     return false;
 }
@@ -163,10 +162,10 @@ bool chordSoundsAt(const std::vector<ChordGroup>& groups, double t)
     double period = groups.front().end;
     for (const ChordGroup& g : groups)
         period = std::max(period, g.end);
-    if (period > 0.0 && t >= period - kMelodySpiceEps)
+    if (period > 0.0 && t >= period - kBeatEpsilon)
         t = fmodFast(t, period);
     for (const ChordGroup& g : groups)
-        if (g.start - kMelodySpiceEps <= t && t < g.end - kMelodySpiceEps && g.tones != 0)
+        if (g.start - kBeatEpsilon <= t && t < g.end - kBeatEpsilon && g.tones != 0)
             return true;
     return false;
 }
@@ -211,7 +210,7 @@ bool SpiceFigure::fitsTripletLimits(const LayerClipRefs& clips, SpiceLimits limi
         tripletBeatCount(*clips[layer], block * blockLen, (block + 1.0) * blockLen) + 1 > limits.second)
         return false;
     for (const SpiceStep& s : steps) {
-        const double c = std::floor(s.time + kMelodySpiceEps);
+        const double c = std::floor(s.time + kBeatEpsilon);
         int32_t count = 1;
         for (size_t l = 0; l < clips.size(); ++l)
             if (l != layer && clips[l] != nullptr && hasTripletNoteInBeat(*clips[l], c))
@@ -229,8 +228,8 @@ std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, doubl
     if (!std::isfinite(start) || !std::isfinite(end))
         return out;
     const double bar = barBeatsOr4(beatsPerBar);
-    const double first = std::ceil(start - kMelodySpiceEps);
-    const double last = std::ceil(end - kMelodySpiceEps);
+    const double first = std::ceil(start - kBeatEpsilon);
+    const double last = std::ceil(end - kBeatEpsilon);
     const double beats = std::min(last - first, kMaxSpiceBeats);
     std::vector<double> groupStarts;
     groupStarts.reserve(groups.size());
@@ -265,10 +264,10 @@ int32_t tripletBeatCount(const Clip& clip, double a, double b)
     int32_t count = 0;
     bool any = false;
     double lastBeat = 0.0;
-    for (auto it = firstAtOrAfter(notes, a - kMelodySpiceEps); it != notes.end() && it->start < b - kMelodySpiceEps; ++it) {
+    for (auto it = firstAtOrAfter(notes, a - kBeatEpsilon); it != notes.end() && it->start < b - kBeatEpsilon; ++it) {
         if (!isTripletOnset(it->start))
             continue;
-        const double beat = std::floor(it->start + kMelodySpiceEps);
+        const double beat = std::floor(it->start + kBeatEpsilon);
         if (!any || beat != lastBeat) {
             ++count;
             any = true;
@@ -298,7 +297,7 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
     const double bar = barBeatsOr4(beatsPerBar);
     const double length = melody->length;
     // Written so that a NaN amount places nothing.
-    if (melody->notes.empty() || melody->locked || !(amount > 0.0) || length < bar - kMelodySpiceEps ||
+    if (melody->notes.empty() || melody->locked || !(amount > 0.0) || length < bar - kBeatEpsilon ||
         length > kMaxSpiceBeats)
         return result;
     const double a = std::min(amount, 1.0);
@@ -311,7 +310,7 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
     limits.second = std::clamp(limits.second, 1, 2);
 
     const double blockLen = 4.0 * bar;
-    const double blockCount = std::max(std::ceil(length / blockLen - kMelodySpiceEps), 1.0);
+    const double blockCount = std::max(std::ceil(length / blockLen - kBeatEpsilon), 1.0);
     // Bars far shorter than any time signature gives would mean one quota draw per tiny block.
     if (!(blockCount <= kMaxSpiceBeats))
         return result;
@@ -332,19 +331,19 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
             continue;
         const double first = f.steps.front().time;
         const auto block = static_cast<size_t>(
-            std::clamp(std::floor(first / blockLen + kMelodySpiceEps), 0.0, static_cast<double>(blocks - 1)));
+            std::clamp(std::floor(first / blockLen + kBeatEpsilon), 0.0, static_cast<double>(blocks - 1)));
         if (used[block] >= quota[block])
             continue;
         if (f.steps.size() == 3 && !(rng.uniform() < kThreeStepChance))
             continue;
 
         const auto& notes = current->notes;
-        const double t = f.target >= length - kMelodySpiceEps ? f.target - length : f.target;
+        const double t = f.target >= length - kBeatEpsilon ? f.target - length : f.target;
         const NoteEvent* target = targetNoteAt(notes, t);
         if (target == nullptr)
             continue;
         const bool lockedInWay = std::any_of(notes.begin(), notes.end(), [&](const NoteEvent& n) {
-            return n.locked && n.start < f.target - kMelodySpiceEps && n.start + n.length > first + kMelodySpiceEps;
+            return n.locked && n.start < f.target - kBeatEpsilon && n.start + n.length > first + kBeatEpsilon;
         });
         if (lockedInWay)
             continue;
@@ -370,10 +369,10 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
         std::vector<NoteEvent> kept;
         kept.reserve(notes.size() + figureNotes.size());
         for (const NoteEvent& n : notes) {
-            if (!n.locked && n.start >= first - kMelodySpiceEps && n.start < f.target - kMelodySpiceEps)
+            if (!n.locked && n.start >= first - kBeatEpsilon && n.start < f.target - kBeatEpsilon)
                 continue;
             NoteEvent k = n;
-            if (!k.locked && k.start < first - kMelodySpiceEps && k.start + k.length > first + kMelodySpiceEps)
+            if (!k.locked && k.start < first - kBeatEpsilon && k.start + k.length > first + kBeatEpsilon)
                 k.length = std::max(first - k.start - kCutGap, kMinCutLength);
             kept.push_back(k);
         }

@@ -68,11 +68,16 @@ SongSettings sanitizeSongSettings(SongSettings s)
     return s;
 }
 
+bool SongSettings::isOff(size_t layer) const
+{
+    return layer != size_t(layerIndex(LayerId::Chords)) && off[layer];
+}
+
 std::array<bool, kNumLayers> SongSettings::offMask(const std::array<bool, kNumLayers>& extra) const
 {
     std::array<bool, kNumLayers> mask{};
     for (size_t layer = 0; layer < kNumLayers; ++layer)
-        mask[layer] = layer != size_t(layerIndex(LayerId::Chords)) && (off[layer] || extra[layer]);
+        mask[layer] = isOff(layer) || (layer != size_t(layerIndex(LayerId::Chords)) && extra[layer]);
     return mask;
 }
 

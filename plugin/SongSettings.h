@@ -49,6 +49,9 @@ struct SongSettings {
     std::array<double, kNumLayers> layerStats{};
     std::array<bool, kNumLayers> off{};            // the Chords layer is never off
 
+    // True when these settings switch the layer off (Bass, Arp or Melody;
+    // Chords never is).
+    bool isOff(size_t layer) const;
     // The layers a run leaves out: Bass, Arp and Melody when these settings
     // or `extra` switch them off; never Chords.
     std::array<bool, kNumLayers> offMask(const std::array<bool, kNumLayers>& extra = {}) const;

@@ -9,8 +9,6 @@ namespace qv::theory {
 
 namespace {
 
-int harmonyPitchClass(int v) { return ((v % 12) + 12) % 12; }
-
 // Floor division for the octave of a stacked degree.
 int harmonyFloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -120,7 +118,7 @@ std::optional<ChordSpec> diatonicChord(int tonic, ScaleId scale, int degree, uin
         if (t.count != static_cast<int>(stack.size()))
             continue;
         if (std::equal(stack.begin(), stack.end(), t.intervals))
-            return ChordSpec{harmonyPitchClass(info.intervals[degree] + tonic), static_cast<ChordType>(t.id), -1};
+            return ChordSpec{pitchClass(info.intervals[degree] + tonic), static_cast<ChordType>(t.id), -1};
     }
     return std::nullopt;
 }
@@ -142,7 +140,7 @@ std::vector<DiatonicChord> diatonicChords(int tonic, ScaleId scale, uint8_t exte
 HarmonicFunction harmonicFunction(const ChordSpec& chord, int keyRoot, ScaleId scale)
 {
     const uint8_t f = kChordTypes[chord.type].functions;
-    const int r = harmonyPitchClass(chord.root - keyRoot);
+    const int r = pitchClass(chord.root - keyRoot);
     if (f == kFunctionDominant && r != 0)
         return HarmonicFunction::Dominant;
     const ScaleInfo& info = kScales[scale];
@@ -192,7 +190,7 @@ bool chordFitsScale(const ChordSpec& chord, int keyRoot, ScaleId scale)
     const uint16_t mask = scaleMask(keyRoot, scale);
     if ((chordMask(chord.root, chord.type) & ~mask) != 0)
         return false;
-    return chord.bass < 0 || ((mask >> harmonyPitchClass(chord.bass)) & 1u);
+    return chord.bass < 0 || ((mask >> pitchClass(chord.bass)) & 1u);
 }
 
 Palette buildPalette(int keyRoot, ScaleId scale, bool sevenths)
@@ -220,7 +218,7 @@ bool progressionFitsScale(const gen::ProgressionTemplate& progression, ScaleId s
         const gen::TemplateChord& c = progression.chords[i];
         if ((chordMask(c.rootOffset, static_cast<ChordType>(c.type)) & ~mask) != 0)
             return false;
-        if (c.bassOffset >= 0 && !((mask >> harmonyPitchClass(c.bassOffset)) & 1u))
+        if (c.bassOffset >= 0 && !((mask >> pitchClass(c.bassOffset)) & 1u))
             return false;
     }
     return true;
@@ -229,14 +227,14 @@ bool progressionFitsScale(const gen::ProgressionTemplate& progression, ScaleId s
 std::vector<TimedChord> progressionTimeline(const gen::ProgressionTemplate& progression, int keyRoot)
 {
     std::vector<TimedChord> timeline;
-    const int key = harmonyPitchClass(keyRoot);
+    const int key = pitchClass(keyRoot);
     double start = 0.0;
     for (int i = 0; i < progression.chordCount; ++i) {
         const gen::TemplateChord& c = progression.chords[i];
         TimedChord t;
-        t.root = harmonyPitchClass(keyRoot + c.rootOffset);
+        t.root = pitchClass(keyRoot + c.rootOffset);
         t.type = static_cast<ChordType>(c.type);
-        t.bass = c.bassOffset >= 0 ? harmonyPitchClass(keyRoot + c.bassOffset) : -1;
+        t.bass = c.bassOffset >= 0 ? pitchClass(keyRoot + c.bassOffset) : -1;
         if (progression.pedal && c.bassOffset < 0 && c.rootOffset != 0)
             t.bass = key;
         t.start = start;

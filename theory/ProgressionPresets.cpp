@@ -179,8 +179,6 @@ const std::array<ParsedPreset, kProgressionPresetCount>& parsedPresets()
     return table;
 }
 
-int presetPitchClass(int v) { return ((v % 12) + 12) % 12; }
-
 } // namespace
 
 int parseRomanPreset(std::string_view text, bool minor, ParsedProgression& out)
@@ -212,7 +210,7 @@ std::vector<ChordSpec> progressionChords(int index, int keyRoot)
     const ParsedPreset& p = parsedPresets()[size_t(index)];
     for (int i = 0; i < p.count; ++i) {
         const ParsedChord& c = p.chords.chords[size_t(i)];
-        chords.push_back(ChordSpec{presetPitchClass(keyRoot + c.rootOffset), c.type, -1});
+        chords.push_back(ChordSpec{pitchClass(keyRoot + c.rootOffset), c.type, -1});
     }
     return chords;
 }

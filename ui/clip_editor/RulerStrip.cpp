@@ -19,11 +19,6 @@ constexpr double edgeReach = 7.000000001; // px around a block's right edge that
 constexpr int blockDragThreshold = 6;     // px before a pressed block is dragged
 constexpr int loopDragThreshold = 4;      // px before a bar-strip press sets a loop
 
-constexpr std::uint32_t rowBackground = 0xFF1A1A22u;
-constexpr std::uint32_t rulerPastEndShade = 0xFF1A1A23u;
-constexpr std::uint32_t separator = 0xFF1B1B22u;
-constexpr std::uint32_t unknownFill = 0xFF0C0C0Fu;
-
 enum BlockMenuItem { duplicateItem = 1, deleteItem, deleteLeaveGapItem, splitItem, joinItem, longerItem, shorterItem };
 
 const char* const degreeNumerals[12] = {"I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"};
@@ -257,13 +252,13 @@ void RulerStrip::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(palette::panel));
     paintBarStrip(g);
 
-    g.setColour(juce::Colour(rowBackground));
+    g.setColour(juce::Colour(palette::hover));
     g.fillRect(0.0f, static_cast<float>(barStripHeight), w, h - barStripHeight);
     const bool enabled = isEnabled();
     if (chordRowActive)
         paintChordRow(g, enabled ? 1.0f : 0.45f);
 
-    g.setColour(juce::Colour(separator));
+    g.setColour(juce::Colour(palette::outline));
     g.fillRect(0.0f, 19.0f, w, 1.0f);
     g.fillRect(0.0f, h - 1.0f, w, 1.0f);
 
@@ -330,7 +325,7 @@ void RulerStrip::paintChordRow(juce::Graphics& g, float alpha)
     const float clipX = static_cast<float>(xOfBeat(clipLength));
     const float shadeX = std::max(0.0f, clipX);
     if (shadeX < w) {
-        g.setColour(juce::Colour(rulerPastEndShade));
+        g.setColour(juce::Colour(palette::drawArea));
         g.fillRect(shadeX, rowY, w - shadeX, h - rowY);
     }
     const auto& list = displayBlocks();
@@ -347,7 +342,7 @@ void RulerStrip::paintChordRow(juce::Graphics& g, float alpha)
     }
     const float e = static_cast<float>(xOfBeat(list.back().start + list.back().length));
     if (!chordRowReadOnly && clipX - e >= 14.0f) {
-        fillPill(g, {e + 2.0f, 24.0f, clipX - e - 3.0f, 28.0f}, argb(unknownFill, std::min(1.0f, 0.5f * alpha)).getARGB(),
+        fillPill(g, {e + 2.0f, 24.0f, clipX - e - 3.0f, 28.0f}, argb(palette::control, std::min(1.0f, 0.5f * alpha)).getARGB(),
                  0);
         g.setColour(argb(palette::dimText, alpha));
         g.setFont(uiFont(13.0f, false));
@@ -379,18 +374,18 @@ void RulerStrip::paintBlock(juce::Graphics& g, const editor::ChordBlock& block, 
     const bool playing = block.known && block.start <= playhead && playhead < block.start + block.length;
     const bool selected = std::find(selection.begin(), selection.end(), index) != selection.end();
 
-    std::uint32_t fill = unknownFill;
-    juce::Colour text(0xFFEFEDF5u), secondary(0xFFB0AFBDu);
+    std::uint32_t fill = palette::control;
+    juce::Colour text(palette::text), secondary(palette::caption);
     if (block.known) {
         fill = chordBlockFill(block, key, scale);
-        text = juce::Colour(brightness(fill) > 0.55 ? 0xFF0E0E10u : 0xFFFFFFFFu);
+        text = juce::Colour(brightness(fill) > 0.55 ? palette::badgeText : palette::white);
         secondary = text.withAlpha(0.7f);
     }
     std::uint32_t outline = 0;
     if (playing)
         outline = argb(palette::accent, alpha).getARGB();
     else if (selected)
-        outline = argb(0xFFEFEDF5u, 0.8f * alpha).getARGB();
+        outline = argb(palette::text, 0.8f * alpha).getARGB();
     fillPill(g, {x, 22.0f, width, 32.0f}, juce::Colour(fill).withMultipliedAlpha(alpha).getARGB(), outline);
 
     const auto texts = chordBlockTexts(block, w, key, useFlats);

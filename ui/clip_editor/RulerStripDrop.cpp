@@ -62,9 +62,7 @@ void RulerStrip::dropOnChordRow(const std::string& text, double beat, bool copy)
     const auto target = chordgesture::dropTarget(blocks, payload, beat, clipLength, copy);
     if (target.kind == 0)
         return;
-    const auto edit = chordgesture::applyDrop(blocks, target, payload, clipLength, beatsPerBar);
-    if (edit.changed && onBlocksEdited)
-        onBlocksEdited(edit.blocks, edit.dropped);
+    emitBlocksEdited(chordgesture::applyDrop(blocks, target, payload, clipLength, beatsPerBar));
 }
 
 bool RulerStrip::isInterestedInDragSource(const SourceDetails& details)

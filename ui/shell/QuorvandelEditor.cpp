@@ -536,8 +536,7 @@ std::array<bool, kNumLayers> QuorvandelEditor::followExclusions() const
     std::array<bool, kNumLayers> excluded{};
     for (size_t i = 0; i < excluded.size(); ++i) {
         const auto& clip = project.clips[i];
-        const bool off = i != kChords && project.settings.off[i];
-        excluded[i] = project.settings.layerLocks[i] || (clip && (*clip)->locked) || off;
+        excluded[i] = project.settings.layerLocks[i] || (clip && (*clip)->locked) || project.settings.isOff(i);
     }
     return excluded;
 }

@@ -321,6 +321,8 @@ public:
     int storedUiScale();
     // The remembered export folder when it still exists, else empty.
     juce::String exportFolder();
+    // The settings key of the remembered export folder.
+    static constexpr const char* kExportFolderKey = "exportFolder";
     // The loop length in bars for export file names: the longest clip with
     // notes in whole bars (at least 1); 4 when no clip has notes.
     static int exportLoopBars(const std::array<OptionalClip, kNumLayers>& clips, double beatsPerBar);

@@ -29,7 +29,6 @@ namespace qv {
 
 namespace {
 
-const char* const kFilesExportFolderKey = "exportFolder";
 const char* const kProjectFolderKey = "projectFolder";
 
 const char* const kWriteFailed = "Could not write the file";
@@ -124,7 +123,7 @@ void QuorvandelEditor::exportToFile(const juce::File& chosen, const std::vector<
     const juce::File file = chosen.withFileExtension(".mid");
     // The folder is remembered before the write, whatever its outcome.
     if (const auto settings = openSettingsFile(); settings->isValidFile())
-        settings->setValue(kFilesExportFolderKey, file.getParentDirectory().getFullPathName());
+        settings->setValue(kExportFolderKey, file.getParentDirectory().getFullPathName());
 
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (ui::writeFileReplacing(file, data))

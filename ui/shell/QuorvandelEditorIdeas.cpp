@@ -63,7 +63,7 @@ void QuorvandelEditor::rhythmIdea(int mode, const pool::PoolIndex* pool)
     const bool anyNotes = std::any_of(layers.clips.begin(), layers.clips.end(),
                                       [](const Clip& clip) { return clip.noteCount() > 0; });
 
-    if (layer != LayerId::Chords && working.settings.off[t]) {
+    if (working.settings.isOff(t)) {
         showStatus(ideaLayerName(layer) + " is off: turn it on first", true);
         return;
     }

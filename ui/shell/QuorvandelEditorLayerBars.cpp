@@ -79,8 +79,8 @@ bool QuorvandelEditor::layerEditable(const Project& project, LayerId layer)
 {
     const auto i = static_cast<std::size_t>(layerIndex(layer));
     const auto& clip = project.clips[i];
-    const bool off = i != kChords && project.settings.off[i];
-    return clip && clip->noteCount() > 0 && !(*clip)->locked && !project.settings.layerLocks[i] && !off;
+    return clip && clip->noteCount() > 0 && !(*clip)->locked && !project.settings.layerLocks[i]
+           && !project.settings.isOff(i);
 }
 
 juce::String QuorvandelEditor::loopTitle(const Project& project)

@@ -255,7 +255,7 @@ void QuorvandelEditor::compose()
     std::array<bool, kNumLayers> freeLayer{};
     for (std::size_t i = 0; i < kNumLayers; ++i) {
         const OptionalClip& clip = working.clips[i];
-        request.off[i] = i != kChords && song.off[i];
+        request.off[i] = song.isOff(i);
         request.keep[i] = !request.off[i] && (song.layerLocks[i] || (clip && (*clip)->locked));
         request.layers.clips[i] = clip && !request.off[i] ? *clip : makeEmptyClip();
         freeLayer[i] = !request.keep[i] && !request.off[i];

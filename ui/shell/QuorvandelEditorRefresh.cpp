@@ -25,14 +25,6 @@ bool validLayer(int layer)
     return layer >= 0 && layer < kNumLayers;
 }
 
-// The off flags of the song settings: Bass, Arp and Melody; Chords is never off.
-std::array<bool, kNumLayers> layerOffFlags(const SongSettings& settings)
-{
-    std::array<bool, kNumLayers> off{};
-    for (std::size_t i = 0; i < off.size(); ++i)
-        off[i] = i != kChords && settings.off[i];
-    return off;
-}
 
 } // namespace
 
@@ -122,7 +114,7 @@ void QuorvandelEditor::chooseMelodySpice(int item)
 
 void QuorvandelEditor::refreshLayerRail()
 {
-    const auto off = layerOffFlags(qvProcessor.project.settings);
+    const auto off = qvProcessor.project.settings.offMask();
     for (std::size_t i = 0; i < kNumLayers; ++i) {
         // The loop changed while the layer was off: marked on the way off only.
         if (off[i] && lastSeenOff[i] == 0)
@@ -172,7 +164,7 @@ void QuorvandelEditor::refreshIdeaBar()
     ideaBar.pinButton.setToggleState(rhythmStates[i].pinned, juce::dontSendNotification);
     const auto& clip = project.clips[i];
     const bool usable = clip && clip->noteCount() > 0 && !project.settings.layerLocks[i] && !(*clip)->locked
-                        && !layerOffFlags(project.settings)[i] && engine::PoolLoader::poll() != nullptr;
+                        && !project.settings.isOff(i) && engine::PoolLoader::poll() != nullptr;
     for (juce::Button* b : {static_cast<juce::Button*>(&ideaBar.diceButton),
                             static_cast<juce::Button*>(&ideaBar.similarButton),
                             static_cast<juce::Button*>(&ideaBar.mutateButton),

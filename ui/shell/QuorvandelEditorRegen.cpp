@@ -32,11 +32,6 @@ juce::String layerName(LayerId layer)
     return ui::layerDisplayName(layer);
 }
 
-bool regenSwitchedOff(const SongSettings& settings, LayerId layer)
-{
-    return layer != LayerId::Chords && settings.off[static_cast<std::size_t>(layerIndex(layer))];
-}
-
 juce::String rounded(double value)
 {
     return juce::String(ui::roundedWhole(value));
@@ -127,7 +122,7 @@ void QuorvandelEditor::regenerateLayer(LayerId layer)
 
     const bool anyNotes = std::any_of(layers.clips.begin(), layers.clips.end(),
                                       [](const Clip& clip) { return clip.noteCount() > 0; });
-    if (regenSwitchedOff(working.settings, layer)) {
+    if (working.settings.isOff(static_cast<std::size_t>(layerIndex(layer)))) {
         showStatus(layerName(layer) + " is off: the knob is stored, the notes stay", true);
         return;
     }
@@ -196,7 +191,7 @@ void QuorvandelEditor::applyKnobs(LayerId layer, bool withFollowers)
     if (followers)
         captureOtherRhythms(working, layer, request.keep, captured, request.pinned);
 
-    if (regenSwitchedOff(working.settings, layer)) {
+    if (working.settings.isOff(static_cast<std::size_t>(layerIndex(layer)))) {
         showStatus(layerName(layer) + " is off: turn it on first", true);
         return;
     }

@@ -21,7 +21,6 @@ constexpr int kMaxScale = 200;
 constexpr int kDefaultScale = 100;
 
 const char* const kUiScaleKey = "uiScale";
-const char* const kSettingsExportFolderKey = "exportFolder";
 
 juce::PropertiesFile::Options settingsOptions()
 {
@@ -136,7 +135,7 @@ juce::String QuorvandelEditor::exportFolder()
     const auto file = openSettingsFile();
     if (!file->isValidFile())
         return {};
-    const juce::String path = file->getValue(kSettingsExportFolderKey);
+    const juce::String path = file->getValue(kExportFolderKey);
     // A folder that is gone is ignored, not removed.
     if (!juce::File::isAbsolutePath(path) || !juce::File(path).isDirectory())
         return {};

@@ -42,12 +42,6 @@ bool hasNotes(const OptionalClip& clip)
     return clip && clip->noteCount() > 0;
 }
 
-// Bass, Arp and Melody can be switched off; Chords never is.
-bool switchingSwitchedOff(const SongSettings& settings, std::size_t layer)
-{
-    return layer != kChords && settings.off[layer];
-}
-
 // The layers an engine must leave alone: locked in the song settings, or
 // their clip is locked.
 std::array<bool, kNumLayers> keptLayers(const Project& project)
@@ -197,7 +191,7 @@ void QuorvandelEditor::setLayerEnabled(LayerId layer, bool off)
         bool othersPlay = false;
         for (std::size_t j = 0; j < kNumLayers; ++j)
             othersPlay = othersPlay
-                         || (j != i && hasNotes(working.clips[j]) && !switchingSwitchedOff(working.settings, j));
+                         || (j != i && hasNotes(working.clips[j]) && !working.settings.isOff(j));
         if (othersPlay) {
             const engine::LayerRegenResult result =
                 engine::recomposeLayer(working.settings, loopLayersOf(working), request);
@@ -390,7 +384,7 @@ void QuorvandelEditor::variation()
         options.letterCurveLocked[k] = curveLocks[k] != 0;
     options.letters.clear();
     for (std::size_t i = 0; i < kNumLayers; ++i)
-        options.off[i] = switchingSwitchedOff(song, i);
+        options.off[i] = song.isOff(i);
 
     if (options.onlyLayer >= 0 && options.off[static_cast<std::size_t>(options.onlyLayer)]) {
         showStatus(juce::String(ui::layerDisplayName(static_cast<LayerId>(options.onlyLayer))) + " is off: turn it on first",

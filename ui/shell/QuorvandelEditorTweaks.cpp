@@ -27,11 +27,6 @@ namespace {
 
 enum FooterBar : int { kEnergyBar = 0, kSwingBar = 1, kHumanizeBar = 2 };
 
-bool layerOff(const SongSettings& settings, std::size_t layer)
-{
-    return layer != kChords && settings.off[layer];
-}
-
 bool sameClip(const OptionalClip& a, const OptionalClip& b)
 {
     return a.has_value() == b.has_value() && (!a || a->sharesDataWith(*b));
@@ -102,7 +97,7 @@ void QuorvandelEditor::footerBarMoved(int bar, double value)
 
     if (bar == kHumanizeBar) {
         for (std::size_t i = 0; i < kNumLayers; ++i) {
-            if (song.layerLocks[i] || layerOff(song, i))
+            if (song.layerLocks[i] || song.isOff(i))
                 continue;
             working.layerParams.tweak[i].humanize = x;
             OptionalClip& clip = working.clips[i];
@@ -121,7 +116,7 @@ void QuorvandelEditor::footerBarMoved(int bar, double value)
 
     editor::LayerFlags skip{};
     for (std::size_t i = 0; i < kNumLayers; ++i)
-        skip[i] = song.layerLocks[i] || layerOff(song, i);
+        skip[i] = song.layerLocks[i] || song.isOff(i);
     const Project& baseline = barGesture.baseline;
     const editor::OptionalLayerClips result =
         editor::shiftEnergyAndSwing(baseline.clips, baseline.settings, working.layerParams,
@@ -167,7 +162,7 @@ void QuorvandelEditor::tweakMoved(LayerId layer, ui::TweakKnob knob, double valu
     Project working = qvProcessor.project;
 
     const juce::String name = ui::layerDisplayName(layer);
-    if (layerOff(working.settings, L)) {
+    if (working.settings.isOff(L)) {
         showStatus(name + " is off: the tweak is not applied", true);
         return;
     }
@@ -263,8 +258,7 @@ void QuorvandelEditor::changeKeyScale(int key, theory::ScaleId scale)
     const editor::KeyAndScale to{((key % 12) + 12) % 12, scale};
 
     // One undo step even when nothing moves.
-    markStaleOffLayers();
-    pushUndoSnapshot(working, false);
+    pushUndoSnapshot(working, true);
 
     editor::KeyRemapResult result = editor::remapLoopToKey(clips, song.progression, from, to);
     for (std::size_t i = 0; i < kNumLayers; ++i)

@@ -1,5 +1,7 @@
 #include "ui/shell/ScaleMenu.h"
 
+#include "ui/toolkit/Palette.h"
+
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Utf8String.h"
 
@@ -30,10 +32,6 @@ constexpr int kTextInset = 10;
 constexpr int kLabelMaxHeight = 18;
 constexpr float kHighlightCorner = 8.0f;
 
-constexpr std::uint32_t kHighlightColour = 0xff353544u;
-constexpr std::uint32_t kTickColour = 0xff8a6bffu;
-constexpr std::uint32_t kLabelColour = 0xffefedf5u;
-constexpr std::uint32_t kDescriptionColour = 0xffa2a1b0u;
 
 } // namespace
 
@@ -76,22 +74,22 @@ void ScaleItem::paint(juce::Graphics& g)
     const int w = getWidth();
     const int h = getHeight();
     if (isItemHighlighted()) {
-        g.setColour(juce::Colour(kHighlightColour));
+        g.setColour(juce::Colour(ui::palette::thumb));
         g.fillRoundedRectangle(4.0f, 1.0f, static_cast<float>(std::max(0, w - 8)),
                                static_cast<float>(std::max(0, h - 2)), kHighlightCorner);
     }
     if (ticked) {
-        g.setColour(juce::Colour(kTickColour));
+        g.setColour(juce::Colour(ui::palette::accent));
         g.fillRect(0, 0, 2, h);
     }
 
     const int textWidth = std::max(0, w - 2 * kTextInset);
     const int textHeight = std::max(0, h - 8);
     const int labelHeight = std::min(textHeight, kLabelMaxHeight);
-    g.setColour(juce::Colour(kLabelColour));
+    g.setColour(juce::Colour(ui::palette::text));
     g.setFont(uiFont(kLabelFont, true));
     g.drawText(scaleLabel(scale), kTextInset, 4, textWidth, labelHeight, juce::Justification::centredLeft, true);
-    g.setColour(juce::Colour(kDescriptionColour));
+    g.setColour(juce::Colour(ui::palette::dimText));
     g.setFont(uiFont(kDescriptionFont, false));
     g.drawText(scaleDescription(scale), kTextInset, 4 + labelHeight, textWidth, textHeight - labelHeight,
                juce::Justification::centredLeft, true);
