@@ -39,13 +39,6 @@ std::vector<bool> selectionMask(const std::vector<int32_t>& selection, size_t co
     return mask;
 }
 
-ChordBlockEdit refuse(const std::vector<ChordBlock>& blocks) { return {blocks, false, 0}; }
-
-bool indexIn(const std::vector<ChordBlock>& blocks, int32_t index)
-{
-    return index >= 0 && size_t(index) < blocks.size();
-}
-
 // ---------------------------------------------------------------------------
 // Deriving blocks
 
@@ -252,6 +245,13 @@ ChordBlockEdit changeSelectedChords(const std::vector<ChordBlock>& blocks, const
 
 } // namespace
 
+ChordBlockEdit unchangedBlocks(const std::vector<ChordBlock>& blocks) { return {blocks, false, 0}; }
+
+bool blockIndexIn(const std::vector<ChordBlock>& blocks, int32_t index)
+{
+    return index >= 0 && size_t(index) < blocks.size();
+}
+
 OnsetGroups groupByOnset(const std::vector<double>& starts, double tolerance)
 {
     OnsetGroups og;
@@ -345,7 +345,7 @@ ChordBlockEdit insertChordBlock(const std::vector<ChordBlock>& blocks, int32_t i
     if (i == count) {
         block.length = std::min(block.length, clipLength - block.start);
         if (!(block.length >= 0.999999))
-            return refuse(blocks);
+            return unchangedBlocks(blocks);
     }
     std::vector<ChordBlock> out;
     out.reserve(count + 1);
@@ -361,8 +361,8 @@ ChordBlockEdit insertChordBlock(const std::vector<ChordBlock>& blocks, int32_t i
 ChordBlockEdit removeChordBlock(const std::vector<ChordBlock>& blocks, int32_t index, bool closeGap,
                                 double clipLength)
 {
-    if (!indexIn(blocks, index))
-        return refuse(blocks);
+    if (!blockIndexIn(blocks, index))
+        return unchangedBlocks(blocks);
     std::vector<ChordBlock> out = blocks;
     const double removed = out[size_t(index)].length;
     out.erase(out.begin() + index);
@@ -375,10 +375,10 @@ ChordBlockEdit removeChordBlock(const std::vector<ChordBlock>& blocks, int32_t i
 ChordBlockEdit removeChordBlocks(const std::vector<ChordBlock>& blocks, std::vector<int32_t> indices, bool closeGaps,
                                  double clipLength)
 {
-    ChordBlockEdit edit = refuse(blocks);
+    ChordBlockEdit edit = unchangedBlocks(blocks);
     std::sort(indices.begin(), indices.end());
     for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
-        if (!indexIn(edit.blocks, *it))
+        if (!blockIndexIn(edit.blocks, *it))
             continue;
         ChordBlockEdit step = removeChordBlock(edit.blocks, *it, closeGaps, clipLength);
         edit.changed = edit.changed || step.changed;
@@ -391,8 +391,8 @@ ChordBlockEdit removeChordBlocks(const std::vector<ChordBlock>& blocks, std::vec
 ChordBlockEdit resizeChordBlock(const std::vector<ChordBlock>& blocks, int32_t index, double newLength,
                                 double clipLength)
 {
-    if (!indexIn(blocks, index))
-        return refuse(blocks);
+    if (!blockIndexIn(blocks, index))
+        return unchangedBlocks(blocks);
     std::vector<ChordBlock> out = blocks;
     ChordBlock& b = out[size_t(index)];
     const double wanted = newLength >= 1.0 ? newLength : 1.0;
@@ -422,7 +422,7 @@ ChordBlockEdit scaleChordBlockLengths(const std::vector<ChordBlock>& blocks, con
                                       double factor, double clipLength)
 {
     if (blocks.empty() || !(factor > 0.0))
-        return refuse(blocks);
+        return unchangedBlocks(blocks);
     std::vector<ChordBlock> out = blocks;
     const std::vector<bool> selected = selectionMask(selection, out.size());
     double shift = 0.0;
@@ -436,7 +436,7 @@ ChordBlockEdit scaleChordBlockLengths(const std::vector<ChordBlock>& blocks, con
         }
     }
     if (out.back().start + out.back().length > clipLength + kChordBlocksEps)
-        return refuse(blocks);
+        return unchangedBlocks(blocks);
     return finishChordBlocks(blocks, std::move(out), clipLength);
 }
 

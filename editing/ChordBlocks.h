@@ -26,6 +26,11 @@ struct ChordBlockEdit {
     int32_t dropped = 0;  // blocks removed at the clip end for want of a whole beat
 };
 
+// The refused result: the list unchanged.
+ChordBlockEdit unchangedBlocks(const std::vector<ChordBlock>& blocks);
+// True when the index names a block of the list.
+bool blockIndexIn(const std::vector<ChordBlock>& blocks, int32_t index);
+
 // Notes grouped by onset. order: the note indices stably sorted by start;
 // group and onset, by note index: the number of the note's group and the start
 // of the group's first note. Walking in order, a note opens the next group

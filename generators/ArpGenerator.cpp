@@ -235,7 +235,9 @@ private:
     // tried first.
     size_t slotAt(double v) const
     {
-        const auto holds = [v](const ArpSlot& slot) { return slot.start - kBeatEpsilon <= v && v < slot.end - kBeatEpsilon; };
+        const auto holds = [v](const ArpSlot& slot) {
+            return slot.start - kBeatEpsilon <= v && v < slot.end - kBeatEpsilon;
+        };
         if (slotsDisjoint_)
             for (size_t j = slotCursor_, stop = std::min(slotCursor_ + 2, slots_.size()); j < stop; ++j)
                 if (holds(slots_[j])) {

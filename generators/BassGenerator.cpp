@@ -171,7 +171,8 @@ private:
         const double bpb = plan_.loop.beatsPerBar;
         const double first =
             std::clamp(std::floor(span.start / bpb + kBeatEpsilon), 0.0, static_cast<double>(plan_.loop.bars));
-        for (auto bar = static_cast<int64_t>(first); bar < plan_.loop.bars && bar * bpb < span.end - kBeatEpsilon; ++bar)
+        for (auto bar = static_cast<int64_t>(first); bar < plan_.loop.bars && bar * bpb < span.end - kBeatEpsilon;
+             ++bar)
             f(static_cast<double>(bar) * bpb);
     }
 

@@ -107,8 +107,8 @@ void addBassGhosts(std::vector<BassStep>& steps, const BassStepPlan& plan, doubl
         const double first = a.start + 0.25;
         const double last = next - 0.25;
         auto ghost = [&](double t) { steps.push_back({t, a.spanEnd, a.pitch, 0.55, true, 0.125}); };
-        if (a.length > 0.0 && a.length <= 0.250000001 && isOddSixteenth(first) && room + kBeatEpsilon >= first + 0.125 &&
-            rng.chance(p))
+        if (a.length > 0.0 && a.length <= 0.250000001 && isOddSixteenth(first)
+            && room + kBeatEpsilon >= first + 0.125 && rng.chance(p))
             ghost(first);
         if (last > first + kBeatEpsilon && last >= a.start + 0.5 - kBeatEpsilon && isOddSixteenth(last) &&
             room + kBeatEpsilon >= last + 0.125 && rng.chance(p))

@@ -352,7 +352,8 @@ CheckResult checkChordTones(const Line& line, const SongSettings& s, TimeSignatu
         tones += lookup->isChordTone(n->start, n->pitch) ? 1 : 0;
     }
     const double share = strong > 0 ? double(tones) / strong : 1.0;
-    return makeCheckResult(!line.empty() && strong > 0, share >= minShare - kBeatEpsilon, share, minShare, strong - tones);
+    return makeCheckResult(!line.empty() && strong > 0, share >= minShare - kBeatEpsilon, share, minShare,
+                           strong - tones);
 }
 
 CheckResult checkRepeats(const Line& line, const CriticOptions& o)
@@ -416,7 +417,8 @@ CheckResult checkLeaps(const Line& line, int32_t key, theory::ScaleId scale, dou
         }
     }
     const double share = large > 0 ? double(resolved) / large : 1.0;
-    return makeCheckResult(!line.empty() && large > 0, share >= minShare - kBeatEpsilon, share, minShare, large - resolved);
+    return makeCheckResult(!line.empty() && large > 0, share >= minShare - kBeatEpsilon, share, minShare,
+                           large - resolved);
 }
 
 CheckResult checkRange(const Line& line, const CriticOptions& o)

@@ -319,8 +319,8 @@ std::vector<Cell> makeRhythm(const MelCtx& ctx, Rng& rng, int32_t notes, double 
 void tileRhythm(std::span<const Cell> cells, double period, double phase, double window, std::vector<Cell>& out)
 {
     out.clear();
-    if (cells.empty() || !(period > kBeatEpsilon) || !(window > kBeatEpsilon) || !std::isfinite(period) || !std::isfinite(phase) ||
-        !std::isfinite(window))
+    if (cells.empty() || !(period > kBeatEpsilon) || !(window > kBeatEpsilon) || !std::isfinite(period)
+        || !std::isfinite(phase) || !std::isfinite(window))
         return;
     const double end = phase + window - kBeatEpsilon;
     int32_t repeats = 0;

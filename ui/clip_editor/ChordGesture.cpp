@@ -34,16 +34,6 @@ bool chordFieldInRange(std::optional<int32_t> v, int32_t lo, int32_t hi)
     return v && *v >= lo && *v <= hi;
 }
 
-bool indexIn(const std::vector<editor::ChordBlock>& blocks, int32_t index)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < blocks.size();
-}
-
-editor::ChordBlockEdit unchanged(const std::vector<editor::ChordBlock>& blocks)
-{
-    return {blocks, false, 0};
-}
-
 // A fresh block holding the dropped chord in root position.
 editor::ChordBlock chordBlock(const theory::ChordSpec& chord, double length)
 {
@@ -140,7 +130,7 @@ DropTarget dropTarget(const std::vector<editor::ChordBlock>& blocks, const DropP
     }
 
     const int32_t source = payload.block;
-    if (!indexIn(blocks, source))
+    if (!editor::blockIndexIn(blocks, source))
         return {};
     target.source = source;
     if (zone == 1) {
@@ -163,7 +153,7 @@ std::optional<BeatRange> dropHighlight(const std::vector<editor::ChordBlock>& bl
     if (target.kind == 0)
         return std::nullopt;
     if (target.zone == 1) {
-        if (!indexIn(blocks, target.index))
+        if (!editor::blockIndexIn(blocks, target.index))
             return std::nullopt;
         const editor::ChordBlock& b = blocks[static_cast<std::size_t>(target.index)];
         return BeatRange{b.start, b.start + b.length};
@@ -172,7 +162,7 @@ std::optional<BeatRange> dropHighlight(const std::vector<editor::ChordBlock>& bl
         return std::nullopt;
     if (blocks.empty())
         return BeatRange{0.0, 0.0};
-    if (indexIn(blocks, target.index)) {
+    if (editor::blockIndexIn(blocks, target.index)) {
         const double s = blocks[static_cast<std::size_t>(target.index)].start;
         return BeatRange{s, s};
     }
@@ -186,7 +176,7 @@ editor::ChordBlockEdit applyDrop(const std::vector<editor::ChordBlock>& blocks, 
     const auto count = static_cast<int32_t>(blocks.size());
     switch (target.kind) {
     case 1: { // replace the chord of a block
-        if (!indexIn(blocks, target.index))
+        if (!editor::blockIndexIn(blocks, target.index))
             break;
         std::vector<editor::ChordBlock> out = blocks;
         editor::ChordBlock& b = out[static_cast<std::size_t>(target.index)];
@@ -203,7 +193,8 @@ editor::ChordBlockEdit applyDrop(const std::vector<editor::ChordBlock>& blocks, 
         return editor::insertChordBlock(blocks, at, chordBlock(payload.chord, length), clipLength);
     }
     case 3: { // swap the chords of two blocks
-        if (!indexIn(blocks, target.index) || !indexIn(blocks, target.source) || target.index == target.source)
+        if (!editor::blockIndexIn(blocks, target.index) || !editor::blockIndexIn(blocks, target.source)
+            || target.index == target.source)
             break;
         std::vector<editor::ChordBlock> out = blocks;
         editor::ChordBlock& a = out[static_cast<std::size_t>(target.index)];
@@ -217,7 +208,7 @@ editor::ChordBlockEdit applyDrop(const std::vector<editor::ChordBlock>& blocks, 
         return editor::finishChordBlocks(blocks, std::move(out), clipLength);
     }
     case 4: { // move a block
-        if (!indexIn(blocks, target.source))
+        if (!editor::blockIndexIn(blocks, target.source))
             break;
         const int32_t at = std::clamp(target.index, 0, count);
         if (at == target.source || at == target.source + 1)
@@ -231,14 +222,14 @@ editor::ChordBlockEdit applyDrop(const std::vector<editor::ChordBlock>& blocks, 
         return moved;
     }
     case 5: // copy a block
-        if (!indexIn(blocks, target.source))
+        if (!editor::blockIndexIn(blocks, target.source))
             break;
         return editor::insertChordBlock(blocks, target.index, blocks[static_cast<std::size_t>(target.source)],
                                         clipLength);
     default:
         break;
     }
-    return unchanged(blocks);
+    return editor::unchangedBlocks(blocks);
 }
 
 } // namespace qv::ui::chordgesture

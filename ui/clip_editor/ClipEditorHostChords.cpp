@@ -27,7 +27,7 @@ std::vector<int32_t> carriedSelection(const std::vector<editor::ChordBlock>& old
 {
     std::vector<double> starts;
     for (const int32_t i : oldSelection)
-        if (i >= 0 && static_cast<std::size_t>(i) < oldBlocks.size())
+        if (editor::blockIndexIn(oldBlocks, i))
             starts.push_back(oldBlocks[static_cast<std::size_t>(i)].start);
     std::vector<int32_t> selected;
     for (std::size_t j = 0; j < newBlocks.size(); ++j)
@@ -56,7 +56,7 @@ editor::ChordBlockEdit runChordTool(ChordToolbarAction action, const std::vector
     case ChordToolbarAction::DoubleLength:
         return editor::scaleChordBlockLengths(blocks, selection, 2.0, clipLength);
     }
-    return {blocks, false, 0};
+    return editor::unchangedBlocks(blocks);
 }
 
 juce::String refusalStatus(uint8_t outcome)
@@ -140,7 +140,7 @@ void ClipEditorHost::refreshChordView()
 void ClipEditorHost::refreshChordTools()
 {
     const std::vector<int32_t>& selected = view.ruler.selection;
-    if (!selected.empty() && selected.front() >= 0 && static_cast<std::size_t>(selected.front()) < blocks.size()) {
+    if (!selected.empty() && editor::blockIndexIn(blocks, selected.front())) {
         const editor::ChordBlock& first = blocks[static_cast<std::size_t>(selected.front())];
         if (first.known) {
             palette.setVariationBase(first.chord());

@@ -36,11 +36,6 @@ double brightness(std::uint32_t colour)
     return std::sqrt(0.241 * r * r + 0.691 * gr * gr + 0.068 * b * b);
 }
 
-bool blockIndexInRange(int32_t index, const std::vector<editor::ChordBlock>& list)
-{
-    return index >= 0 && index < static_cast<int32_t>(list.size());
-}
-
 // Whether the second character of a symbol is an accidental (UTF-8 aware).
 int rootLength(const juce::String& symbol)
 {
@@ -160,7 +155,7 @@ RulerStrip::BlockHit RulerStrip::hitTestChordRow(juce::Point<float> point)
 juce::Rectangle<float> RulerStrip::blockRect(int32_t index)
 {
     const auto& list = displayBlocks();
-    if (!blockIndexInRange(index, list))
+    if (!editor::blockIndexIn(list, index))
         return {};
     const auto& b = list[static_cast<size_t>(index)];
     const double x1 = xOfBeat(b.start);
@@ -205,7 +200,7 @@ juce::PopupMenu RulerStrip::blockMenu(int32_t index) const
 
 void RulerStrip::showBlockMenu(int32_t index)
 {
-    if (!blockIndexInRange(index, blocks))
+    if (!editor::blockIndexIn(blocks, index))
         return;
     const auto target = localAreaToGlobal(blockRect(index)).toNearestInt();
     juce::Component::SafePointer<RulerStrip> self(this);
@@ -217,7 +212,7 @@ void RulerStrip::showBlockMenu(int32_t index)
 
 void RulerStrip::handleBlockMenuResult(int32_t index, int id)
 {
-    if (!blockIndexInRange(index, blocks))
+    if (!editor::blockIndexIn(blocks, index))
         return;
     const std::vector<int32_t> one{index};
     const auto& block = blocks[static_cast<size_t>(index)];
@@ -342,8 +337,8 @@ void RulerStrip::paintChordRow(juce::Graphics& g, float alpha)
     }
     const float e = static_cast<float>(xOfBeat(list.back().start + list.back().length));
     if (!chordRowReadOnly && clipX - e >= 14.0f) {
-        fillPill(g, {e + 2.0f, 24.0f, clipX - e - 3.0f, 28.0f}, argb(palette::control, std::min(1.0f, 0.5f * alpha)).getARGB(),
-                 0);
+        fillPill(g, {e + 2.0f, 24.0f, clipX - e - 3.0f, 28.0f},
+                 argb(palette::control, std::min(1.0f, 0.5f * alpha)).getARGB(), 0);
         g.setColour(argb(palette::dimText, alpha));
         g.setFont(uiFont(13.0f, false));
         g.drawText("+", juce::Rectangle<float>(e + 2.0f, 23.0f, clipX - e - 3.0f, 30.0f), juce::Justification::centred,
@@ -358,9 +353,9 @@ void RulerStrip::paintChordRow(juce::Graphics& g, float alpha)
     }
     // Grips last, so the next block's pill does not cover their right half.
     const int32_t soleSelected = selection.size() == 1 ? selection.front() : -1;
-    if (blockIndexInRange(hoveredEdge, list))
+    if (editor::blockIndexIn(list, hoveredEdge))
         paintGrip(g, list[static_cast<size_t>(hoveredEdge)], alpha);
-    if (soleSelected != hoveredEdge && blockIndexInRange(soleSelected, list))
+    if (soleSelected != hoveredEdge && editor::blockIndexIn(list, soleSelected))
         paintGrip(g, list[static_cast<size_t>(soleSelected)], alpha);
 }
 
@@ -504,14 +499,14 @@ void RulerStrip::mouseDown(const juce::MouseEvent& e)
     dragMode = 2;
     dragBlock = hit.index;
     dragStarted = false;
-    if (onAuditionChord && blockIndexInRange(hit.index, blocks))
+    if (onAuditionChord && editor::blockIndexIn(blocks, hit.index))
         onAuditionChord(blocks[static_cast<size_t>(hit.index)].chord(), true);
 }
 
 void RulerStrip::mouseDrag(const juce::MouseEvent& e)
 {
     if (dragMode == 1) {
-        if (!blockIndexInRange(dragBlock, blocks))
+        if (!editor::blockIndexIn(blocks, dragBlock))
             return;
         double length = beatAtX(e.position.x) - blocks[static_cast<size_t>(dragBlock)].start;
         if (!e.mods.isAltDown() && snapStep > 1e-6)
@@ -526,7 +521,7 @@ void RulerStrip::mouseDrag(const juce::MouseEvent& e)
     }
     if (dragMode == 2) {
         if (dragStarted || juce::roundToInt(e.getDistanceFromDragStart()) < blockDragThreshold
-            || !blockIndexInRange(dragBlock, blocks))
+            || !editor::blockIndexIn(blocks, dragBlock))
             return;
         auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
         if (container == nullptr)
@@ -567,7 +562,7 @@ void RulerStrip::mouseUp(const juce::MouseEvent& e)
                 onBlocksEdited(preview, 0);
         }
     } else if (dragMode == 2) {
-        if (!dragStarted && blockIndexInRange(dragBlock, blocks) && onAuditionChord)
+        if (!dragStarted && editor::blockIndexIn(blocks, dragBlock) && onAuditionChord)
             onAuditionChord(blocks[static_cast<size_t>(dragBlock)].chord(), false);
     } else if (pressed && !moved && onSeek) {
         const double beat = e.mods.isAltDown() ? loopAnchor : std::round(loopAnchor);
@@ -622,7 +617,7 @@ bool RulerStrip::keyPressed(const juce::KeyPress& press)
     } else if (up || down) {
         emitBlocksEdited(editor::shiftChordOctave(blocks, selection, up ? 1 : -1, clipLength));
     } else if (shorter || longer) {
-        if (selection.size() == 1 && blockIndexInRange(selection.front(), blocks)) {
+        if (selection.size() == 1 && editor::blockIndexIn(blocks, selection.front())) {
             const double step = snapStep > 1e-6 ? snapStep : 1.0;
             const auto& block = blocks[static_cast<size_t>(selection.front())];
             emitBlocksEdited(editor::resizeChordBlock(blocks, selection.front(),
