@@ -3,6 +3,7 @@
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace qv {
@@ -19,6 +20,25 @@ double sanitizeTime(double t)
 double sanitizeLength(double len, double fallback)
 {
     return std::isfinite(len) ? std::max(len, kMinNoteBeats) : fallback;
+}
+
+// True when sanitizeNote would leave the note as it is: every value in
+// range, start and length finite (NaN fails every comparison).
+bool noteInRange(const NoteEvent& n)
+{
+    return static_cast<uint32_t>(n.pitch) <= 127u && static_cast<uint32_t>(n.velocity) - 1u <= 126u
+           && static_cast<uint32_t>(n.channel) - 1u <= 15u && n.length >= kMinNoteBeats && n.length <= DBL_MAX
+           && n.start >= 0.0 && n.start <= DBL_MAX;
+}
+
+// The clip-note order: by start, then pitch, then channel.
+bool clipNoteBefore(const NoteEvent& a, const NoteEvent& b)
+{
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.pitch != b.pitch)
+        return a.pitch < b.pitch;
+    return a.channel < b.channel;
 }
 
 } // namespace
@@ -49,23 +69,24 @@ void sanitizeNote(NoteEvent& note)
 
 void sortClipNotes(std::vector<NoteEvent>& notes)
 {
-    const auto before = [](const NoteEvent& a, const NoteEvent& b) {
-        if (a.start != b.start)
-            return a.start < b.start;
-        if (a.pitch != b.pitch)
-            return a.pitch < b.pitch;
-        return a.channel < b.channel;
-    };
     // Most lists arrive in order already, and a stable sort leaves those as they are.
-    if (!std::is_sorted(notes.begin(), notes.end(), before))
-        std::stable_sort(notes.begin(), notes.end(), before);
+    if (!std::is_sorted(notes.begin(), notes.end(), clipNoteBefore))
+        std::stable_sort(notes.begin(), notes.end(), clipNoteBefore);
 }
 
 void ClipData::normalize()
 {
     length = sanitizeLength(length, 4.0);
-    for (auto& n : notes)
-        sanitizeNote(n);
+    // One pass sanitises the notes (most are in range already) and notes
+    // whether they are in order, as sortClipNotes would find.
+    bool sorted = true;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        NoteEvent& n = notes[i];
+        if (!noteInRange(n))
+            sanitizeNote(n);
+        if (i > 0 && sorted && clipNoteBefore(n, notes[i - 1]))
+            sorted = false;
+    }
     for (auto& b : bends) {
         b.value = std::clamp(b.value, 0, 16383);
         b.channel = std::clamp(b.channel, 1, 16);
@@ -77,7 +98,8 @@ void ClipData::normalize()
         c.channel = std::clamp(c.channel, 1, 16);
         c.time = sanitizeTime(c.time);
     }
-    sortClipNotes(notes);
+    if (!sorted)
+        std::stable_sort(notes.begin(), notes.end(), clipNoteBefore);
     std::stable_sort(bends.begin(), bends.end(),
                      [](const BendPoint& a, const BendPoint& b) { return a.time < b.time; });
     std::stable_sort(ccs.begin(), ccs.end(), [](const CcPoint& a, const CcPoint& b) {
