@@ -407,6 +407,78 @@ HarmonyMemo& harmonyMemo()
     return memo;
 }
 
+// The contour value and the strong-beat flag of the places notes start at,
+// for a clip length and metre, kept per thread: the takes of a search put
+// their notes on the same few grid places. A place is found by its time's
+// sixteenth and known by its exact bits; the values are the ones
+// contourValue and isStrongBeat give.
+class NotePlaceMemo {
+public:
+    struct Place {
+        uint64_t bits = 0;  // the start time's bits
+        uint32_t stamp = 0; // valid while equal to the memo's stamp
+        uint8_t known = 0;  // bit c: value[c] is set
+        bool strong = false;
+        std::array<double, 6> value{};
+    };
+
+    // Makes the places of an earlier clip length or metre unknown.
+    void use(double clipLength, TimeSignature meter)
+    {
+        if (stamp_ != 0 && sameBits(clipLength, clipLength_) && meter == meter_)
+            return;
+        clipLength_ = clipLength;
+        meter_ = meter;
+        if (++stamp_ == 0) {
+            for (Place& p : places_)
+                p.stamp = 0;
+            stamp_ = 1;
+        }
+    }
+
+    // The place of a note starting at t, its strong-beat flag known.
+    Place& at(double t)
+    {
+        const auto bits = std::bit_cast<uint64_t>(t);
+        const double sixteenths = t * 16.0;
+        const size_t slot = sixteenths >= 0.0 && sixteenths < double(kPlaces) ? size_t(sixteenths) : kPlaces;
+        Place& p = slot < kPlaces ? places_[slot] : spare_;
+        if (p.stamp != stamp_ || p.bits != bits) {
+            p.bits = bits;
+            p.stamp = stamp_;
+            p.known = 0;
+            p.strong = isStrongBeat(t, meter_);
+        }
+        return p;
+    }
+
+    // The contour value at the place p of time t (contour codes past the
+    // table read as Plateau, as contourValue reads them).
+    double contourAt(Place& p, double t, uint8_t contour) const
+    {
+        const size_t c = std::min<size_t>(contour, p.value.size() - 1);
+        if ((p.known & (1u << c)) == 0) {
+            p.value[c] = detail::contourValue(static_cast<uint8_t>(c), std::clamp(t / clipLength_, 0.0, 1.0));
+            p.known = static_cast<uint8_t>(p.known | (1u << c));
+        }
+        return p.value[c];
+    }
+
+private:
+    static constexpr size_t kPlaces = 1024;
+    std::array<Place, kPlaces> places_{};
+    Place spare_; // places past the table
+    uint32_t stamp_ = 0;
+    double clipLength_ = 0.0;
+    TimeSignature meter_;
+};
+
+NotePlaceMemo& notePlaceMemo()
+{
+    thread_local NotePlaceMemo memo;
+    return memo;
+}
+
 // The form's letters as text and its bars, with the endings.
 struct FormPlan {
     std::string text;
@@ -590,6 +662,8 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     std::vector<MelNote>& notes = lists.notes;
     notes.clear();
     notes.reserve(static_cast<size_t>(bars) * 8);
+    NotePlaceMemo& places = notePlaceMemo();
+    places.use(clipLength, meter);
     for (int32_t i = 0; i < bars; ++i) {
         const FormBar& f = plan[static_cast<size_t>(i)];
         const int32_t letter = std::clamp(f.letter, kLetterA, kLetterC);
@@ -614,11 +688,14 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
         const double sectionStart = f.sectionStart * b;
         const double sectionLength = f.sectionLength * b;
         double shapeSum = 0.0;
-        for (size_t j = 0; j < cells.size(); ++j) {
-            const Cell& cell = cells[j];
+        const Cell* const barCells = cells.data();
+        const size_t cellCount = cells.size();
+        for (size_t j = 0; j < cellCount; ++j) {
+            const Cell& cell = barCells[j];
             const double t = barStart + cell.start;
+            NotePlaceMemo::Place& place = places.at(t);
             const double c = shape ? shape->valueAt((t - sectionStart) / sectionLength)
-                                   : detail::contourValue(result.contour, std::clamp(t / clipLength, 0.0, 1.0));
+                                   : places.contourAt(place, t, result.contour);
             shapeSum += c;
             int32_t motifTarget = -1;
             if (hasMotif) {
@@ -630,7 +707,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
             MelNote note;
             note.start = t;
             note.length = cell.length;
-            const bool strong = isStrongBeat(t, meter);
+            const bool strong = place.strong;
             note.poolIndex = ctx.pickPitch(pickSetup, pick, t, cell.length, motifTarget, weight, contourTarget, strong);
             note.strong = strong ? 1 : 0;
             if (masks != nullptr) {
