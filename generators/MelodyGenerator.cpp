@@ -18,6 +18,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace qv::gen {
@@ -162,6 +163,34 @@ void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const Melo
         }
         data.notes.push_back(note);
     }
+}
+
+// restShare of the result in one pass over its clip's notes, without the
+// span list, while the spans (start, end cut at the clip length) come in
+// their sorted order, as they mostly do in clip order; restShare otherwise.
+double takeRestShare(const MelodyResult& result)
+{
+    const ClipData& clip = result.clip.data();
+    const double length = clip.length;
+    if (!(length > 0.0))
+        return 1.0;
+    double covered = 0.0;
+    double reach = -1.0;
+    double lastStart = -std::numeric_limits<double>::infinity();
+    double lastEnd = lastStart;
+    for (const NoteEvent& n : clip.notes) {
+        const double start = n.start;
+        const double end = std::min(length, n.start + n.length);
+        if (start < lastStart || (start == lastStart && end < lastEnd) || start != start || end != end)
+            return restShare(result);
+        lastStart = start;
+        lastEnd = end;
+        if (end > reach) {
+            covered += end - std::max(reach, start);
+            reach = end;
+        }
+    }
+    return std::clamp(1.0 - covered / length, 0.0, 1.0);
 }
 
 } // namespace
@@ -736,7 +765,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     result.restTarget = detail::finishMelody(ctx, notes, params, spec, main);
     writeNotes(ctx, notes, params, s.energy, b, main, data, result.tensionNotes);
     result.clip = makeClip(std::move(data));
-    result.restShare = restShare(result);
+    result.restShare = takeRestShare(result);
     return result;
 }
 
