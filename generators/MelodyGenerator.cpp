@@ -358,17 +358,26 @@ bool sameProgression(const std::vector<ProgressionChord>& a, const std::vector<P
 // thread: the takes of a search differ only in their Melody counter.
 class HarmonyMemo {
 public:
-    // Fills the context's chords, pitches and harmony (its pitches must be
-    // the key's pitches low..high); false without chords.
+    // Fills the context's chords, pitches and harmony; false with fewer
+    // than kMinPoolPitches pitches of the key within low..high, or without
+    // chords.
     bool apply(const SongSettings& s, const LayerLoop& loop, const MelodyHarmony& harmony, int32_t low, int32_t high,
                detail::MelCtx& ctx)
     {
         if (!matches(s, loop, harmony, low, high)) {
             valid_ = false;
-            chords_ = detail::chordTimeline(s, loop);
+            // The key's pitches low..high.
+            const uint16_t keySet = theory::scaleMask(s.key, static_cast<theory::ScaleId>(s.scale));
+            keyPitches_.clear();
+            for (int32_t p = low, pc = pitchClass(low); p <= high; ++p, pc = pc == 11 ? 0 : pc + 1)
+                if (((keySet >> pc) & 1u) != 0)
+                    keyPitches_.push_back(p);
+            chords_.clear();
+            if (keyPitches_.size() >= static_cast<size_t>(kMinPoolPitches))
+                chords_ = detail::chordTimeline(s, loop);
             if (!chords_.empty()) {
                 detail::MelCtx made;
-                made.pitches = ctx.pitches;
+                made.pitches = keyPitches_;
                 made.chords = chords_;
                 made.setupHarmony(s, harmony, low, high);
                 chords_ = std::move(made.chords);
@@ -421,7 +430,8 @@ private:
     int32_t low_ = 0;
     int32_t high_ = 0;
 
-    std::vector<detail::MelChordSpan> chords_;
+    std::vector<int32_t> keyPitches_;
+    std::vector<detail::MelChordSpan> chords_; // empty: no notes
     std::vector<int32_t> pitches_;
     HarmonyFollow follow_ = HarmonyFollow::Chords;
     double chordBias_ = 1.0;
@@ -611,16 +621,17 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     result.rangeLow = low;
     result.rangeHigh = high;
 
-    MelCtx ctx;
-    const uint16_t keySet = theory::scaleMask(s.key, static_cast<theory::ScaleId>(s.scale));
-    ctx.pitches.reserve(static_cast<size_t>(high - low + 1));
-    for (int32_t p = low, pc = pitchClass(low); p <= high; ++p, pc = pc == 11 ? 0 : pc + 1)
-        if (((keySet >> pc) & 1u) != 0)
-            ctx.pitches.push_back(p);
-    if (ctx.pitches.size() < static_cast<size_t>(kMinPoolPitches))
-        return withoutNotes();
-
-    // Context.
+    // Context: fresh for every run, its lists kept per thread so that the
+    // many takes of a search allocate them once.
+    thread_local MelCtx held;
+    MelCtx& ctx = held;
+    {
+        std::vector<int32_t> pitches = std::move(ctx.pitches);
+        std::vector<MelChordSpan> chords = std::move(ctx.chords);
+        ctx = MelCtx{};
+        ctx.pitches = std::move(pitches);
+        ctx.chords = std::move(chords);
+    }
     Rng main = layerRng(s, LayerId::Melody);
     ctx.rng = &main;
     ctx.style = &preset;
@@ -635,7 +646,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     ctx.repeatLimit = 3;
     ctx.cadenceMask = detail::cadenceMask(s.key, s.scale);
 
-    // Chord timeline and harmony.
+    // Pitch pool, chord timeline and harmony.
     if (!harmonyMemo().apply(s, loop, params.harmony, low, high, ctx))
         return withoutNotes();
     ctx.indexChords();
