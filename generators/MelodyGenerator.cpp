@@ -168,6 +168,7 @@ void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const Melo
 // restShare of the result in one pass over its clip's notes, without the
 // span list, while the spans (start, end cut at the clip length) come in
 // their sorted order, as they mostly do in clip order; restShare otherwise.
+// The clip is normalised: its times are finite.
 double takeRestShare(const MelodyResult& result)
 {
     const ClipData& clip = result.clip.data();
@@ -181,7 +182,7 @@ double takeRestShare(const MelodyResult& result)
     for (const NoteEvent& n : clip.notes) {
         const double start = n.start;
         const double end = std::min(length, n.start + n.length);
-        if (start < lastStart || (start == lastStart && end < lastEnd) || start != start || end != end)
+        if (start < lastStart || (start == lastStart && end < lastEnd))
             return restShare(result);
         lastStart = start;
         lastEnd = end;

@@ -26,9 +26,13 @@ double sanitizeLength(double len, double fallback)
 // range, start and length finite (NaN fails every comparison).
 bool noteInRange(const NoteEvent& n)
 {
-    return static_cast<uint32_t>(n.pitch) <= 127u && static_cast<uint32_t>(n.velocity) - 1u <= 126u
-           && static_cast<uint32_t>(n.channel) - 1u <= 15u && n.length >= kMinNoteBeats && n.length <= DBL_MAX
-           && n.start >= 0.0 && n.start <= DBL_MAX;
+    // Without branches: nearly every note passes.
+    const unsigned ints = unsigned(static_cast<uint32_t>(n.pitch) <= 127u)
+                          & unsigned(static_cast<uint32_t>(n.velocity) - 1u <= 126u)
+                          & unsigned(static_cast<uint32_t>(n.channel) - 1u <= 15u);
+    const unsigned times = unsigned(n.length >= kMinNoteBeats) & unsigned(n.length <= DBL_MAX)
+                           & unsigned(n.start >= 0.0) & unsigned(n.start <= DBL_MAX);
+    return (ints & times) != 0;
 }
 
 // The clip-note order: by start, then pitch, then channel.
@@ -80,11 +84,12 @@ void ClipData::normalize()
     // One pass sanitises the notes (most are in range already) and notes
     // whether they are in order, as sortClipNotes would find.
     bool sorted = true;
-    for (size_t i = 0; i < notes.size(); ++i) {
-        NoteEvent& n = notes[i];
-        if (!noteInRange(n))
-            sanitizeNote(n);
-        if (i > 0 && sorted && clipNoteBefore(n, notes[i - 1]))
+    NoteEvent* const first = notes.data();
+    NoteEvent* const past = first + notes.size();
+    for (NoteEvent* n = first; n != past; ++n) {
+        if (!noteInRange(*n))
+            sanitizeNote(*n);
+        if (n != first && clipNoteBefore(*n, n[-1]))
             sorted = false;
     }
     for (auto& b : bends) {
