@@ -145,7 +145,7 @@ void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const Melo
 
         if (m.tension != 0)
             tensionNotes.push_back(data.notes.size());
-        NoteEvent note;
+        NoteEvent& note = data.notes.emplace_back();
         note.pitch = ctx.pitches[static_cast<size_t>(m.poolIndex)];
         note.velocity = velocity;
         note.channel = channel;
@@ -154,14 +154,14 @@ void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const Melo
         if (m.doubled != 0 && m.length >= kDoubleMinLength) {
             const double h = std::min(m.length * 0.5, kDoubleSplit);
             note.length = h - kDoubleGap;
-            data.notes.push_back(note);
-            note.start = m.start + h;
-            note.length = std::max(m.length - h, kDoubleMinTail);
-            note.velocity = std::clamp(velocity - kDoubleDip, 1, 127);
+            NoteEvent second = note;
+            second.start = m.start + h;
+            second.length = std::max(m.length - h, kDoubleMinTail);
+            second.velocity = std::clamp(velocity - kDoubleDip, 1, 127);
+            data.notes.push_back(second);
         } else {
             note.length = m.length;
         }
-        data.notes.push_back(note);
     }
 }
 
@@ -745,7 +745,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
                 motifTarget = static_cast<int32_t>(std::clamp<int64_t>(target, 0, n - 1));
             }
             const double contourTarget = wl + (wh - wl) * c;
-            MelNote note;
+            MelNote& note = notes.emplace_back();
             note.start = t;
             note.length = cell.length;
             const bool strong = place.strong;
@@ -760,7 +760,6 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
                     note.hold = bitAt(masks->holds, q);
                 }
             }
-            notes.push_back(note);
         }
         if (!stated) {
             std::vector<int32_t>& first = firstMotif[L];
