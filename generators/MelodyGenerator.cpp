@@ -94,6 +94,21 @@ uint8_t barTransform(int32_t letterTransform, uint8_t role)
     return static_cast<uint8_t>(std::max(t, static_cast<int32_t>(LetterTransform::Repeat)));
 }
 
+// Whether transformMotif gives the motif as it is for a transform code
+// (drawing nothing).
+bool motifKept(uint8_t transform)
+{
+    switch (static_cast<LetterTransform>(transform)) {
+    case LetterTransform::Sequence:
+    case LetterTransform::Invert:
+    case LetterTransform::Retrograde:
+    case LetterTransform::Vary:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // The hook window in MIDI pitches (written to the result) and in pool
 // indices (written to the context).
 void placeHookWindow(MelCtx& ctx, MelodyResult& result, const SongSettings& s, int32_t low, int32_t high,
@@ -698,8 +713,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     const detail::MelCtx::PickSetup pickSetup = ctx.pickSetup(); // the context stays as it is through the bars
     std::vector<Cell>& cells = lists.cells;
     cells.clear();
-    std::vector<int32_t>& motif = lists.motif;
-    motif.clear();
+    std::vector<int32_t>& transformed = lists.motif;
     std::vector<MelNote>& notes = lists.notes;
     notes.clear();
     notes.reserve(static_cast<size_t>(bars) * 8);
@@ -716,10 +730,16 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
             stated ? barTransform(params.letterTransform[L], f.role) : static_cast<uint8_t>(LetterTransform::Repeat);
         detail::barRhythm(ctx, params, grid, base, rhythms, {i, letter, transform}, g, cells);
 
-        motif.clear();
+        // The bar's motif: the letter's first, or a transform of it.
+        std::span<const int32_t> motif;
         double weight = 0.0;
         if (stated) {
-            detail::transformMotif(firstMotif[L], transform, f.occurrence % 2 != 0 ? -1 : 1, g, motif);
+            if (motifKept(transform)) {
+                motif = firstMotif[L];
+            } else {
+                detail::transformMotif(firstMotif[L], transform, f.occurrence % 2 != 0 ? -1 : 1, g, transformed);
+                motif = transformed;
+            }
             weight = detail::motifWeight(transform);
         }
         const bool hasMotif = !motif.empty();
