@@ -367,98 +367,101 @@ bool sameProgression(const std::vector<ProgressionChord>& a, const std::vector<P
     });
 }
 
-// The chord timeline with its harmony (the spans' avoid and allowed sets,
-// the pitch pool widened by chord scales, the follow mode, bias, key root,
-// scale and tonic triad) for what it is made from: the key, scale and
-// progression, the loop, the harmony parameters and the range. Kept per
-// thread: the takes of a search differ only in their Melody counter.
-class HarmonyMemo {
+// What every take of a search works out alike, kept per thread for the
+// inputs it is made from (the takes differ only in their Melody counter):
+// the loop, for the metre, bar count and progression; then for the key,
+// scale, range and harmony parameters too, the key's pitch pool, the chord
+// timeline with its harmony (the spans' avoid and allowed sets, the pool
+// widened by chord scales, the follow mode, bias, key root, scale and tonic
+// triad), the cadence degrees and whether the spans are disjoint.
+class TakeSetupMemo {
 public:
-    // Fills the context's chords, pitches and harmony; false with fewer
-    // than kMinPoolPitches pitches of the key within low..high, or without
-    // chords.
-    bool apply(const SongSettings& s, const LayerLoop& loop, const MelodyHarmony& harmony, int32_t low, int32_t high,
-               detail::MelCtx& ctx)
+    // The loop of the (sanitised) settings over this many bars, as layerLoop gives it.
+    const LayerLoop& loopFor(const SongSettings& s, int32_t bars)
     {
-        if (!matches(s, loop, harmony, low, high)) {
-            valid_ = false;
-            // The key's pitches low..high.
-            const uint16_t keySet = theory::scaleMask(s.key, static_cast<theory::ScaleId>(s.scale));
-            keyPitches_.clear();
-            for (int32_t p = low, pc = pitchClass(low); p <= high; ++p, pc = pc == 11 ? 0 : pc + 1)
-                if (((keySet >> pc) & 1u) != 0)
-                    keyPitches_.push_back(p);
-            chords_.clear();
-            if (keyPitches_.size() >= static_cast<size_t>(kMinPoolPitches))
-                chords_ = detail::chordTimeline(s, loop);
-            if (!chords_.empty()) {
-                detail::MelCtx made;
-                made.pitches = keyPitches_;
-                made.chords = chords_;
-                made.setupHarmony(s, harmony, low, high);
-                chords_ = std::move(made.chords);
-                pitches_ = std::move(made.pitches);
-                follow_ = made.follow;
-                chordBias_ = made.chordBias;
-                keyRoot_ = made.keyRoot;
-                scale_ = made.scale;
-                tonicMask_ = made.tonicMask;
-            }
-            key_ = s.key;
-            songScale_ = s.scale;
+        if (!(loopValid_ && numerator_ == s.numerator && denominator_ == s.denominator && bars_ == bars
+              && sameProgression(progression_, s.progression))) {
+            loopValid_ = false;
+            harmonyValid_ = false;
+            loop_ = layerLoop(s, bars);
+            numerator_ = s.numerator;
+            denominator_ = s.denominator;
+            bars_ = bars;
             progression_ = s.progression;
-            loop_ = loop;
-            harmony_ = harmony;
-            low_ = low;
-            high_ = high;
-            valid_ = true;
+            loopValid_ = true;
         }
-        if (chords_.empty())
+        return loop_;
+    }
+
+    // Fills the context's chords, pitches, harmony and cadence degrees for the
+    // settings and loop last given to loopFor; false with fewer than
+    // kMinPoolPitches pitches of the key within low..high, or without chords.
+    bool apply(const SongSettings& s, const MelodyHarmony& harmony, int32_t low, int32_t high, detail::MelCtx& ctx)
+    {
+        if (!(harmonyValid_ && key_ == s.key && scale_ == s.scale && low_ == low && high_ == high
+              && harmony_.follow == harmony.follow && sameBits(harmony_.chordBias, harmony.chordBias)
+              && harmony_.toneSet == harmony.toneSet))
+            makeHarmony(s, harmony, low, high);
+        if (made_.chords.empty())
             return false;
-        ctx.chords = chords_;
-        ctx.pitches = pitches_;
-        ctx.follow = follow_;
-        ctx.chordBias = chordBias_;
-        ctx.keyRoot = keyRoot_;
-        ctx.scale = scale_;
-        ctx.tonicMask = tonicMask_;
+        ctx.chords = made_.chords;
+        ctx.pitches = made_.pitches;
+        ctx.follow = made_.follow;
+        ctx.chordBias = made_.chordBias;
+        ctx.keyRoot = made_.keyRoot;
+        ctx.scale = made_.scale;
+        ctx.tonicMask = made_.tonicMask;
+        ctx.cadenceMask = cadenceMask_;
+        ctx.spansDisjoint = made_.spansDisjoint;
+        ctx.spanCursor = 0;
         return true;
     }
 
 private:
-    bool matches(const SongSettings& s, const LayerLoop& loop, const MelodyHarmony& harmony, int32_t low,
-                 int32_t high) const
+    void makeHarmony(const SongSettings& s, const MelodyHarmony& harmony, int32_t low, int32_t high)
     {
-        return valid_ && key_ == s.key && songScale_ == s.scale && low_ == low && high_ == high
-               && sameBits(loop_.beatsPerBar, loop.beatsPerBar) && sameBits(loop_.progressionBars, loop.progressionBars)
-               && loop_.bars == loop.bars && loop_.repetitions == loop.repetitions
-               && sameBits(loop_.length, loop.length) && harmony_.follow == harmony.follow
-               && sameBits(harmony_.chordBias, harmony.chordBias) && harmony_.toneSet == harmony.toneSet
-               && sameProgression(progression_, s.progression);
+        harmonyValid_ = false;
+        made_ = detail::MelCtx{};
+        // The key's pitches low..high.
+        const uint16_t keySet = theory::scaleMask(s.key, static_cast<theory::ScaleId>(s.scale));
+        for (int32_t p = low, pc = pitchClass(low); p <= high; ++p, pc = pc == 11 ? 0 : pc + 1)
+            if (((keySet >> pc) & 1u) != 0)
+                made_.pitches.push_back(p);
+        if (made_.pitches.size() >= static_cast<size_t>(kMinPoolPitches))
+            made_.chords = detail::chordTimeline(s, loop_);
+        if (!made_.chords.empty()) {
+            made_.setupHarmony(s, harmony, low, high);
+            made_.indexChords();
+        }
+        cadenceMask_ = detail::cadenceMask(s.key, s.scale);
+        key_ = s.key;
+        scale_ = s.scale;
+        harmony_ = harmony;
+        low_ = low;
+        high_ = high;
+        harmonyValid_ = true;
     }
 
-    bool valid_ = false;
-    int32_t key_ = 0;
-    uint8_t songScale_ = 0;
+    bool loopValid_ = false;
+    int32_t numerator_ = 0;
+    int32_t denominator_ = 0;
+    int32_t bars_ = 0;
     std::vector<ProgressionChord> progression_;
     LayerLoop loop_;
+
+    bool harmonyValid_ = false;
+    int32_t key_ = 0;
+    uint8_t scale_ = 0;
     MelodyHarmony harmony_;
     int32_t low_ = 0;
     int32_t high_ = 0;
-
-    std::vector<int32_t> keyPitches_;
-    std::vector<detail::MelChordSpan> chords_; // empty: no notes
-    std::vector<int32_t> pitches_;
-    HarmonyFollow follow_ = HarmonyFollow::Chords;
-    double chordBias_ = 1.0;
-    int32_t keyRoot_ = 0;
-    theory::ScaleId scale_ = theory::kScaleIonian;
-    uint16_t tonicMask_ = 0;
+    detail::MelCtx made_; // its pitches, chords (empty: no notes), harmony fields and spansDisjoint
+    uint16_t cadenceMask_ = 0;
 };
 
-HarmonyMemo& harmonyMemo()
+TakeSetupMemo& takeSetupMemo()
 {
-    thread_local HarmonyMemo memo;
+    thread_local TakeSetupMemo memo;
     return memo;
 }
 
@@ -618,7 +621,8 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
         result.clip = makeClip(std::move(data));
         return std::move(result);
     };
-    const LayerLoop loop = layerLoop(s, bars);
+    TakeSetupMemo& setup = takeSetupMemo();
+    const LayerLoop& loop = setup.loopFor(s, bars);
     if (!loop.hasChords() || !(b > 0.0))
         return withoutNotes();
 
@@ -660,12 +664,10 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     const std::optional<double> leapProb = detail::setLeaps(ctx, preset, params.leapProb);
     ctx.tension = s.tension;
     ctx.repeatLimit = 3;
-    ctx.cadenceMask = detail::cadenceMask(s.key, s.scale);
 
-    // Pitch pool, chord timeline and harmony.
-    if (!harmonyMemo().apply(s, loop, params.harmony, low, high, ctx))
+    // Pitch pool, chord timeline, harmony and cadence degrees.
+    if (!setup.apply(s, params.harmony, low, high, ctx))
         return withoutNotes();
-    ctx.indexChords();
     placeHookWindow(ctx, result, s, low, high, leapProb);
     const auto n = static_cast<int32_t>(ctx.pitches.size());
     const int32_t wl = ctx.windowLow;
