@@ -499,8 +499,9 @@ public:
     {
         const auto bits = std::bit_cast<uint64_t>(t);
         const double sixteenths = t * 16.0;
-        const size_t slot = sixteenths >= 0.0 && sixteenths < double(kPlaces) ? size_t(sixteenths) : kPlaces;
-        Place& p = slot < kPlaces ? places_[slot] : spare_;
+        Place& p = std::abs(sixteenths) < double(kPlaces)
+                       ? places_[static_cast<size_t>(static_cast<int64_t>(sixteenths)) & (kPlaces - 1)]
+                       : spare_;
         if (p.stamp != stamp_ || p.bits != bits) {
             p.bits = bits;
             p.stamp = stamp_;
