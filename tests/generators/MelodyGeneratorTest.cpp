@@ -20,7 +20,9 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qv::gen {
@@ -414,6 +416,95 @@ TEST(MelodyGenerator, EqualInputsGiveEqualMelodiesAndLettersKeepTheirOwnStreams)
         EXPECT_EQ(notesBefore(d.clip, 16.0), notesBefore(c.clip, 16.0)) << seed;
         EXPECT_NE(d.clip.data(), c.clip.data()) << seed;
     }
+}
+
+// Runs that share some of what a run keeps per thread (metre, bars,
+// progression, key, scale, range, harmony, contour) and differ in the rest.
+std::vector<std::pair<SongSettings, MelodyGenParams>> melodyThreadRuns()
+{
+    std::vector<std::pair<SongSettings, MelodyGenParams>> runs;
+    const auto add = [&runs](SongSettings s, MelodyGenParams p) { runs.emplace_back(s, std::move(p)); };
+    const SongSettings base = fourChords(31);
+    add(base, barsOf(8));
+    SongSettings other = base;
+    other.variation[kMelody] = 9; // another take: only the counter differs
+    add(other, barsOf(8));
+    MelodyGenParams p = barsOf(8);
+    p.contour = MelodyContour::Wave; // the same places, another contour
+    add(base, p);
+    p.contour = MelodyContour::Descending;
+    add(base, p);
+    add(base, barsOf(4)); // another clip length
+    SongSettings s = base;
+    s.key = 3;
+    add(s, barsOf(8));
+    s.scale = kScaleDorian;
+    add(s, barsOf(8));
+    s = base;
+    s.numerator = 3; // another metre
+    add(s, barsOf(8));
+    s = base;
+    s.numerator = 6;
+    s.denominator = 8;
+    add(s, barsOf(8));
+    s = base;
+    s.progression.pop_back(); // another progression
+    add(s, barsOf(8));
+    p = barsOf(8);
+    p.rangeLow = 60;
+    p.rangeHigh = 79;
+    add(base, p);
+    p.rangeHigh = 64; // too few pool pitches: no notes
+    add(base, p);
+    p = barsOf(8);
+    p.harmony.toneSet = ToneSet::ChordPassing;
+    add(base, p);
+    p.harmony.follow = HarmonyFollow::Scale;
+    p.harmony.toneSet = ToneSet::Pentatonic;
+    add(base, p);
+    p.harmony.follow = HarmonyFollow::Both; // the bias counts only here
+    p.harmony.chordBias = 0.0;
+    add(base, p);
+    p.harmony.chordBias = 1.0;
+    add(base, p);
+    p = barsOf(8);
+    p.rhythmA.triplets = 1.0; // notes off the sixteenths
+    p.rhythmB.triplets = 1.0;
+    add(base, p);
+    p.rhythmA.lengthBars = 0.75; // and rhythms across the bar lines
+    add(base, p);
+    s = base;
+    s.progression.clear(); // no chords: no notes
+    add(s, barsOf(8));
+    return runs;
+}
+
+TEST(MelodyGenerator, ARunDoesNotDependOnTheRunsBeforeItOnTheThread)
+{
+    const auto runs = melodyThreadRuns();
+    // Each run alone on a fresh thread...
+    std::vector<MelodyResult> alone(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        std::thread([&, i] { alone[i] = generateMelody(runs[i].first, runs[i].second); }).join();
+    // ...equals it right after every other run, on one thread.
+    size_t last = runs.size(); // none yet
+    const auto expectAsAlone = [&](size_t i) {
+        const MelodyResult r = generateMelody(runs[i].first, runs[i].second);
+        EXPECT_EQ(r.clip.data(), alone[i].clip.data()) << i << " after " << last;
+        EXPECT_EQ(r.tensionNotes, alone[i].tensionNotes) << i << " after " << last;
+        EXPECT_EQ(r.restShare, alone[i].restShare) << i << " after " << last;
+        EXPECT_EQ(r.windowLow, alone[i].windowLow) << i << " after " << last;
+        EXPECT_EQ(r.windowHigh, alone[i].windowHigh) << i << " after " << last;
+        last = i;
+    };
+    for (size_t i = 0; i < runs.size(); ++i)
+        for (size_t j = 0; j < runs.size(); ++j)
+            if (i != j) {
+                expectAsAlone(i);
+                expectAsAlone(j);
+            }
+    EXPECT_GT(alone[0].clip.noteCount(), 0u);
+    EXPECT_NE(alone[0].clip.data(), alone[1].clip.data());
 }
 
 TEST(MelodyGenerator, RepetitiveStylesAllowLongerRunsOfOnePitch)

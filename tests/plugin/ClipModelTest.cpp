@@ -37,6 +37,45 @@ TEST(ClipModel, NoteSanitizingClampsEveryField)
     }
 }
 
+TEST(ClipModel, NormalisationSanitisesEveryNoteOutOfRangeAndKeepsTheRest)
+{
+    // Normalising leaves notes in range untouched and sanitises the others;
+    // the order is judged on the sanitised values.
+    struct Case {
+        NoteEvent in;
+        NoteEvent out;
+    };
+    const Case cases[] = {
+        {note(0, 0, 60), note(0, kMinNoteBeats, 60)},
+        {note(-0.5, 1, 60), note(0, 1, 60)},
+        {note(0, 1, -1), note(0, 1, 0)},
+        {note(0, 1, 128, 1, 1), note(0, 1, 127, 1, 1)},
+        {note(0, 1, 60, 0, 100), note(0, 1, 60, 1, 100)},
+        {note(0, 1, 60, 17, 100), note(0, 1, 60, 16, 100)},
+        {note(0, 1, 60, 1, 0), note(0, 1, 60, 1, 1)},
+        {note(0, 1, 60, 1, 128), note(0, 1, 60, 1, 127)},
+        {note(kNaN, 1, 60), note(0, 1, 60)},
+        {note(kInf, 1, 60), note(0, 1, 60)},
+        {note(0, kNaN, 60), note(0, kMinNoteBeats, 60)},
+        {note(0, kInf, 60), note(0, kMinNoteBeats, 60)},
+        // At the edges of the ranges: kept as they are.
+        {note(0, kMinNoteBeats, 0, 1, 1), note(0, kMinNoteBeats, 0, 1, 1)},
+        {note(3.5, 1e300, 127, 16, 127), note(3.5, 1e300, 127, 16, 127)},
+    };
+    for (const auto& c : cases) {
+        ClipData d;
+        d.notes = {c.in};
+        EXPECT_EQ(makeClip(std::move(d))->notes.at(0), c.out);
+    }
+
+    ClipData d;
+    d.notes = {note(1, 1, 60), note(kNaN, 1, 62)};
+    const Clip c = makeClip(std::move(d));
+    ASSERT_EQ(c->notes.size(), 2u);
+    EXPECT_EQ(c->notes[0], note(0, 1, 62));
+    EXPECT_EQ(c->notes[1], note(1, 1, 60));
+}
+
 TEST(ClipModel, NormalisationClampsAndOrdersStably)
 {
     ClipData d;
