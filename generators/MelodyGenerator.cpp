@@ -654,6 +654,8 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
         ctx.chords = std::move(chords);
     }
     Rng main = layerRng(s, LayerId::Melody);
+    // The base seed: the first draw of a fresh copy of the layer's generator.
+    const uint64_t base = Rng(main).next64();
     ctx.rng = &main;
     ctx.style = &preset;
     ctx.meter = meter;
@@ -675,7 +677,6 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     const int32_t wh = ctx.windowHigh;
 
     const detail::RhythmGrid grid = detail::rhythmGrid(ctx, params);
-    const uint64_t base = Rng(hash3(s.seed, melodyLayer, counter)).next64();
 
     // Form.
     const uint8_t formPreset = params.formPreset ? static_cast<uint8_t>(*params.formPreset) : result.form;
@@ -786,9 +787,10 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
         }
         if (!stated) {
             std::vector<int32_t>& first = firstMotif[L];
-            first.clear();
-            for (size_t k = notes.size() - cells.size(); k < notes.size(); ++k)
-                first.push_back(notes[k].poolIndex);
+            first.resize(cellCount);
+            const MelNote* const barNotes = notes.data() + (notes.size() - cellCount);
+            for (size_t k = 0; k < cellCount; ++k)
+                first[k] = barNotes[k].poolIndex;
             meanShape[L] = cells.empty() ? 0.5 : shapeSum / static_cast<double>(cells.size());
         }
     }
