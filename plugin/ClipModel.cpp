@@ -3,7 +3,7 @@
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
-#include <cfloat>
+#include <bit>
 #include <cmath>
 
 namespace qv {
@@ -23,15 +23,20 @@ double sanitizeLength(double len, double fallback)
 }
 
 // True when sanitizeNote would leave the note as it is: every value in
-// range, start and length finite (NaN fails every comparison).
+// range, start and length finite. The times are judged by their bits, which
+// order like the values for positive doubles; a start of -0.0 fails, and
+// sanitizeNote keeps it as it is.
 bool noteInRange(const NoteEvent& n)
 {
+    constexpr uint64_t kInfinityBits = 0x7FF0000000000000ull;
+    constexpr uint64_t kMinLengthBits = std::bit_cast<uint64_t>(kMinNoteBeats);
     // Without branches: nearly every note passes.
     const unsigned ints = unsigned(static_cast<uint32_t>(n.pitch) <= 127u)
                           & unsigned(static_cast<uint32_t>(n.velocity) - 1u <= 126u)
                           & unsigned(static_cast<uint32_t>(n.channel) - 1u <= 15u);
-    const unsigned times = unsigned(n.length >= kMinNoteBeats) & unsigned(n.length <= DBL_MAX)
-                           & unsigned(n.start >= 0.0) & unsigned(n.start <= DBL_MAX);
+    const unsigned times = unsigned(std::bit_cast<uint64_t>(n.start) < kInfinityBits)
+                           & unsigned(std::bit_cast<uint64_t>(n.length) - kMinLengthBits
+                                      < kInfinityBits - kMinLengthBits);
     return (ints & times) != 0;
 }
 
