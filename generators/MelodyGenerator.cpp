@@ -477,7 +477,7 @@ public:
         uint32_t stamp = 0; // valid while equal to the memo's stamp
         uint8_t known = 0;  // bit c: value[c] is set
         bool strong = false;
-        std::array<double, 6> value{};
+        std::array<double, kContourShapes.size()> value{};
     };
 
     // Makes the places of an earlier clip length or metre unknown.
