@@ -18,6 +18,8 @@ using test::note;
 
 TEST(ClipModel, NoteSanitizingClampsEveryField)
 {
+    // sanitizeNote and a clip's normalisation alike: notes in range stay as
+    // they are, the others are sanitised.
     struct Case {
         NoteEvent in;
         NoteEvent out;
@@ -29,25 +31,6 @@ TEST(ClipModel, NoteSanitizingClampsEveryField)
         {note(0, 1, -3, 17, 300), note(0, 1, 0, 16, 127)},
         {note(kNaN, kNaN, 60), note(0, kMinNoteBeats, 60)},
         {note(kInf, -kInf, 60), note(0, kMinNoteBeats, 60)},
-    };
-    for (const auto& c : cases) {
-        NoteEvent n = c.in;
-        sanitizeNote(n);
-        EXPECT_EQ(n, c.out);
-    }
-}
-
-TEST(ClipModel, NormalisationSanitisesEveryNoteOutOfRangeAndKeepsTheRest)
-{
-    // Normalising leaves notes in range untouched and sanitises the others;
-    // the order is judged on the sanitised values.
-    struct Case {
-        NoteEvent in;
-        NoteEvent out;
-    };
-    const Case cases[] = {
-        {note(0, 0, 60), note(0, kMinNoteBeats, 60)},
-        {note(-0.5, 1, 60), note(0, 1, 60)},
         {note(0, 1, -1), note(0, 1, 0)},
         {note(0, 1, 128, 1, 1), note(0, 1, 127, 1, 1)},
         {note(0, 1, 60, 0, 100), note(0, 1, 60, 1, 100)},
@@ -63,11 +46,17 @@ TEST(ClipModel, NormalisationSanitisesEveryNoteOutOfRangeAndKeepsTheRest)
         {note(3.5, 1e300, 127, 16, 127), note(3.5, 1e300, 127, 16, 127)},
     };
     for (const auto& c : cases) {
+        NoteEvent n = c.in;
+        sanitizeNote(n);
+        EXPECT_EQ(n, c.out);
         ClipData d;
         d.notes = {c.in};
         EXPECT_EQ(makeClip(std::move(d))->notes.at(0), c.out);
     }
+}
 
+TEST(ClipModel, NormalisationOrdersByTheSanitisedTimes)
+{
     ClipData d;
     d.notes = {note(1, 1, 60), note(kNaN, 1, 62)};
     const Clip c = makeClip(std::move(d));
