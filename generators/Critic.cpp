@@ -119,43 +119,53 @@ void BassReach::build(const ClipData& bass)
 
 namespace {
 
+// The bass note a melody note clashes with at its start (the first in clip
+// order), or null. The bass must have notes and a positive length. The walk
+// over the bass notes at t begins at the first note that ends after t, as the
+// notes before it would all be passed over, unless one of them starts after t
+// and ends the walk first.
+const NoteEvent* bassClashAt(const NoteEvent& m, const ClipData& bass, const BassReach& reach)
+{
+    const std::vector<double>& latestStart = reach.latestStart;
+    const std::vector<double>& latestEnd = reach.latestEnd;
+    const size_t nb = bass.notes.size();
+    const double t = wrapInto(m.start, bass.length);
+    const auto from = static_cast<size_t>(
+        std::upper_bound(latestEnd.begin(), latestEnd.end(), t, [](double x, double e) { return x < e; })
+        - latestEnd.begin());
+    if (from == nb || (from > 0 && latestStart[from - 1] > t))
+        return nullptr;
+    for (size_t k = from; k < nb; ++k) {
+        const NoteEvent& b = bass.notes[k];
+        if (b.start > t)
+            break; // sorted by start: no later note sounds at t
+        if (!(t < b.start + b.length))
+            continue;
+        const int32_t d = std::abs(m.pitch - b.pitch);
+        if (d == 1 || d == 13 || d % 12 == 6)
+            return &b;
+    }
+    return nullptr;
+}
+
+bool clashRuleSkips(std::span<const uint64_t> exempt, size_t i)
+{
+    return std::find(exempt.begin(), exempt.end(), uint64_t(i)) != exempt.end();
+}
+
 // Calls fn(index, melody pitch, bass pitch) for each clash, in melody clip order.
 template <typename Fn>
 void forEachClash(const ClipData& melody, const ClipData& bass, const BassReach& reach, TimeSignature ts,
                   std::span<const uint64_t> exempt, Fn&& fn)
 {
-    // The walk over the bass notes at t begins at the first note that ends
-    // after t, as the notes before it would all be passed over, unless one
-    // of them starts after t and ends the walk first.
     if (bass.notes.empty() || !(bass.length > 0.0))
         return;
-    const std::vector<double>& latestStart = reach.latestStart;
-    const std::vector<double>& latestEnd = reach.latestEnd;
-    const size_t nb = bass.notes.size();
     for (size_t i = 0; i < melody.notes.size(); ++i) {
         const NoteEvent& m = melody.notes[i];
-        if (!gen::isStrongBeat(m.start, ts))
+        if (!gen::isStrongBeat(m.start, ts) || clashRuleSkips(exempt, i))
             continue;
-        if (std::find(exempt.begin(), exempt.end(), uint64_t(i)) != exempt.end())
-            continue;
-        const double t = wrapInto(m.start, bass.length);
-        const auto from = static_cast<size_t>(
-            std::upper_bound(latestEnd.begin(), latestEnd.end(), t, [](double x, double e) { return x < e; })
-            - latestEnd.begin());
-        if (from == nb || (from > 0 && latestStart[from - 1] > t))
-            continue;
-        for (size_t k = from; k < nb; ++k) {
-            const NoteEvent& b = bass.notes[k];
-            if (b.start > t)
-                break; // sorted by start: no later note sounds at t
-            if (!(t < b.start + b.length))
-                continue;
-            const int32_t d = std::abs(m.pitch - b.pitch);
-            if (d == 1 || d == 13 || d % 12 == 6) {
-                fn(i, m.pitch, b.pitch);
-                break;
-            }
-        }
+        if (const NoteEvent* b = bassClashAt(m, bass, reach))
+            fn(i, m.pitch, b->pitch);
     }
 }
 
@@ -216,22 +226,39 @@ double arpProminence(const ClipData& c, TimeSignature ts)
     return std::clamp(0.6 * density + 0.4 * reg, 0.0, 1.0);
 }
 
-double melodyProminence(const ClipData& c, TimeSignature ts)
-{
-    int32_t lowest = c.notes.front().pitch;
-    int32_t highest = lowest;
+// What the melody's prominence reads of its notes: the lowest and highest
+// pitch and the onsets off the beat grid.
+struct MelodyShape {
+    int32_t lowest = 0;
+    int32_t highest = 0;
     int32_t offGrid = 0;
-    for (const NoteEvent& n : c.notes) {
+
+    explicit MelodyShape(int32_t firstPitch) : lowest(firstPitch), highest(firstPitch) {}
+
+    void add(const NoteEvent& n)
+    {
         lowest = std::min(lowest, n.pitch);
         highest = std::max(highest, n.pitch);
         const double frac = n.start - gen::floorFast(n.start);
         if (frac > 1.0 / 64.0 && frac < 0.984375)
             ++offGrid;
     }
-    const double n = double(c.notes.size());
-    const double density = std::clamp(n / barsOf(c, ts) / 12.0, 0.0, 1.0);
-    const double span = std::clamp((highest - lowest) / 17.0, 0.0, 1.0);
-    return std::clamp(0.5 * density + 0.3 * span + 0.2 * (offGrid / n), 0.0, 1.0);
+
+    double prominence(const ClipData& c, TimeSignature ts) const
+    {
+        const double n = double(c.notes.size());
+        const double density = std::clamp(n / barsOf(c, ts) / 12.0, 0.0, 1.0);
+        const double span = std::clamp((highest - lowest) / 17.0, 0.0, 1.0);
+        return std::clamp(0.5 * density + 0.3 * span + 0.2 * (offGrid / n), 0.0, 1.0);
+    }
+};
+
+double melodyProminence(const ClipData& c, TimeSignature ts)
+{
+    MelodyShape shape(c.notes.front().pitch);
+    for (const NoteEvent& n : c.notes)
+        shape.add(n);
+    return shape.prominence(c, ts);
 }
 
 LayerProminences prominencesOf(const LayerClips& clips, TimeSignature ts, std::vector<SweepEvent>& events)
@@ -253,17 +280,6 @@ LayerProminences prominencesOf(const LayerClips& clips, TimeSignature ts, std::v
 }
 
 // ---- The rules ----
-
-using Line = std::vector<const NoteEvent*>;
-
-CheckResult checkScale(const Line& line, int32_t key, theory::ScaleId scale)
-{
-    const uint16_t mask = theory::scaleMask(key, scale);
-    int32_t out = 0;
-    for (const NoteEvent* n : line)
-        out += ((mask >> pitchClass(n->pitch)) & 1u) ? 0 : 1;
-    return makeCheckResult(!line.empty(), out == 0, out, 0.0, out);
-}
 
 // isChordToneAt for many notes of one progression: the period, the bar
 // length and each chord's bounds and tones worked out once.
@@ -338,36 +354,6 @@ private:
     std::vector<Chord> chords_;
 };
 
-CheckResult checkChordTones(const Line& line, const SongSettings& s, TimeSignature ts, double minShare)
-{
-    int32_t strong = 0;
-    int32_t tones = 0;
-    const ChordToneLookup* lookup = nullptr;
-    for (const NoteEvent* n : line) {
-        if (!gen::isStrongBeat(n->start, ts))
-            continue;
-        ++strong;
-        if (lookup == nullptr)
-            lookup = &ChordToneLookup::of(s);
-        tones += lookup->isChordTone(n->start, n->pitch) ? 1 : 0;
-    }
-    const double share = strong > 0 ? double(tones) / strong : 1.0;
-    return makeCheckResult(!line.empty() && strong > 0, share >= minShare - kBeatEpsilon, share, minShare,
-                           strong - tones);
-}
-
-CheckResult checkRepeats(const Line& line, const CriticOptions& o)
-{
-    int32_t longest = 0;
-    int32_t run = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        run = (i > 0 && line[i]->pitch == line[i - 1]->pitch) ? run + 1 : 1;
-        longest = std::max(longest, run);
-    }
-    return makeCheckResult(!line.empty() && !o.allowRepeats, longest <= o.maxRepeat, longest, o.maxRepeat,
-                           std::max(0, longest - o.maxRepeat));
-}
-
 // theory::scaleDegreeOf of the MIDI pitches 0..127 for one key and scale,
 // kept per thread for the key and scale last asked for.
 class ScaleDegrees {
@@ -397,72 +383,135 @@ private:
     std::array<int, 128> degrees_{};
 };
 
-CheckResult checkLeaps(const Line& line, int32_t key, theory::ScaleId scale, double minShare)
+// The pitch class of a MIDI pitch, from a table for 0..127.
+int32_t criticPitchClass(int32_t pitch)
 {
-    int32_t large = 0;
-    int32_t resolved = 0;
-    if (line.size() >= 3) {
-        const ScaleDegrees& degrees = ScaleDegrees::of(key, scale);
-        int prev = degrees.at(line[0]->pitch);
-        int cur = degrees.at(line[1]->pitch);
-        for (size_t i = 1; i + 1 < line.size(); ++i) {
-            const int next = degrees.at(line[i + 1]->pitch);
-            const int in = cur - prev;
+    static constexpr auto kClasses = [] {
+        std::array<uint8_t, 128> t{};
+        for (int32_t p = 0; p < 128; ++p)
+            t[size_t(p)] = uint8_t(p % 12);
+        return t;
+    }();
+    return pitch >= 0 && pitch < 128 ? kClasses[size_t(pitch)] : pitchClass(pitch);
+}
+
+// The line rules (scale, chord tones on strong beats, repeats, leaps, range)
+// counted in one walk over the top line, note by note in time order.
+class LineTally {
+public:
+    LineTally(const SongSettings& settings, theory::ScaleId scale, const CriticOptions& o)
+        : settings_(&settings)
+        , mask_(theory::scaleMask(settings.key, scale))
+        , degrees_(&ScaleDegrees::of(settings.key, scale))
+        , low_(o.rangeLow < 0 ? kCriticDefaultRangeLow : o.rangeLow)
+        , high_(o.rangeHigh < 0 ? kCriticDefaultRangeHigh : o.rangeHigh)
+    {
+    }
+
+    void add(const NoteEvent& n, bool strongBeat)
+    {
+        const int32_t pitch = n.pitch;
+        const int32_t pc = criticPitchClass(pitch);
+        outOfScale_ += ((mask_ >> pc) & 1u) ? 0 : 1;
+        if (strongBeat) {
+            ++strong_;
+            if (lookup_ == nullptr)
+                lookup_ = &ChordToneLookup::of(*settings_);
+            tones_ += lookup_->isChordTone(n.start, pitch) ? 1 : 0;
+        }
+        run_ = (count_ > 0 && pitch == lastPitch_) ? run_ + 1 : 1;
+        longest_ = std::max(longest_, run_);
+        // The leap into the previous note, resolved or not by the step to this one.
+        const int degree = degrees_->at(pitch);
+        if (count_ >= 2) {
+            const int in = lastDegree_ - beforeDegree_;
             if (std::abs(in) > 4) {
-                ++large;
-                resolved += (next - cur == (in > 0 ? -1 : 1)) ? 1 : 0;
+                ++large_;
+                resolved_ += (degree - lastDegree_ == (in > 0 ? -1 : 1)) ? 1 : 0;
             }
-            prev = cur;
-            cur = next;
         }
+        beforeDegree_ = lastDegree_;
+        lastDegree_ = degree;
+        outOfRange_ += (pitch < low_ || pitch > high_) ? 1 : 0;
+        lastPitch_ = pitch;
+        ++count_;
     }
-    const double share = large > 0 ? double(resolved) / large : 1.0;
-    return makeCheckResult(!line.empty() && large > 0, share >= minShare - kBeatEpsilon, share, minShare,
-                           large - resolved);
-}
 
-CheckResult checkRange(const Line& line, const CriticOptions& o)
-{
-    const int32_t lo = o.rangeLow < 0 ? kCriticDefaultRangeLow : o.rangeLow;
-    const int32_t hi = o.rangeHigh < 0 ? kCriticDefaultRangeHigh : o.rangeHigh;
-    int32_t out = 0;
-    for (const NoteEvent* n : line)
-        out += (n->pitch < lo || n->pitch > hi) ? 1 : 0;
-    return makeCheckResult(!line.empty(), out == 0, out, 0.0, out);
-}
+    void reportInto(CriticChecks& c, const CriticOptions& o) const
+    {
+        const bool any = count_ > 0;
+        c[kRuleScale] = makeCheckResult(any, outOfScale_ == 0, outOfScale_, 0.0, outOfScale_);
+        const double toneShare = strong_ > 0 ? double(tones_) / strong_ : 1.0;
+        c[kRuleChordTones] = makeCheckResult(any && strong_ > 0, toneShare >= o.chordToneMin - kBeatEpsilon, toneShare,
+                                             o.chordToneMin, strong_ - tones_);
+        c[kRuleRepeats] = makeCheckResult(any && !o.allowRepeats, longest_ <= o.maxRepeat, longest_, o.maxRepeat,
+                                          std::max(0, longest_ - o.maxRepeat));
+        const double leapShare = large_ > 0 ? double(resolved_) / large_ : 1.0;
+        c[kRuleLeaps] = makeCheckResult(any && large_ > 0, leapShare >= o.leapResolvedMin - kBeatEpsilon, leapShare,
+                                        o.leapResolvedMin, large_ - resolved_);
+        c[kRuleRange] = makeCheckResult(any, outOfRange_ == 0, outOfRange_, 0.0, outOfRange_);
+    }
 
-// Share of the clip with no note sounding. Clips hold their notes sorted by
-// start, so the spans merge in one pass.
-double restShare(const ClipData& c)
-{
-    if (!(c.length > 0.0))
-        return 1.0;
-    double covered = 0.0;
-    bool open = false;
-    double from = 0.0;
-    double to = 0.0;
-    for (const NoteEvent& n : c.notes) {
-        if (!(n.start < c.length))
-            continue;
-        const double end = std::min(c.length, n.start + n.length);
-        if (open && n.start <= to) {
-            to = std::max(to, end);
-            continue;
+private:
+    const SongSettings* settings_;
+    uint16_t mask_;
+    const ScaleDegrees* degrees_;
+    int32_t low_;
+    int32_t high_;
+    const ChordToneLookup* lookup_ = nullptr;
+    int32_t count_ = 0;
+    int32_t outOfScale_ = 0;
+    int32_t strong_ = 0;
+    int32_t tones_ = 0;
+    int32_t run_ = 0;
+    int32_t longest_ = 0;
+    int32_t lastPitch_ = 0;
+    int beforeDegree_ = 0;
+    int lastDegree_ = 0;
+    int32_t large_ = 0;
+    int32_t resolved_ = 0;
+    int32_t outOfRange_ = 0;
+};
+
+// Share of the clip with no note sounding, the notes (in start order) added
+// one by one: their spans merge as they come.
+class RestCover {
+public:
+    void add(const NoteEvent& n, double length)
+    {
+        if (!(n.start < length))
+            return;
+        const double end = std::min(length, n.start + n.length);
+        if (open_ && n.start <= to_) {
+            to_ = std::max(to_, end);
+            return;
         }
-        if (open)
-            covered += to - from;
-        open = true;
-        from = n.start;
-        to = end;
+        if (open_)
+            covered_ += to_ - from_;
+        open_ = true;
+        from_ = n.start;
+        to_ = end;
     }
-    if (open)
-        covered += to - from;
-    return std::clamp(1.0 - covered / c.length, 0.0, 1.0);
-}
 
-CheckResult checkRests(const ClipData& melody, bool hasNotes, double minShare)
+    double share(double length) const
+    {
+        if (!(length > 0.0))
+            return 1.0;
+        double covered = covered_;
+        if (open_)
+            covered += to_ - from_;
+        return std::clamp(1.0 - covered / length, 0.0, 1.0);
+    }
+
+private:
+    double covered_ = 0.0;
+    bool open_ = false;
+    double from_ = 0.0;
+    double to_ = 0.0;
+};
+
+CheckResult checkRests(double share, bool hasNotes, double minShare)
 {
-    const double share = restShare(melody);
     const bool passed = share >= minShare - 1e-6;
     return makeCheckResult(hasNotes, passed, share, minShare, passed ? 0 : 1);
 }
@@ -481,33 +530,31 @@ CheckResult checkChordFloor(const ClipData& chords, const ClipData& bass)
     return makeCheckResult(!chords.notes.empty(), low == 0, low, 0.0, low);
 }
 
-CheckResult checkClash(const ClipData& melody, const ClipData& bass, const BassReach& reach, TimeSignature ts,
-                       std::span<const uint64_t> exempt)
+// 1 for a note outside its clip, plus 1 when a later note of the same pitch
+// and channel overlaps it; the scan for the overlap stops at the first later
+// note that starts at or after the note's end.
+int32_t strayAndOverlapAt(const std::vector<NoteEvent>& notes, size_t i, double length)
 {
-    int32_t clashes = 0;
-    forEachClash(melody, bass, reach, ts, exempt, [&](size_t, int32_t, int32_t) { ++clashes; });
-    return makeCheckResult(!melody.notes.empty() && !bass.notes.empty(), clashes == 0, clashes, 0.0, clashes);
+    int32_t total = 0;
+    const NoteEvent& n = notes[i];
+    const double end = n.start + n.length;
+    if (n.start < -kBeatEpsilon || n.start >= length - kBeatEpsilon || end > length + kBeatEpsilon)
+        ++total;
+    for (size_t j = i + 1; j < notes.size() && notes[j].start < end - kBeatEpsilon; ++j) {
+        if (notes[j].pitch == n.pitch && notes[j].channel == n.channel) {
+            ++total;
+            break;
+        }
+    }
+    return total;
 }
 
-// Notes outside their clip, and notes overlapped by a later note of the same
-// pitch and channel; the scan for the overlap stops at the first later note
-// that starts at or after the note's end.
+// Notes outside their clip, and notes overlapped by a later note of the same pitch and channel.
 int32_t strayAndOverlapCount(const ClipData& c)
 {
     int32_t total = 0;
-    const auto& notes = c.notes;
-    for (size_t i = 0; i < notes.size(); ++i) {
-        const NoteEvent& n = notes[i];
-        const double end = n.start + n.length;
-        if (n.start < -kBeatEpsilon || n.start >= c.length - kBeatEpsilon || end > c.length + kBeatEpsilon)
-            ++total;
-        for (size_t j = i + 1; j < notes.size() && notes[j].start < end - kBeatEpsilon; ++j) {
-            if (notes[j].pitch == n.pitch && notes[j].channel == n.channel) {
-                ++total;
-                break;
-            }
-        }
-    }
+    for (size_t i = 0; i < c.notes.size(); ++i)
+        total += strayAndOverlapAt(c.notes, i, c.length);
     return total;
 }
 
@@ -699,30 +746,56 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     const ClipData& bass = backdrop.bass.data();
     const ClipData& melody = melodyClip.data();
 
-    Scratch& s = scratch();
-    topLineInto(melody.notes, s.line);
-    const Line& line = s.line;
+    // One walk over the melody's notes for the rules that read them all. The
+    // top line is every note while each starts after the one before (as the
+    // top line's own test has it), and the line rules are counted on the way;
+    // a melody with notes together finds its top line apart afterwards.
+    const std::vector<NoteEvent>& notes = melody.notes;
+    const bool clashRule = !bass.notes.empty() && bass.length > 0.0;
+    const std::span<const uint64_t> exempt = options.exemptNotes;
+    LineTally tally(settings, scale, options);
+    RestCover cover;
+    MelodyShape shape(notes.empty() ? 0 : notes.front().pitch);
+    int32_t melodyOverlaps = 0;
+    int32_t clashes = 0;
+    bool oneLine = true;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const NoteEvent& n = notes[i];
+        cover.add(n, melody.length);
+        shape.add(n);
+        melodyOverlaps += strayAndOverlapAt(notes, i, melody.length);
+        const bool strong = gen::isStrongBeat(n.start, ts);
+        if (strong && clashRule && !clashRuleSkips(exempt, i) && bassClashAt(n, bass, backdrop.bassReach) != nullptr)
+            ++clashes;
+        if (oneLine && i > 0 && !(n.start > notes[i - 1].start + kBeatEpsilon))
+            oneLine = false;
+        if (oneLine)
+            tally.add(n, strong);
+    }
+    if (!oneLine) {
+        Scratch& s = scratch();
+        topLineInto(notes, s.line);
+        tally = LineTally(settings, scale, options);
+        for (const NoteEvent* n : s.line)
+            tally.add(*n, gen::isStrongBeat(n->start, ts));
+    }
 
     // The melody's prominence beside the others'; each layer's depends on its own clip alone.
     LayerProminences prominences = backdrop.prominences;
-    if (!melody.notes.empty()) {
+    if (!notes.empty()) {
         LayerProminence& m = prominences[size_t(layerIndex(LayerId::Melody))];
         m.hasNotes = true;
-        m.prominence = melodyProminence(melody, ts);
+        m.prominence = shape.prominence(melody, ts);
     }
-    const int32_t overlaps = backdrop.overlaps + strayAndOverlapCount(melody);
-    const bool anyNotes = backdrop.anyNotes || !melody.notes.empty();
+    const int32_t overlaps = backdrop.overlaps + melodyOverlaps;
+    const bool anyNotes = backdrop.anyNotes || !notes.empty();
 
     CriticChecks c{};
-    c[kRuleScale] = checkScale(line, settings.key, scale);
-    c[kRuleChordTones] = checkChordTones(line, settings, ts, options.chordToneMin);
-    c[kRuleRepeats] = checkRepeats(line, options);
-    c[kRuleLeaps] = checkLeaps(line, settings.key, scale, options.leapResolvedMin);
-    c[kRuleRange] = checkRange(line, options);
-    c[kRuleRests] = checkRests(melody, !line.empty(), options.restShareMin);
+    tally.reportInto(c, options);
+    c[kRuleRests] = checkRests(cover.share(melody.length), !notes.empty(), options.restShareMin);
     c[kRuleDominant] = checkDominant(prominences, settings, options.dominantLimit);
     c[kRuleChordFloor] = backdrop.chordFloor;
-    c[kRuleClash] = checkClash(melody, bass, backdrop.bassReach, ts, options.exemptNotes);
+    c[kRuleClash] = makeCheckResult(!notes.empty() && !bass.notes.empty(), clashes == 0, clashes, 0.0, clashes);
     c[kRuleOverlaps] = makeCheckResult(anyNotes, overlaps == 0, overlaps, 0.0, overlaps);
     return makeCriticReport(c);
 }
