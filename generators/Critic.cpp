@@ -533,28 +533,42 @@ CheckResult checkChordFloor(const ClipData& chords, const ClipData& bass)
 // 1 for a note outside its clip, plus 1 when a later note of the same pitch
 // and channel overlaps it; the scan for the overlap stops at the first later
 // note that starts at or after the note's end.
-int32_t strayAndOverlapAt(const std::vector<NoteEvent>& notes, size_t i, double length)
-{
-    int32_t total = 0;
-    const NoteEvent& n = notes[i];
-    const double end = n.start + n.length;
-    if (n.start < -kBeatEpsilon || n.start >= length - kBeatEpsilon || end > length + kBeatEpsilon)
-        ++total;
-    for (size_t j = i + 1; j < notes.size() && notes[j].start < end - kBeatEpsilon; ++j) {
-        if (notes[j].pitch == n.pitch && notes[j].channel == n.channel) {
-            ++total;
-            break;
-        }
+class StrayAndOverlapTest {
+public:
+    explicit StrayAndOverlapTest(double length)
+        : lastStart_(length - kBeatEpsilon), lastEnd_(length + kBeatEpsilon)
+    {
     }
-    return total;
-}
+
+    int32_t at(const std::vector<NoteEvent>& notes, size_t i) const
+    {
+        int32_t total = 0;
+        const NoteEvent& n = notes[i];
+        const double end = n.start + n.length;
+        if (n.start < -kBeatEpsilon || n.start >= lastStart_ || end > lastEnd_)
+            ++total;
+        const double before = end - kBeatEpsilon;
+        for (size_t j = i + 1; j < notes.size() && notes[j].start < before; ++j) {
+            if (notes[j].pitch == n.pitch && notes[j].channel == n.channel) {
+                ++total;
+                break;
+            }
+        }
+        return total;
+    }
+
+private:
+    double lastStart_;
+    double lastEnd_;
+};
 
 // Notes outside their clip, and notes overlapped by a later note of the same pitch and channel.
 int32_t strayAndOverlapCount(const ClipData& c)
 {
     int32_t total = 0;
+    const StrayAndOverlapTest test(c.length);
     for (size_t i = 0; i < c.notes.size(); ++i)
-        total += strayAndOverlapAt(c.notes, i, c.length);
+        total += test.at(c.notes, i);
     return total;
 }
 
@@ -756,6 +770,8 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     LineTally tally(settings, scale, options);
     RestCover cover;
     MelodyShape shape(notes.empty() ? 0 : notes.front().pitch);
+    const StrayAndOverlapTest strayOrOverlapped(melody.length);
+    const gen::StrongBeatGrid strongBeats(ts.numerator, ts.denominator);
     int32_t melodyOverlaps = 0;
     int32_t clashes = 0;
     bool oneLine = true;
@@ -763,8 +779,8 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
         const NoteEvent& n = notes[i];
         cover.add(n, melody.length);
         shape.add(n);
-        melodyOverlaps += strayAndOverlapAt(notes, i, melody.length);
-        const bool strong = gen::isStrongBeat(n.start, ts);
+        melodyOverlaps += strayOrOverlapped.at(notes, i);
+        const bool strong = strongBeats.has(n.start);
         if (strong && clashRule && !clashRuleSkips(exempt, i) && bassClashAt(n, bass, backdrop.bassReach) != nullptr)
             ++clashes;
         if (oneLine && i > 0 && !(n.start > notes[i - 1].start + kBeatEpsilon))
@@ -777,7 +793,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
         topLineInto(notes, s.line);
         tally = LineTally(settings, scale, options);
         for (const NoteEvent* n : s.line)
-            tally.add(*n, gen::isStrongBeat(n->start, ts));
+            tally.add(*n, strongBeats.has(n->start));
     }
 
     // The melody's prominence beside the others'; each layer's depends on its own clip alone.

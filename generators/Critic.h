@@ -43,25 +43,41 @@ inline bool nearStrongBeat(double a, double b)
 
 // True at a bar start and at the mid-bar accent (beat 2 in 4/4, beat 1.5 in
 // 6/8; other metres have none), within 1/64 beat. Bars are 4 x numerator /
-// denominator beats, 4 when that is not positive. Inline: every melody note
-// asks it several times.
+// denominator beats, 4 when that is not positive. The metre's bar length is
+// worked out once, for walks that ask it of many notes.
+class StrongBeatGrid {
+public:
+    StrongBeatGrid(int32_t numerator, int32_t denominator)
+    {
+        if (numerator != denominator || numerator <= 0) {
+            const double b = denominator != 0 ? numerator * 4.0 / denominator : 4.0;
+            bar_ = b > 0.0 && std::isfinite(b) ? b : 4.0;
+        }
+        if (numerator == 4 && denominator == 4)
+            accent_ = 2.0;
+        else if (numerator == 6 && denominator == 8)
+            accent_ = 1.5;
+    }
+
+    bool has(double time) const
+    {
+        double d = detail::positionInBar(time, bar_);
+        if (d < 0.0)
+            d += bar_;
+        if (detail::nearStrongBeat(d, 0.0) || detail::nearStrongBeat(d, bar_))
+            return true;
+        return accent_ >= 0.0 && detail::nearStrongBeat(d, accent_);
+    }
+
+private:
+    double bar_ = 4.0;     // n x 4.0 / n is exactly 4
+    double accent_ = -1.0; // none
+};
+
+// isStrongBeat of one time, inline: every melody note asks it several times.
 inline bool isStrongBeat(double time, int32_t numerator, int32_t denominator)
 {
-    double bar = 4.0; // n x 4.0 / n is exactly 4
-    if (numerator != denominator || numerator <= 0) {
-        const double b = denominator != 0 ? numerator * 4.0 / denominator : 4.0;
-        bar = b > 0.0 && std::isfinite(b) ? b : 4.0;
-    }
-    double d = detail::positionInBar(time, bar);
-    if (d < 0.0)
-        d += bar;
-    if (detail::nearStrongBeat(d, 0.0) || detail::nearStrongBeat(d, bar))
-        return true;
-    if (numerator == 4 && denominator == 4)
-        return detail::nearStrongBeat(d, 2.0);
-    if (numerator == 6 && denominator == 8)
-        return detail::nearStrongBeat(d, 1.5);
-    return false;
+    return StrongBeatGrid(numerator, denominator).has(time);
 }
 
 inline bool isStrongBeat(double time, TimeSignature ts)
