@@ -120,33 +120,49 @@ void BassReach::build(const ClipData& bass)
 namespace {
 
 // The bass note a melody note clashes with at its start (the first in clip
-// order), or null. The bass must have notes and a positive length. The walk
-// over the bass notes at t begins at the first note that ends after t, as the
-// notes before it would all be passed over, unless one of them starts after t
-// and ends the walk first.
-const NoteEvent* bassClashAt(const NoteEvent& m, const ClipData& bass, const BassReach& reach)
-{
-    const std::vector<double>& latestStart = reach.latestStart;
-    const std::vector<double>& latestEnd = reach.latestEnd;
-    const size_t nb = bass.notes.size();
-    const double t = wrapInto(m.start, bass.length);
-    const auto from = static_cast<size_t>(
-        std::upper_bound(latestEnd.begin(), latestEnd.end(), t, [](double x, double e) { return x < e; })
-        - latestEnd.begin());
-    if (from == nb || (from > 0 && latestStart[from - 1] > t))
+// order), or null, asked for melody notes in clip order. The bass must have
+// notes and a positive length. The walk over the bass notes at t begins at
+// the first note that ends after t, as the notes before it would all be
+// passed over, unless one of them starts after t and ends the walk first.
+// That note only moves on while t grows, so it is searched from the last one.
+class BassClashWalk {
+public:
+    BassClashWalk(const ClipData& bass, const BassReach& reach) : bass_(bass), reach_(reach) {}
+
+    const NoteEvent* at(const NoteEvent& m)
+    {
+        const std::vector<double>& latestStart = reach_.latestStart;
+        const std::vector<double>& latestEnd = reach_.latestEnd;
+        const size_t nb = bass_.notes.size();
+        const double t = wrapInto(m.start, bass_.length);
+        // The first note whose latest end is after t; the latest ends never fall.
+        if (!(t >= lastT_))
+            from_ = 0;
+        while (from_ < nb && !(t < latestEnd[from_]))
+            ++from_;
+        lastT_ = t;
+        const size_t from = from_;
+        if (from == nb || (from > 0 && latestStart[from - 1] > t))
+            return nullptr;
+        for (size_t k = from; k < nb; ++k) {
+            const NoteEvent& b = bass_.notes[k];
+            if (b.start > t)
+                break; // sorted by start: no later note sounds at t
+            if (!(t < b.start + b.length))
+                continue;
+            const int32_t d = std::abs(m.pitch - b.pitch);
+            if (d == 1 || d == 13 || d % 12 == 6)
+                return &b;
+        }
         return nullptr;
-    for (size_t k = from; k < nb; ++k) {
-        const NoteEvent& b = bass.notes[k];
-        if (b.start > t)
-            break; // sorted by start: no later note sounds at t
-        if (!(t < b.start + b.length))
-            continue;
-        const int32_t d = std::abs(m.pitch - b.pitch);
-        if (d == 1 || d == 13 || d % 12 == 6)
-            return &b;
     }
-    return nullptr;
-}
+
+private:
+    const ClipData& bass_;
+    const BassReach& reach_;
+    size_t from_ = 0;
+    double lastT_ = -std::numeric_limits<double>::infinity();
+};
 
 bool clashRuleSkips(std::span<const uint64_t> exempt, size_t i)
 {
@@ -160,11 +176,12 @@ void forEachClash(const ClipData& melody, const ClipData& bass, const BassReach&
 {
     if (bass.notes.empty() || !(bass.length > 0.0))
         return;
+    BassClashWalk walk(bass, reach);
     for (size_t i = 0; i < melody.notes.size(); ++i) {
         const NoteEvent& m = melody.notes[i];
         if (!gen::isStrongBeat(m.start, ts) || clashRuleSkips(exempt, i))
             continue;
-        if (const NoteEvent* b = bassClashAt(m, bass, reach))
+        if (const NoteEvent* b = walk.at(m))
             fn(i, m.pitch, b->pitch);
     }
 }
@@ -771,6 +788,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     RestCover cover;
     MelodyShape shape(notes.empty() ? 0 : notes.front().pitch);
     const StrayAndOverlapTest strayOrOverlapped(melody.length);
+    BassClashWalk bassClash(bass, backdrop.bassReach);
     const gen::StrongBeatGrid strongBeats(ts.numerator, ts.denominator);
     int32_t melodyOverlaps = 0;
     int32_t clashes = 0;
@@ -781,7 +799,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
         shape.add(n);
         melodyOverlaps += strayOrOverlapped.at(notes, i);
         const bool strong = strongBeats.has(n.start);
-        if (strong && clashRule && !clashRuleSkips(exempt, i) && bassClashAt(n, bass, backdrop.bassReach) != nullptr)
+        if (strong && clashRule && !clashRuleSkips(exempt, i) && bassClash.at(n) != nullptr)
             ++clashes;
         if (oneLine && i > 0 && !(n.start > notes[i - 1].start + kBeatEpsilon))
             oneLine = false;
