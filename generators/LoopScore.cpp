@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace qv::engine {
 
@@ -21,6 +22,7 @@ struct LoopScoreScratch {
     std::vector<int32_t> barFirst;    // per bar: index of its first melody note
     std::vector<int32_t> barCount;    // per bar: melody notes in it
     std::vector<double> barNotes;     // per bar: notes of all layers
+    std::array<std::vector<double>, kNumLayers> latestEnd; // per layer and note: the latest end up to it
 };
 
 LoopScoreScratch& loopScoreScratch()
@@ -68,15 +70,18 @@ struct Frame {
 };
 
 // Whether a note of `notes` that starts before `end` (the notes are sorted by
-// start, none longer than maxLength) sounds at t, that is start <= t + eps <
-// start + length, a dissonant distance away from pitch.
-bool dissonantAt(const std::vector<NoteEvent>& notes, size_t end, double maxLength, double t, int32_t pitch)
+// start; latestEnd holds the latest end of the notes up to each) sounds at t,
+// that is start <= t + eps < start + length, a dissonant distance away from
+// pitch.
+bool dissonantAt(const std::vector<NoteEvent>& notes, const std::vector<double>& latestEnd, size_t end, double t,
+                 int32_t pitch)
 {
+    const double reach = t + kBeatEpsilon;
     for (size_t i = end; i > 0; --i) {
+        if (latestEnd[i - 1] <= reach)
+            break; // no note up to this one reaches t
         const NoteEvent& n = notes[i - 1];
-        if (n.start + maxLength <= t + kBeatEpsilon)
-            break; // no earlier note reaches t
-        if (t + kBeatEpsilon < n.start + n.length && isDissonantPair(pitch, n.pitch))
+        if (reach < n.start + n.length && isDissonantPair(pitch, n.pitch))
             return true;
     }
     return false;
@@ -84,11 +89,19 @@ bool dissonantAt(const std::vector<NoteEvent>& notes, size_t end, double maxLeng
 
 double clashScore(const LayerClips& clips, TimeSignature ts)
 {
-    std::array<double, kNumLayers> maxLength{};
-    for (size_t l = 0; l < kNumLayers; ++l)
-        for (const NoteEvent& n : clips[l]->notes)
-            maxLength[l] = std::max(maxLength[l], n.length);
+    std::array<std::vector<double>, kNumLayers>& latestEnd = loopScoreScratch().latestEnd;
+    for (size_t l = 0; l < kNumLayers; ++l) {
+        const auto& notes = clips[l]->notes;
+        latestEnd[l].resize(notes.size());
+        double latest = -std::numeric_limits<double>::infinity();
+        for (size_t k = 0; k < notes.size(); ++k) {
+            const double e = notes[k].start + notes[k].length;
+            latest = e > latest ? e : latest; // a NaN end never sounds
+            latestEnd[l][k] = latest;
+        }
+    }
 
+    const gen::StrongBeatGrid strongBeats(ts.numerator, ts.denominator);
     double total = 0.0;
     double clashing = 0.0;
     for (size_t l = 0; l < kNumLayers; ++l) {
@@ -96,7 +109,7 @@ double clashScore(const LayerClips& clips, TimeSignature ts)
         // current note's start: the starts only grow, so the ends only move on.
         std::array<size_t, kNumLayers> upTo{};
         for (const NoteEvent& n : clips[l]->notes) {
-            const double w = gen::isStrongBeat(n.start, ts) ? 1.0 : 0.25;
+            const double w = strongBeats.has(n.start) ? 1.0 : 0.25;
             total += w;
             for (size_t o = 0; o < kNumLayers; ++o) {
                 if (o == l)
@@ -104,7 +117,7 @@ double clashScore(const LayerClips& clips, TimeSignature ts)
                 const auto& other = clips[o]->notes;
                 while (upTo[o] < other.size() && other[upTo[o]].start <= n.start + kBeatEpsilon)
                     ++upTo[o];
-                if (dissonantAt(other, upTo[o], maxLength[o], n.start, n.pitch))
+                if (dissonantAt(other, latestEnd[o], upTo[o], n.start, n.pitch))
                     clashing += w;
             }
         }
