@@ -41,6 +41,7 @@ constexpr double kChordsRegisterWeight = 0.6;
 struct BarSteps {
     size_t first; // index of the bar's first step
     size_t count;
+    uint64_t key; // a hash of the steps: bars with other keys differ
 };
 
 struct MelodySearchScratch {
@@ -352,26 +353,34 @@ double barRhythmRepeatShare(const MelodyResult& result, double barBeats)
         return 1.0;
 
     // Notes are in start order, so each bar's steps are one run of the list.
+    // The lists only grow, so that a warm scorer writes them in place.
     MelodySearchScratch& s = melodySearchScratch();
-    s.steps.clear();
-    s.bars.clear();
+    const size_t count = m.notes.size();
+    if (s.steps.size() < count) {
+        s.steps.resize(count);
+        s.bars.resize(count);
+    }
+    size_t c = 0;
     double currentBar = -1.0;
-    for (const NoteEvent& n : m.notes) {
+    for (size_t k = 0; k < count; ++k) {
+        const NoteEvent& n = m.notes[k];
         const double b = std::clamp(floorFast(n.start / barBeats + kBarNudge), 0.0, bars - 1.0);
         if (b != currentBar) {
-            s.bars.push_back({s.steps.size(), 0});
+            s.bars[c++] = {k, 0, 0};
             currentBar = b;
         }
-        s.steps.push_back(stepOf(n.start - b * barBeats));
-        ++s.bars.back().count;
+        const int64_t step = stepOf(n.start - b * barBeats);
+        s.steps[k] = step;
+        BarSteps& bar = s.bars[c - 1];
+        ++bar.count;
+        bar.key = (bar.key ^ uint64_t(step)) * 0x100000001b3u;
     }
 
     const auto same = [&s](const BarSteps& a, const BarSteps& b) {
-        return a.count == b.count
+        return a.count == b.count && a.key == b.key
                && std::equal(s.steps.begin() + ptrdiff_t(a.first), s.steps.begin() + ptrdiff_t(a.first + a.count),
                              s.steps.begin() + ptrdiff_t(b.first));
     };
-    const size_t c = s.bars.size();
     if (c <= 1)
         return 0.5;
     size_t repeating = 0;
