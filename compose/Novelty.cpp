@@ -133,9 +133,11 @@ double contourSimilarity(const NoveltyFingerprint& a, const NoveltyFingerprint& 
         return a.contourLength == b.contourLength ? 1.0 : 0.0;
     // Stored lengths never exceed kMaxContourSteps; restored ones are clamped.
     const int32_t steps = std::min(m, kMaxContourSteps);
-    int32_t equal = 0;
-    for (int32_t k = 0; k < steps; ++k)
-        equal += ((a.contour >> (2 * k)) & 3u) == ((b.contour >> (2 * k)) & 3u) ? 1 : 0;
+    // A step differs where either bit of its pair differs.
+    const uint64_t differ = a.contour ^ b.contour;
+    const uint64_t pairs = (differ | (differ >> 1)) & 0x5555555555555555ULL;
+    const uint64_t within = steps >= 32 ? ~uint64_t{0} : (uint64_t{1} << (2 * steps)) - 1;
+    const int32_t equal = steps - countBits64(pairs & within);
     const double s = static_cast<double>(equal) / m;
     if (a.contourLength == b.contourLength)
         return s;
