@@ -83,13 +83,26 @@ double overlap(int shared, int either)
 
 double onsetOverlap(const NoveltyFingerprint& a, const NoveltyFingerprint& b)
 {
-    int shared = 0;
-    int either = 0;
+    // The set bits of the four layers' words summed by bytes (at most 32
+    // per byte) before the bytes are added up, as countBits64 counts one.
+    const auto nibbleCounts = [](uint64_t x) {
+        x = x - ((x >> 1) & 0x5555555555555555ULL);
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    };
+    uint64_t shared = 0;
+    uint64_t either = 0;
     for (size_t layer = 0; layer < kNumLayers; ++layer) {
-        shared += countBits64(a.onsets[layer] & b.onsets[layer]);
-        either += countBits64(a.onsets[layer] | b.onsets[layer]);
+        shared += nibbleCounts(a.onsets[layer] & b.onsets[layer]);
+        either += nibbleCounts(a.onsets[layer] | b.onsets[layer]);
     }
-    return overlap(shared, either);
+    // Up to 256 in all: the bytes are added in 16-bit lanes first.
+    static_assert(kNumLayers * 8 < 256);
+    const auto total = [](uint64_t bytes) {
+        const uint64_t lanes = (bytes & 0x00FF00FF00FF00FFULL) + ((bytes >> 8) & 0x00FF00FF00FF00FFULL);
+        return static_cast<int>((lanes * 0x0001000100010001ULL) >> 48);
+    };
+    return overlap(total(shared), total(either));
 }
 
 double relationOverlap(const NoveltyFingerprint& a, const NoveltyFingerprint& b)

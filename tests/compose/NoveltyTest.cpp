@@ -128,6 +128,17 @@ TEST(Novelty, ContourSimilarity)
     EXPECT_DOUBLE_EQ(contourSimilarity(none, upDown), 0.0);
     EXPECT_DOUBLE_EQ(contourSimilarity(upUpSame, withContour({2, 0, 1})), 2.0 / 3.0);
     EXPECT_DOUBLE_EQ(contourSimilarity(upUpSame, upUpSame), 1.0);
+
+    // Full contours: every one of the 32 steps counts; bits past a contour's length do not.
+    NoveltyFingerprint allUp;
+    allUp.contour = 0xAAAAAAAAAAAAAAAAULL;
+    allUp.contourLength = 32;
+    NoveltyFingerprint lastDown = allUp;
+    lastDown.contour &= ~(3ULL << 62);
+    EXPECT_DOUBLE_EQ(contourSimilarity(allUp, lastDown), 31.0 / 32.0);
+    NoveltyFingerprint upUpSameWithStrayBits = upUpSame;
+    upUpSameWithStrayBits.contour |= 3ULL << 40;
+    EXPECT_DOUBLE_EQ(contourSimilarity(upUpSame, upUpSameWithStrayBits), 1.0);
 }
 
 TEST(Novelty, BaseSimilarityWeighsOnsetsProgressionArchetypeAndContour)
@@ -151,6 +162,14 @@ TEST(Novelty, BaseSimilarityWeighsOnsetsProgressionArchetypeAndContour)
     EXPECT_DOUBLE_EQ(baseSimilarity(a, b), (0.4 * 0.6 + 0.1) / 0.7);
     b.keptMask = 0;
     EXPECT_DOUBLE_EQ(baseSimilarity(a, b), 0.4 * 0.6 + 0.1 + 0.3 / 3.0);
+
+    // Every onset of every layer: 256 shared of 256, then 128 of 256.
+    NoveltyFingerprint full;
+    full.onsets.fill(~0ULL);
+    NoveltyFingerprint half = full;
+    half.onsets.fill(0x00000000FFFFFFFFULL);
+    EXPECT_DOUBLE_EQ(baseSimilarity(full, full), 1.0);
+    EXPECT_DOUBLE_EQ(baseSimilarity(full, half), 0.4 * 0.5 + 0.2 + 0.1 + 0.3);
 }
 
 TEST(Novelty, SimilarityByAnchorHashAndKeptLayers)
