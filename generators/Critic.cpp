@@ -296,80 +296,54 @@ LayerProminences prominencesOf(const LayerClips& clips, TimeSignature ts, std::v
     return out;
 }
 
+} // namespace
+
+const ChordToneLookup& ChordToneLookup::of(const SongSettings& settings)
+{
+    thread_local ChordToneLookup kept;
+    if (!kept.madeFor(settings))
+        kept = ChordToneLookup(settings);
+    return kept;
+}
+
+bool ChordToneLookup::madeFor(const SongSettings& settings) const
+{
+    return valid_ && progression_ == settings.progression && key_ == settings.key
+           && numerator_ == settings.numerator && denominator_ == settings.denominator;
+}
+
+ChordToneLookup::ChordToneLookup(const SongSettings& settings)
+    : valid_(true)
+    , progression_(settings.progression)
+    , key_(settings.key)
+    , numerator_(settings.numerator)
+    , denominator_(settings.denominator)
+{
+    const auto& prog = settings.progression;
+    if (prog.empty())
+        return;
+    double period = -std::numeric_limits<double>::infinity();
+    for (const ProgressionChord& c : prog)
+        period = std::max(period, c.startBar + c.lengthBars);
+    if (!(period > 0.0))
+        return;
+    period_ = period;
+    barBeats_ = barBeats({settings.numerator, settings.denominator});
+    chords_.reserve(prog.size());
+    for (const ProgressionChord& c : prog) {
+        const theory::ChordTypeInfo& info =
+            theory::kChordTypes[c.type < theory::kChordTypeCount ? c.type : theory::ChordType{theory::kChordMajor}];
+        const int32_t root = pitchClass(c.root + settings.key);
+        uint16_t tones = 0;
+        for (int i = 0; i < std::min(4, int(info.count)); ++i)
+            tones = static_cast<uint16_t>(tones | 1u << pitchClass(root + info.intervals[i]));
+        chords_.push_back({c.startBar - kBeatEpsilon, c.startBar + c.lengthBars - kBeatEpsilon, tones});
+    }
+}
+
+namespace {
+
 // ---- The rules ----
-
-// isChordToneAt for many notes of one progression: the period, the bar
-// length and each chord's bounds and tones worked out once.
-class ChordToneLookup {
-public:
-    // The lookup for these settings, kept per thread for the progression,
-    // key and metre last asked for.
-    static const ChordToneLookup& of(const SongSettings& settings)
-    {
-        thread_local ChordToneLookup kept;
-        if (!(kept.valid_ && kept.progression_ == settings.progression && kept.key_ == settings.key
-              && kept.numerator_ == settings.numerator && kept.denominator_ == settings.denominator))
-            kept = ChordToneLookup(settings);
-        return kept;
-    }
-
-    ChordToneLookup() = default;
-
-    explicit ChordToneLookup(const SongSettings& settings)
-        : valid_(true)
-        , progression_(settings.progression)
-        , key_(settings.key)
-        , numerator_(settings.numerator)
-        , denominator_(settings.denominator)
-    {
-        const auto& prog = settings.progression;
-        if (prog.empty())
-            return;
-        double period = -std::numeric_limits<double>::infinity();
-        for (const ProgressionChord& c : prog)
-            period = std::max(period, c.startBar + c.lengthBars);
-        if (!(period > 0.0))
-            return;
-        period_ = period;
-        barBeats_ = barBeats({settings.numerator, settings.denominator});
-        chords_.reserve(prog.size());
-        for (const ProgressionChord& c : prog) {
-            const theory::ChordTypeInfo& info =
-                theory::kChordTypes[c.type < theory::kChordTypeCount ? c.type : theory::ChordType{theory::kChordMajor}];
-            const int32_t root = pitchClass(c.root + settings.key);
-            uint16_t tones = 0;
-            for (int i = 0; i < std::min(4, int(info.count)); ++i)
-                tones = static_cast<uint16_t>(tones | 1u << pitchClass(root + info.intervals[i]));
-            chords_.push_back({c.startBar - kBeatEpsilon, c.startBar + c.lengthBars - kBeatEpsilon, tones});
-        }
-    }
-
-    bool isChordTone(double time, int32_t pitch) const
-    {
-        if (chords_.empty())
-            return true;
-        const double bar = wrapInto(time / barBeats_, period_);
-        for (const Chord& c : chords_)
-            if (c.from <= bar && bar < c.to)
-                return ((c.tones >> pitchClass(pitch)) & 1u) != 0;
-        return true;
-    }
-
-private:
-    struct Chord {
-        double from; // bars, the tolerance taken off
-        double to;
-        uint16_t tones;
-    };
-    bool valid_ = false;
-    std::vector<ProgressionChord> progression_; // what it was made for
-    int32_t key_ = 0;
-    int32_t numerator_ = 0;
-    int32_t denominator_ = 0;
-    double period_ = 0.0;
-    double barBeats_ = 4.0;
-    std::vector<Chord> chords_;
-};
 
 // theory::scaleDegreeOf of the MIDI pitches 0..127 for one key and scale,
 // kept per thread for the key and scale last asked for.
@@ -416,8 +390,9 @@ int32_t criticPitchClass(int32_t pitch)
 // counted in one walk over the top line, note by note in time order.
 class LineTally {
 public:
-    LineTally(const SongSettings& settings, theory::ScaleId scale, const CriticOptions& o)
-        : settings_(&settings)
+    LineTally(const SongSettings& settings, const ChordToneLookup& chordTones, theory::ScaleId scale,
+              const CriticOptions& o)
+        : chordTones_(&chordTones)
         , mask_(theory::scaleMask(settings.key, scale))
         , degrees_(&ScaleDegrees::of(settings.key, scale))
         , low_(o.rangeLow < 0 ? kCriticDefaultRangeLow : o.rangeLow)
@@ -432,9 +407,7 @@ public:
         outOfScale_ += ((mask_ >> pc) & 1u) ? 0 : 1;
         if (strongBeat) {
             ++strong_;
-            if (lookup_ == nullptr)
-                lookup_ = &ChordToneLookup::of(*settings_);
-            tones_ += lookup_->isChordTone(n.start, pitch) ? 1 : 0;
+            tones_ += chordTones_->isChordTone(n.start, pitch) ? 1 : 0;
         }
         run_ = (count_ > 0 && pitch == lastPitch_) ? run_ + 1 : 1;
         longest_ = std::max(longest_, run_);
@@ -470,12 +443,11 @@ public:
     }
 
 private:
-    const SongSettings* settings_;
+    const ChordToneLookup* chordTones_;
     uint16_t mask_;
     const ScaleDegrees* degrees_;
     int32_t low_;
     int32_t high_;
-    const ChordToneLookup* lookup_ = nullptr;
     int32_t count_ = 0;
     int32_t outOfScale_ = 0;
     int32_t strong_ = 0;
@@ -721,6 +693,7 @@ CriticBackdrop buildCriticBackdrop(const LayerClips& clips, const SongSettings& 
     CriticBackdrop b;
     b.bass = clips[size_t(layerIndex(LayerId::Bass))];
     b.bassReach.build(b.bass.data());
+    b.chordTones = ChordToneLookup::of(settings);
     LayerClips others = clips;
     others[size_t(layerIndex(LayerId::Melody))] = Clip{};
     b.prominences = prominencesOf(others, ts, scratch().events);
@@ -765,6 +738,8 @@ CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& s
         kept.numerator = settings.numerator;
         kept.denominator = settings.denominator;
         kept.valid = true;
+    } else if (!kept.backdrop.chordTones.madeFor(settings)) {
+        kept.backdrop.chordTones = ChordToneLookup(settings);
     }
     return kept.backdrop;
 }
@@ -784,7 +759,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     const std::vector<NoteEvent>& notes = melody.notes;
     const bool clashRule = !bass.notes.empty() && bass.length > 0.0;
     const std::span<const uint64_t> exempt = options.exemptNotes;
-    LineTally tally(settings, scale, options);
+    LineTally tally(settings, backdrop.chordTones, scale, options);
     RestCover cover;
     MelodyShape shape(notes.empty() ? 0 : notes.front().pitch);
     const StrayAndOverlapTest strayOrOverlapped(melody.length);
@@ -809,7 +784,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     if (!oneLine) {
         Scratch& s = scratch();
         topLineInto(notes, s.line);
-        tally = LineTally(settings, scale, options);
+        tally = LineTally(settings, backdrop.chordTones, scale, options);
         for (const NoteEvent* n : s.line)
             tally.add(*n, strongBeats.has(n->start));
     }

@@ -201,8 +201,52 @@ struct BassReach {
     void build(const ClipData& bass);
 };
 
+// isChordToneAt for many notes of one progression: the period, the bar
+// length and each chord's bounds and tones worked out once.
+class ChordToneLookup {
+public:
+    // The lookup for these settings, kept per thread for the progression,
+    // key and metre last asked for.
+    static const ChordToneLookup& of(const SongSettings& settings);
+
+    ChordToneLookup() = default;
+    explicit ChordToneLookup(const SongSettings& settings);
+
+    // Made for the settings' progression, key and metre.
+    bool madeFor(const SongSettings& settings) const;
+
+    bool isChordTone(double time, int32_t pitch) const
+    {
+        if (chords_.empty())
+            return true;
+        // wrapPeriod, mostly without the library call: a value from 0 up wraps to its remainder alone.
+        const double x = time / barBeats_;
+        const double bar = x >= 0.0 && period_ > 0.0 ? gen::fmodFast(x, period_) : wrapPeriod(x, period_);
+        for (const Chord& c : chords_)
+            if (c.from <= bar && bar < c.to)
+                return ((c.tones >> pitchClass(pitch)) & 1u) != 0;
+        return true;
+    }
+
+private:
+    struct Chord {
+        double from; // bars, the tolerance taken off
+        double to;
+        uint16_t tones;
+    };
+    bool valid_ = false;
+    std::vector<ProgressionChord> progression_; // what it was made for
+    int32_t key_ = 0;
+    int32_t numerator_ = 0;
+    int32_t denominator_ = 0;
+    double period_ = 0.0;
+    double barBeats_ = 4.0;
+    std::vector<Chord> chords_;
+};
+
 struct CriticBackdrop {
     Clip bass;
+    ChordToneLookup chordTones; // of the settings' progression, key and metre
     BassReach bassReach; // of the bass clip
     LayerProminences prominences{}; // the Melody entry without notes
     CheckResult chordFloor;
@@ -210,11 +254,11 @@ struct CriticBackdrop {
     bool anyNotes = false; // one of the three layers has notes
 };
 
-// The backdrop of the clips (the Melody clip is ignored) under the settings' time signature.
+// The backdrop of the clips (the Melody clip is ignored) under the settings' time signature, key and progression.
 CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& settings);
 
 // critiqueLoop of the backdrop's layers with this melody: the very same report.
-// The settings' time signature must be the backdrop's.
+// The settings' time signature, key and progression must be the backdrop's.
 CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melody, const SongSettings& settings,
                                 const CriticOptions& options);
 

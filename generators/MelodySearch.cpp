@@ -109,14 +109,14 @@ double rangeAndLeaps(const std::vector<NoteEvent>& notes)
     return 0.35 * leapPart + 0.65 * rangePart;
 }
 
-double ending(const ClipData& melody, const SongSettings& s, double barBeats)
+double ending(const ClipData& melody, const engine::ChordToneLookup& chordTones, double barBeats)
 {
     const std::vector<NoteEvent>& notes = melody.notes;
     if (notes.empty())
         return 1.0;
     const NoteEvent& last = notes.back();
     double v = 0.0;
-    if (engine::isChordToneAt(s, last.start, last.pitch))
+    if (chordTones.isChordTone(last.start, last.pitch))
         v += 0.4;
     if (last.length >= 0.999999999)
         v += 0.25;
@@ -460,7 +460,7 @@ MelodyScore scoreTake(const MelodyResult& result, const SongSettings& settings, 
 
     score.repetition = barRhythmRepeatShare(result, barBeats);
     score.rangeAndLeaps = rangeAndLeaps(m.notes);
-    score.ending = ending(m, settings, barBeats);
+    score.ending = ending(m, judge.backdrop.chordTones, barBeats);
     score.independence = independenceOf(m, judge);
     if (!m.notes.empty()) {
         const double median = medianPitch(result.clip);
