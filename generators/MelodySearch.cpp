@@ -217,6 +217,11 @@ struct TakeJudge {
     double onsetLength = 0.0; // the melody length the onsets were folded under
     OnsetFlags arpOnsets;
     OnsetFlags bassOnsets;
+    // Both layers' onsets over the steps from the first to the last of
+    // either (bit 0 the Arp's, bit 1 the Bass's); empty when one has none
+    // or they spread too far.
+    int64_t bothFirst = 0;
+    std::vector<uint8_t> bothFlags;
     double arpMedian = -1.0;
     double chordsMedian = -1.0;
 
@@ -240,6 +245,20 @@ struct TakeJudge {
         arpOnsets.assign(steps);
         onsetStepsInto(clips[kBass].data(), melodyLength, steps);
         bassOnsets.assign(steps);
+        bothFlags.clear();
+        if (arpOnsets.flags.empty() || bassOnsets.flags.empty())
+            return;
+        const int64_t arpLast = arpOnsets.first + int64_t(arpOnsets.flags.size()) - 1;
+        const int64_t bassLast = bassOnsets.first + int64_t(bassOnsets.flags.size()) - 1;
+        bothFirst = std::min(arpOnsets.first, bassOnsets.first);
+        const int64_t last = std::max(arpLast, bassLast);
+        if (last - bothFirst >= OnsetFlags::kMaxSpan)
+            return;
+        bothFlags.assign(static_cast<size_t>(last - bothFirst) + 1, 0);
+        for (size_t k = 0; k < arpOnsets.flags.size(); ++k)
+            bothFlags[static_cast<size_t>(arpOnsets.first - bothFirst) + k] |= arpOnsets.flags[k];
+        for (size_t k = 0; k < bassOnsets.flags.size(); ++k)
+            bothFlags[static_cast<size_t>(bassOnsets.first - bothFirst) + k] |= uint8_t(bassOnsets.flags[k] << 1);
     }
 };
 
@@ -252,6 +271,18 @@ std::array<double, 2> sharedOnsetShares(const ClipData& melody, const ClipData& 
         return {sharedOnsetShare(melody, arp, judge.arpOnsets), sharedOnsetShare(melody, bass, judge.bassOnsets)};
     int32_t arpHits = 0;
     int32_t bassHits = 0;
+    if (!judge.bothFlags.empty()) {
+        const std::vector<uint8_t>& flags = judge.bothFlags;
+        const auto span = static_cast<int64_t>(flags.size());
+        for (const NoteEvent& n : melody.notes) {
+            const int64_t at = stepOf(foldInto(n.start, arp.length)) - judge.bothFirst;
+            const uint8_t hit = at >= 0 && at < span ? flags[static_cast<size_t>(at)] : 0;
+            arpHits += hit & 1;
+            bassHits += hit >> 1;
+        }
+        const auto count = double(melody.notes.size());
+        return {double(arpHits) / count, double(bassHits) / count};
+    }
     for (const NoteEvent& n : melody.notes) {
         const int64_t step = stepOf(foldInto(n.start, arp.length));
         arpHits += judge.arpOnsets.has(step) ? 1 : 0;
