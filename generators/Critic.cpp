@@ -29,6 +29,7 @@ struct SweepEvent {
 struct Scratch {
     std::vector<const NoteEvent*> line;
     std::vector<SweepEvent> events;
+    std::vector<double> ends;
 };
 
 Scratch& scratch()
@@ -202,18 +203,50 @@ double bassProminence(const ClipData& c, TimeSignature ts)
     return std::clamp(0.5 * meanVelocityOf(c) + 0.3 * lowShare + 0.2 * density, 0.0, 1.0);
 }
 
-double chordsProminence(const ClipData& c, std::vector<SweepEvent>& events)
+// The note starts and ends of the clip in time order, ends first at equal
+// times. The starts come in order with the notes; the ends are put in order
+// apart and merged in, unless the starts are out of order.
+void sweepEventsInto(const ClipData& c, std::vector<SweepEvent>& events, std::vector<double>& ends)
 {
     events.clear();
+    ends.clear();
+    bool ordered = true;
     for (const NoteEvent& n : c.notes) {
         if (!(n.start < c.length))
             continue;
+        ordered = ordered && (ends.empty() || !(n.start < events.back().time));
         events.push_back({n.start, +1});
-        events.push_back({std::min(c.length, n.start + n.length), -1});
+        ends.push_back(std::min(c.length, n.start + n.length));
+        for (size_t k = ends.size() - 1; k > 0 && ends[k] < ends[k - 1]; --k)
+            std::swap(ends[k], ends[k - 1]);
     }
-    std::sort(events.begin(), events.end(), [](const SweepEvent& a, const SweepEvent& b) {
-        return a.time != b.time ? a.time < b.time : a.delta < b.delta;
-    });
+    if (!ordered) {
+        for (const double end : ends)
+            events.push_back({end, -1});
+        std::sort(events.begin(), events.end(), [](const SweepEvent& a, const SweepEvent& b) {
+            return a.time != b.time ? a.time < b.time : a.delta < b.delta;
+        });
+        return;
+    }
+    // Merge from the back, in place: the starts fill the front of the list.
+    const size_t starts = events.size();
+    events.resize(starts + ends.size());
+    size_t i = starts;
+    size_t j = ends.size();
+    for (size_t out = events.size(); out > 0; --out) {
+        if (j > 0 && (i == 0 || ends[j - 1] > events[i - 1].time)) {
+            events[out - 1] = {ends[j - 1], -1};
+            --j;
+        } else {
+            events[out - 1] = events[i - 1];
+            --i;
+        }
+    }
+}
+
+double chordsProminence(const ClipData& c, std::vector<SweepEvent>& events, std::vector<double>& ends)
+{
+    sweepEventsInto(c, events, ends);
     double covered = 0.0;
     double sounding = 0.0; // sum of sounding notes x duration
     int32_t active = 0;
@@ -278,7 +311,7 @@ double melodyProminence(const ClipData& c, TimeSignature ts)
     return shape.prominence(c, ts);
 }
 
-LayerProminences prominencesOf(const LayerClips& clips, TimeSignature ts, std::vector<SweepEvent>& events)
+LayerProminences prominencesOf(const LayerClips& clips, TimeSignature ts, Scratch& scratch)
 {
     LayerProminences out{};
     for (int l = 0; l < kNumLayers; ++l) {
@@ -288,7 +321,7 @@ LayerProminences prominencesOf(const LayerClips& clips, TimeSignature ts, std::v
         out[size_t(l)].hasNotes = true;
         switch (LayerId(l)) {
         case LayerId::Bass: out[size_t(l)].prominence = bassProminence(c, ts); break;
-        case LayerId::Chords: out[size_t(l)].prominence = chordsProminence(c, events); break;
+        case LayerId::Chords: out[size_t(l)].prominence = chordsProminence(c, scratch.events, scratch.ends); break;
         case LayerId::Arp: out[size_t(l)].prominence = arpProminence(c, ts); break;
         case LayerId::Melody: out[size_t(l)].prominence = melodyProminence(c, ts); break;
         }
@@ -620,7 +653,7 @@ bool isChordToneAt(const SongSettings& settings, double time, int32_t pitch)
 
 LayerProminences layerProminences(const LayerClips& clips, TimeSignature ts)
 {
-    return prominencesOf(clips, ts, scratch().events);
+    return prominencesOf(clips, ts, scratch());
 }
 
 RuleOfThreeResult ruleOfThree(const LayerProminences& prominences, int32_t limit,
@@ -696,7 +729,7 @@ CriticBackdrop buildCriticBackdrop(const LayerClips& clips, const SongSettings& 
     b.chordTones = ChordToneLookup::of(settings);
     LayerClips others = clips;
     others[size_t(layerIndex(LayerId::Melody))] = Clip{};
-    b.prominences = prominencesOf(others, ts, scratch().events);
+    b.prominences = prominencesOf(others, ts, scratch());
     b.chordFloor = checkChordFloor(clips[size_t(layerIndex(LayerId::Chords))].data(), b.bass.data());
     for (size_t l = 0; l < kNumLayers; ++l) {
         if (l == size_t(layerIndex(LayerId::Melody)))

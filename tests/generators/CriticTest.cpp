@@ -187,6 +187,12 @@ TEST(Critic, LayerProminenceFormulas)
     EXPECT_DOUBLE_EQ(p[kArp].prominence, 0.6 * 0.25 + 0.4 * (12.0 / 36));
     EXPECT_DOUBLE_EQ(p[kMelody].prominence, 0.5 * 0.25 + 0.3 * 1.0 + 0.2 * 2.0 / 3);
 
+    // Chords that end in another order than they start: covered 3 beats of
+    // 4, 1 + 1 + 1.5 + 1 note-beats over them.
+    const Clip staggered = clipOf({note(0, 3, 60, 1, 127), note(1, 1, 64, 1, 127), note(1.5, 0.5, 67, 1, 127)});
+    EXPECT_DOUBLE_EQ(layerProminences(loopWith(kChords, staggered), {4, 4})[kChords].prominence,
+                     0.4 * 0.75 + 0.3 * (4.5 / 3 / 6) + 0.3 * 1.0);
+
     const LayerProminences none = layerProminences(LayerClips{}, {4, 4});
     for (const LayerProminence& l : none)
         EXPECT_EQ(l, (LayerProminence{false, 0.0}));
