@@ -70,13 +70,11 @@ struct Frame {
 };
 
 // Whether a note of `notes` that starts before `end` (the notes are sorted by
-// start; latestEnd holds the latest end of the notes up to each) sounds at t,
-// that is start <= t + eps < start + length, a dissonant distance away from
-// pitch.
-bool dissonantAt(const std::vector<NoteEvent>& notes, const std::vector<double>& latestEnd, size_t end, double t,
-                 int32_t pitch)
+// start; latestEnd holds the latest end of the notes up to each) sounds at
+// t, that is start <= t + eps < start + length, a dissonant distance away
+// from pitch. `reach` is t + eps.
+bool dissonantAt(const NoteEvent* notes, const double* latestEnd, size_t end, double reach, int32_t pitch)
 {
-    const double reach = t + kBeatEpsilon;
     for (size_t i = end; i > 0; --i) {
         if (latestEnd[i - 1] <= reach)
             break; // no note up to this one reaches t
@@ -90,8 +88,12 @@ bool dissonantAt(const std::vector<NoteEvent>& notes, const std::vector<double>&
 double clashScore(const LayerClips& clips, TimeSignature ts)
 {
     std::array<std::vector<double>, kNumLayers>& latestEnd = loopScoreScratch().latestEnd;
+    std::array<const NoteEvent*, kNumLayers> notesOf{};
+    std::array<size_t, kNumLayers> countOf{};
     for (size_t l = 0; l < kNumLayers; ++l) {
         const auto& notes = clips[l]->notes;
+        notesOf[l] = notes.data();
+        countOf[l] = notes.size();
         latestEnd[l].resize(notes.size());
         double latest = -std::numeric_limits<double>::infinity();
         for (size_t k = 0; k < notes.size(); ++k) {
@@ -108,16 +110,19 @@ double clashScore(const LayerClips& clips, TimeSignature ts)
         // Per other layer, the end of its notes starting at or before the
         // current note's start: the starts only grow, so the ends only move on.
         std::array<size_t, kNumLayers> upTo{};
-        for (const NoteEvent& n : clips[l]->notes) {
+        for (size_t i = 0; i < countOf[l]; ++i) {
+            const NoteEvent& n = notesOf[l][i];
             const double w = strongBeats.has(n.start) ? 1.0 : 0.25;
             total += w;
+            const double reach = n.start + kBeatEpsilon;
             for (size_t o = 0; o < kNumLayers; ++o) {
                 if (o == l)
                     continue;
-                const auto& other = clips[o]->notes;
-                while (upTo[o] < other.size() && other[upTo[o]].start <= n.start + kBeatEpsilon)
-                    ++upTo[o];
-                if (dissonantAt(other, latestEnd[o], upTo[o], n.start, n.pitch))
+                const NoteEvent* other = notesOf[o];
+                size_t& k = upTo[o];
+                while (k < countOf[o] && other[k].start <= reach)
+                    ++k;
+                if (dissonantAt(other, latestEnd[o].data(), k, reach, n.pitch))
                     clashing += w;
             }
         }
