@@ -395,7 +395,11 @@ double barRhythmRepeatShare(const MelodyResult& result, double barBeats)
     double currentBar = -1.0;
     for (size_t k = 0; k < count; ++k) {
         const NoteEvent& n = m.notes[k];
-        const double b = std::clamp(floorFast(n.start / barBeats + kBarNudge), 0.0, bars - 1.0);
+        // A note in the current bar's span has that bar without the floor.
+        const double x = n.start / barBeats + kBarNudge;
+        const double b = c > 0 && x >= currentBar && x < currentBar + 1.0
+                             ? currentBar
+                             : std::clamp(floorFast(x), 0.0, bars - 1.0);
         if (b != currentBar) {
             s.bars[c++] = {k, 0, 0};
             currentBar = b;
