@@ -740,14 +740,12 @@ CriticBackdrop buildCriticBackdrop(const LayerClips& clips, const SongSettings& 
     return b;
 }
 
-} // namespace
-
-CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& settings)
+const CriticBackdrop& keptCriticBackdrop(const LayerClips& clips, const SongSettings& settings)
 {
     // The backdrop last made on this thread, for the very clips (held, so
-    // that their data cannot be replaced under the same address) and time
-    // signature: a candidate's melody search and its final check ask for it
-    // over the same Bass, Chords and Arp.
+    // that their data cannot be replaced under the same address), time
+    // signature and chords: a candidate's melody search and its final check
+    // ask for it over the same Bass, Chords and Arp.
     struct Kept {
         bool valid = false;
         LayerClips clips;
@@ -775,6 +773,13 @@ CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& s
         kept.backdrop.chordTones = ChordToneLookup(settings);
     }
     return kept.backdrop;
+}
+
+} // namespace
+
+CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& settings)
+{
+    return keptCriticBackdrop(clips, settings);
 }
 
 CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melodyClip, const SongSettings& settings,
@@ -844,7 +849,8 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
 
 CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings, const CriticOptions& options)
 {
-    return critiqueMelodyOver(makeCriticBackdrop(clips, settings), clips[size_t(layerIndex(LayerId::Melody))],
+    // The kept backdrop itself: a warm critic copies no lists.
+    return critiqueMelodyOver(keptCriticBackdrop(clips, settings), clips[size_t(layerIndex(LayerId::Melody))],
                               settings, options);
 }
 
