@@ -726,7 +726,7 @@ CriticBackdrop buildCriticBackdrop(const LayerClips& clips, const SongSettings& 
     CriticBackdrop b;
     b.bass = clips[size_t(layerIndex(LayerId::Bass))];
     b.bassReach.build(b.bass.data());
-    b.chordTones = ChordToneLookup::of(settings);
+    b.chordTones = std::make_shared<const ChordToneLookup>(ChordToneLookup::of(settings));
     LayerClips others = clips;
     others[size_t(layerIndex(LayerId::Melody))] = Clip{};
     b.prominences = prominencesOf(others, ts, scratch());
@@ -769,8 +769,8 @@ const CriticBackdrop& keptCriticBackdrop(const LayerClips& clips, const SongSett
         kept.numerator = settings.numerator;
         kept.denominator = settings.denominator;
         kept.valid = true;
-    } else if (!kept.backdrop.chordTones.madeFor(settings)) {
-        kept.backdrop.chordTones = ChordToneLookup(settings);
+    } else if (!kept.backdrop.chordTones->madeFor(settings)) {
+        kept.backdrop.chordTones = std::make_shared<const ChordToneLookup>(settings);
     }
     return kept.backdrop;
 }
@@ -797,7 +797,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     const std::vector<NoteEvent>& notes = melody.notes;
     const bool clashRule = !bass.notes.empty() && bass.length > 0.0;
     const std::span<const uint64_t> exempt = options.exemptNotes;
-    LineTally tally(settings, backdrop.chordTones, scale, options);
+    LineTally tally(settings, *backdrop.chordTones, scale, options);
     RestCover cover;
     MelodyShape shape(notes.empty() ? 0 : notes.front().pitch);
     const StrayAndOverlapTest strayOrOverlapped(melody.length);
@@ -822,7 +822,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     if (!oneLine) {
         Scratch& s = scratch();
         topLineInto(notes, s.line);
-        tally = LineTally(settings, backdrop.chordTones, scale, options);
+        tally = LineTally(settings, *backdrop.chordTones, scale, options);
         for (const NoteEvent* n : s.line)
             tally.add(*n, strongBeats.has(n->start));
     }

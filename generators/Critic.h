@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -246,7 +247,9 @@ private:
 
 struct CriticBackdrop {
     Clip bass;
-    ChordToneLookup chordTones; // of the settings' progression, key and metre
+    // Of the settings' progression, key and metre; shared, so that a copy of
+    // the backdrop copies no lists of it.
+    std::shared_ptr<const ChordToneLookup> chordTones;
     BassReach bassReach; // of the bass clip
     LayerProminences prominences{}; // the Melody entry without notes
     CheckResult chordFloor;

@@ -495,7 +495,7 @@ MelodyScore scoreTake(const MelodyResult& result, const SongSettings& settings, 
 
     score.repetition = barRhythmRepeatShare(result, barBeats);
     score.rangeAndLeaps = rangeAndLeaps(m.notes);
-    score.ending = ending(m, judge.backdrop.chordTones, barBeats);
+    score.ending = ending(m, *judge.backdrop.chordTones, barBeats);
     score.independence = independenceOf(m, judge);
     if (!m.notes.empty()) {
         const double median = medianPitch(result.clip);
