@@ -604,19 +604,16 @@ double barBeats(TimeSignature ts)
     return b > 0.0 && std::isfinite(b) ? b : 4.0;
 }
 
-CheckResult makeCheckResult(bool applicable, bool passed, double value, double target, int32_t count)
-{
-    return CheckResult{applicable, !applicable || passed, value, target, count};
-}
+namespace {
 
-CriticReport makeCriticReport(const CriticChecks& checks)
+// The failed count and the score of the report's checks, worked out in place.
+void scoreCriticReport(CriticReport& r)
 {
-    CriticReport r;
-    r.checks = checks;
     double total = 0.0;
     double earned = 0.0;
+    r.failed = 0;
     for (int i = 0; i < kCriticRuleCount; ++i) {
-        const CheckResult& c = checks[size_t(i)];
+        const CheckResult& c = r.checks[size_t(i)];
         if (!c.applicable)
             continue;
         const double w = kCriticChecks[size_t(i)].weight;
@@ -632,6 +629,15 @@ CriticReport makeCriticReport(const CriticChecks& checks)
             earned += w / (std::max(0, c.count) + 1);
     }
     r.score = total > 0.0 ? earned / total : 1.0;
+}
+
+} // namespace
+
+CriticReport makeCriticReport(const CriticChecks& checks)
+{
+    CriticReport r;
+    r.checks = checks;
+    scoreCriticReport(r);
     return r;
 }
 
@@ -837,14 +843,16 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     const int32_t overlaps = backdrop.overlaps + melodyOverlaps;
     const bool anyNotes = backdrop.anyNotes || !notes.empty();
 
-    CriticChecks c{};
+    CriticReport report;
+    CriticChecks& c = report.checks;
     tally.reportInto(c, options);
     c[kRuleRests] = checkRests(cover.share(melody.length), !notes.empty(), options.restShareMin);
     c[kRuleDominant] = checkDominant(prominences, settings, options.dominantLimit);
     c[kRuleChordFloor] = backdrop.chordFloor;
     c[kRuleClash] = makeCheckResult(!notes.empty() && !bass.notes.empty(), clashes == 0, clashes, 0.0, clashes);
     c[kRuleOverlaps] = makeCheckResult(anyNotes, overlaps == 0, overlaps, 0.0, overlaps);
-    return makeCriticReport(c);
+    scoreCriticReport(report);
+    return report;
 }
 
 CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings, const CriticOptions& options)

@@ -265,7 +265,10 @@ CriticBackdrop makeCriticBackdrop(const LayerClips& clips, const SongSettings& s
 CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melody, const SongSettings& settings,
                                 const CriticOptions& options);
 
-CheckResult makeCheckResult(bool applicable, bool passed, double value, double target, int32_t count);
+inline CheckResult makeCheckResult(bool applicable, bool passed, double value, double target, int32_t count)
+{
+    return CheckResult{applicable, !applicable || passed, value, target, count};
+}
 
 // The failed count and the weighted score of a set of check results: a
 // passed rule earns its weight; a failed share rule below its target earns
