@@ -86,7 +86,9 @@ void onsetStepsInto(const ClipData& clip, double fallbackLength, std::vector<int
     const double period = clip.length > 0.0 ? clip.length : fallbackLength;
     for (const NoteEvent& n : clip.notes)
         out.push_back(stepOf(foldInto(n.start, period)));
-    std::sort(out.begin(), out.end());
+    // Notes in start order that stay within one period give their steps in order already.
+    if (!std::is_sorted(out.begin(), out.end()))
+        std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
