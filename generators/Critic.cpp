@@ -803,7 +803,9 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     const std::vector<NoteEvent>& notes = melody.notes;
     const bool clashRule = !bass.notes.empty() && bass.length > 0.0;
     const std::span<const uint64_t> exempt = options.exemptNotes;
-    LineTally tally(settings, *backdrop.chordTones, scale, options);
+    // A backdrop not made by makeCriticBackdrop has no lookup of its own.
+    const ChordToneLookup& chordTones = backdrop.chordTones ? *backdrop.chordTones : ChordToneLookup::of(settings);
+    LineTally tally(settings, chordTones, scale, options);
     RestCover cover;
     MelodyShape shape(notes.empty() ? 0 : notes.front().pitch);
     const StrayAndOverlapTest strayOrOverlapped(melody.length);
@@ -828,7 +830,7 @@ CriticReport critiqueMelodyOver(const CriticBackdrop& backdrop, const Clip& melo
     if (!oneLine) {
         Scratch& s = scratch();
         topLineInto(notes, s.line);
-        tally = LineTally(settings, *backdrop.chordTones, scale, options);
+        tally = LineTally(settings, chordTones, scale, options);
         for (const NoteEvent* n : s.line)
             tally.add(*n, strongBeats.has(n->start));
     }
