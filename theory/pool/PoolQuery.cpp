@@ -108,6 +108,7 @@ public:
             densityOnlyWeight_[i] = std::max(densityWeight_[i], 1u);
             onsetsMask_[i] = onsets ? ~0u : 0u;
         }
+        onsetsFromOne_ = std::all_of(onsetsMask_.begin() + 1, onsetsMask_.end(), [](uint32_t m) { return m != 0; });
         densityOnly_ = !syncopationStep_ && !energyStep_ && q.densityMin == 0 && q.densityMax == 255
                        && q.syncopationMin == 0 && q.syncopationMax == 255 && q.energyMin == 0
                        && q.energyMax == 255;
@@ -119,6 +120,10 @@ public:
     bool densityOnly() const { return densityOnly_; }
     uint32_t densityOnlyWeight(uint8_t density) const { return densityOnlyWeight_[density]; }
     uint32_t onsetsMask(uint8_t onsets) const { return onsetsMask_[onsets]; }
+    // Whether every onset count but 0 passes: the mask then only tells
+    // entries without onsets apart.
+    bool onsetsFromOne() const { return onsetsFromOne_; }
+    const uint32_t* densityOnlyWeights() const { return densityOnlyWeight_.data(); }
 
     bool barsOk(uint8_t bars) const { return barsOk_[bars]; }
 
@@ -177,6 +182,7 @@ private:
     bool syncopationStep_;
     bool energyStep_;
     bool densityOnly_ = false;
+    bool onsetsFromOne_ = false;
     std::array<bool, 256> barsOk_{};
     std::array<uint8_t, 256> bytesOk_{};
     std::array<uint32_t, 256> densityWeight_{};
@@ -193,11 +199,22 @@ public:
     static constexpr int kBlocks = 1024;
 
     explicit BlockTotals(size_t count)
+        : shift_(shiftFor(count))
+        , blocks_(static_cast<int>(count >> shift_) + 1)
     {
-        while ((count >> shift_) >= kBlocks)
-            ++shift_;
-        blocks_ = static_cast<int>(count >> shift_) + 1;
     }
+
+    // The block of index i of a list of `count` entries is i >> shiftFor(count).
+    static int shiftFor(size_t count)
+    {
+        int shift = 0;
+        while ((count >> shift) >= kBlocks)
+            ++shift;
+        return shift;
+    }
+
+    // Adds the sum of one block's weights.
+    void addToBlock(int b, uint64_t w) { totals_[static_cast<size_t>(b)] += w; }
 
     // Adds weights of ascending indices, keeping the running block's sum in
     // a register until the block changes.
@@ -389,6 +406,7 @@ public:
                         Record{static_cast<uint32_t>(i), e.density, e.syncopation, e.energy,
                                static_cast<uint8_t>(countOnsets(e))};
             }
+            cutIntoBlocks(layer);
         }
         return true;
     }
@@ -406,9 +424,53 @@ public:
         return {records_.data() + begin[code], begin[code + 1] - begin[code]};
     }
 
+    // Where each block of the layer's list (as the first pass of a pick
+    // cuts it, BlockTotals) begins among records(layer, code), one more for
+    // the end: the records of block b are [starts[b], starts[b + 1]).
+    std::span<const uint32_t> blockStarts(int layer, int code) const
+    {
+        const size_t at = startsBegin_[static_cast<size_t>(layer)][static_cast<size_t>(code)];
+        return {starts_.data() + at, blockCount_[static_cast<size_t>(layer)] + 1};
+    }
+
+    // The positions among records(layer, code) of the records without onsets.
+    std::span<const uint32_t> withoutOnsets(int layer, int code) const
+    {
+        const auto& begin = emptyBegin_[static_cast<size_t>(layer)];
+        return {empty_.data() + begin[code], begin[code + 1] - begin[code]};
+    }
+
 private:
+    void cutIntoBlocks(size_t layer)
+    {
+        const int shift = BlockTotals::shiftFor(size_[layer]);
+        const size_t blocks = (size_[layer] >> shift) + 1;
+        blockCount_[layer] = blocks;
+        auto& emptyBegin = emptyBegin_[layer];
+        emptyBegin[0] = empty_.size();
+        for (int code = 0; code < kLengths; ++code) {
+            startsBegin_[layer][static_cast<size_t>(code)] = starts_.size();
+            const std::span<const Record> list = records(static_cast<int>(layer), code);
+            size_t block = 0;
+            for (size_t k = 0; k < list.size(); ++k) {
+                for (const size_t b = list[k].index >> shift; block <= b; ++block)
+                    starts_.push_back(static_cast<uint32_t>(k));
+                if (list[k].onsets == 0)
+                    empty_.push_back(static_cast<uint32_t>(k));
+            }
+            for (; block <= blocks; ++block)
+                starts_.push_back(static_cast<uint32_t>(list.size()));
+            emptyBegin[static_cast<size_t>(code) + 1] = empty_.size();
+        }
+    }
+
     std::vector<Record, PoolAllocator<Record>> records_;
     std::array<std::array<size_t, kLengths + 1>, kPoolLayers> begin_{};
+    std::vector<uint32_t> starts_;
+    std::array<std::array<size_t, kLengths>, kPoolLayers> startsBegin_{};
+    std::array<size_t, kPoolLayers> blockCount_{};
+    std::vector<uint32_t> empty_;
+    std::array<std::array<size_t, kLengths + 1>, kPoolLayers> emptyBegin_{};
     std::array<const PoolEntry*, kPoolLayers> data_{};
     std::array<size_t, kPoolLayers> size_{};
     uint64_t serial_ = nextSerial();
@@ -502,6 +564,21 @@ int entryDistance(const PoolEntry& a, const PoolEntry& b, int layer)
 
 namespace {
 
+// The sum of the density weights (each at most 1024) of a run of at most
+// 2^20 records, in two 32-bit sums side by side.
+uint64_t sumDensityWeights(const uint32_t* weights, const PoolScanIndex::Record* p,
+                           const PoolScanIndex::Record* end)
+{
+    uint32_t s0 = 0, s1 = 0;
+    if (((end - p) & 1) != 0)
+        s0 = weights[(p++)->density];
+    for (; p != end; p += 2) {
+        s0 += weights[p[0].density];
+        s1 += weights[p[1].density];
+    }
+    return uint64_t{s0} + s1;
+}
+
 // The first pass of a weighted draw: the weight of every entry of the layer
 // that matches the query, added to the block totals; over the index's pick
 // lists when they stand for the entries.
@@ -526,8 +603,21 @@ void addWeights(const PoolIndex& index, int layer, const PoolQuery& query, const
             for (const PoolScanIndex::Record& r : scan->records(layer, code))
                 if (weigher.featuresOk(r.density, r.syncopation, r.energy) && weigher.onsetsOk(r.onsets))
                     adder.add(r.index, weigher.weight(entries[r.index]));
-        } else if (weigher.densityOnly()) {
+        } else if (weigher.densityOnly() && weigher.onsetsFromOne() && BlockTotals::shiftFor(entries.size()) <= 20) {
             // The common query: a weight by density, for entries with onsets.
+            // Each block's records summed in one run, those without onsets
+            // taken out again when they do not count.
+            const std::span<const PoolScanIndex::Record> records = scan->records(layer, code);
+            const std::span<const uint32_t> starts = scan->blockStarts(layer, code);
+            const uint32_t* weights = weigher.densityOnlyWeights();
+            const PoolScanIndex::Record* rec = records.data();
+            for (size_t b = 0; b + 1 < starts.size(); ++b)
+                if (const uint64_t sum = sumDensityWeights(weights, rec + starts[b], rec + starts[b + 1]); sum != 0)
+                    blocks.addToBlock(static_cast<int>(b), sum);
+            if (weigher.onsetsMask(0) == 0)
+                for (const uint32_t k : scan->withoutOnsets(layer, code))
+                    blocks.subtract(rec[k].index, weights[rec[k].density]);
+        } else if (weigher.densityOnly()) {
             for (const PoolScanIndex::Record& r : scan->records(layer, code))
                 adder.add(r.index, weigher.densityOnlyWeight(r.density) & weigher.onsetsMask(r.onsets));
         } else {
