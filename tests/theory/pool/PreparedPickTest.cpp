@@ -13,16 +13,17 @@ namespace {
 using testing::makeEntry;
 
 // A layer of many entries of every length with varied onsets, so that the
-// weights differ and the avoided picks matter.
+// weights differ and the avoided picks matter; enough of them that a block
+// of the first pass holds several, and some without onsets.
 PoolIndex variedIndex()
 {
     PoolIndex index;
     Rng rng(17);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const auto bars = static_cast<uint8_t>(1u << rng.below(4));
         auto onsets = static_cast<uint16_t>(rng.next64() & rng.next64());
-        if (onsets == 0)
-            onsets = 1;
+        if (onsets == 0 || i % 7 == 3)
+            onsets = i % 7 == 3 ? 0 : 1;
         index.layers[1].push_back(makeEntry(1, bars, onsets, std::vector<int8_t>(16, 0)));
     }
     return index;
@@ -35,12 +36,17 @@ TEST(PreparedPick, DrawsAsPickRandomDoes)
     const PoolIndex plain = variedIndex();
     PoolIndex index = variedIndex();
     buildScanIndex(index);
-    std::vector<PoolQuery> queries(3);
+    std::vector<PoolQuery> queries(5);
     queries[1].targetDensity = 90;
     queries[1].barsMask = 0x06;
     queries[2].reference = &plain.layers[1][5];
     queries[2].maxOverlap = 3;
     queries[2].targetSyncopation = 40;
+    queries[3].targetDensity = 200; // entries without onsets count too
+    queries[3].onsetsMin = 0;
+    queries[4].targetDensity = 30;
+    queries[4].onsetsMin = 3;
+    queries[4].onsetsMax = 20;
 
     for (size_t q = 0; q < queries.size(); ++q) {
         const PreparedPick overIndex(plain, 1, queries[q]);
