@@ -23,6 +23,20 @@ constexpr int32_t kMaxBankResults = 64;
 // most this many times in a row.
 constexpr int kMaxMelodyRedraws = 7;
 
+// The set bits of a 16-step mask from a table of the bytes' counts: fewer
+// instructions than the bit arithmetic, for the bound of every row.
+constexpr std::array<uint8_t, 256> kBankByteBits = [] {
+    std::array<uint8_t, 256> t{};
+    for (size_t v = 0; v < t.size(); ++v)
+        t[v] = static_cast<uint8_t>(countBits16(static_cast<uint16_t>(v)));
+    return t;
+}();
+
+int bankBits16(uint16_t mask)
+{
+    return kBankByteBits[mask & 0xFFu] + kBankByteBits[mask >> 8];
+}
+
 // A value in 0..1; NaN reads as 0.
 double unitClamp(double v)
 {
@@ -196,12 +210,35 @@ public:
 
     size_t rowSize() const { return rowSize_; }
 
+    // What a row's bounds share: the outer choice's own terms (OuterBound)
+    // and its onsets on expected steps and in all.
+    struct OuterPart {
+        double clash = 0.0;
+        double room = 0.0;
+        double cover = 0.0;
+        double fit = 0.0;
+        double downbeat = 0.0;
+        double distinct = 0.0;
+        int32_t hit = 0;
+        int32_t all = 0;
+    };
+
+    // The onset count and union per bar of the outer layers but the last,
+    // kept by a part from row to row while they stay the same.
+    struct OuterPrefix {
+        std::array<size_t, kNumLayers> choice{};
+        bool valid = false;
+        std::array<int, kMaxBankBars> count{};
+        std::array<uint16_t, kMaxBankBars> onsets{};
+    };
+
     // A score no combination of the row of the outer choice reaches: each
     // term of the score taken at its best over the Melody candidates (the
     // outer layers' own part exact), plus a margin far above any rounding.
     // Every term of the score only grows with its inputs, so the bound
-    // holds. Without a searched Melody: infinity.
-    double upperBound(const std::array<size_t, kNumLayers>& choice) const
+    // holds. Without a searched Melody: infinity. `part` receives what the
+    // closer bounds of the row read again.
+    double upperBound(const std::array<size_t, kNumLayers>& choice, OuterPart& part, OuterPrefix& prefix) const
     {
         if (!melody_ || bars_ <= 0)
             return std::numeric_limits<double>::infinity();
@@ -210,26 +247,29 @@ public:
         double roomUpper = 0.0;
         double clashLower = 0.0;
         for (size_t p = 0; p < outerCount_; ++p) {
-            const size_t at = pairBase_[p] / rowSize_ / static_cast<size_t>(bars_) + choice[outer_[p]];
+            const size_t at = boundBase_[p] + choice[outer_[p]];
             roomUpper += maxMelodyRoom_[at];
             clashLower += minMelodyClash_[at];
         }
-        const OuterBound ob = outerBound(choice, outer);
+        outerBound(choice, outer, prefix, part);
+        part.hit = hit;
+        part.all = all;
         // Melody pairs add to both sums; a clash needs room, so room > 0 wherever clash > 0.
-        roomUpper += ob.room;
-        clashLower += ob.clash;
+        roomUpper += part.room;
+        clashLower += part.clash;
         const double clashTerm = clashLower > 0.0 ? 1.0 - clashLower / roomUpper : 1.0;
-        const LayerCandidates& mel = layers_[kMelody];
+        // The best hit share: only Melody candidates no other one beats in
+        // both hits and onsets can have it.
         double hitTerm = 0.0;
-        for (size_t d = 0; d < rowSize_; ++d) {
-            const int32_t h = hit + mel.hits[d];
-            const int32_t a = all + mel.onsets[d];
-            hitTerm = std::max(hitTerm, a > 0 ? static_cast<double>(h) / a : 0.0);
+        for (const auto& [h, a] : hitFront_) {
+            const int32_t ha = hit + h;
+            const int32_t aa = all + a;
+            hitTerm = std::max(hitTerm, aa > 0 ? static_cast<double>(ha) / aa : 0.0);
         }
         const double preTerm = preAll_ > 0 ? 1.0 - static_cast<double>(leastBeforeHits_) / preAll_ : 1.0;
         return 100.0
-                   * (ob.cover / bars_ * 0.15 + clashTerm * 0.3 + ob.fit / bars_ * 0.2 + hitTerm * 0.2
-                      + preTerm * 0.05 + ob.downbeat * 0.05 + ob.distinct * 0.05)
+                   * (part.cover / bars_ * 0.15 + clashTerm * 0.3 + part.fit / bars_ * 0.2 + hitTerm * 0.2
+                      + preTerm * 0.05 + part.downbeat * 0.05 + part.distinct * 0.05)
             + kBoundMargin;
     }
 
@@ -237,43 +277,41 @@ public:
     // clash, room, hit and chord-change terms of each Melody candidate
     // taken as they are (their sums over the bars added in another order,
     // far inside the margin), the cover and fit at their best as above.
-    double rowBound(const std::array<size_t, kNumLayers>& choice) const
+    double rowBound(const std::array<size_t, kNumLayers>& choice, const OuterPart& part) const
     {
         if (!melody_ || bars_ <= 0)
             return std::numeric_limits<double>::infinity();
-        const OuterChoice outer = outerChoice(choice);
-        const OuterBound ob = outerBound(choice, outer);
         const LayerCandidates& mel = layers_[kMelody];
         std::array<const OuterPairSums*, kNumLayers> runs{};
         for (size_t p = 0; p < outerCount_; ++p)
             runs[p] = melodyPairTotals_.data() + melodyPairTotalsBase_[p] + choice[outer_[p]] * rowSize_;
         double best = 0.0;
         for (size_t d = 0; d < rowSize_; ++d) {
-            double clash = ob.clash;
-            double room = ob.room;
+            double clash = part.clash;
+            double room = part.room;
             for (size_t p = 0; p < outerCount_; ++p) {
                 clash += runs[p][d].clash;
                 room += runs[p][d].room;
             }
             const double clashTerm = room > 0.0 ? 1.0 - clash / room : 1.0;
-            const int32_t h = outer.hit + mel.hits[d];
-            const int32_t a = outer.all + mel.onsets[d];
+            const int32_t h = part.hit + mel.hits[d];
+            const int32_t a = part.all + mel.onsets[d];
             const double hitTerm = a > 0 ? static_cast<double>(h) / a : 0.0;
-            const double preTerm = preAll_ > 0 ? 1.0 - static_cast<double>(mel.beforeHits[d]) / preAll_ : 1.0;
-            best = std::max(best, clashTerm * 0.3 + hitTerm * 0.2 + preTerm * 0.05);
+            best = std::max(best, clashTerm * 0.3 + hitTerm * 0.2 + preTerms_[d]);
         }
-        return 100.0 * (ob.cover / bars_ * 0.15 + best + ob.fit / bars_ * 0.2 + ob.downbeat * 0.05 + ob.distinct * 0.05)
+        return 100.0
+                   * (part.cover / bars_ * 0.15 + best + part.fit / bars_ * 0.2 + part.downbeat * 0.05
+                      + part.distinct * 0.05)
             + kBoundMargin;
     }
 
     // The closest bound, for a row that passed the others: as rowBound,
     // with each Melody candidate's cover and fit taken as they are too.
-    double fineRowBound(const std::array<size_t, kNumLayers>& choice, RowSums& sums) const
+    double fineRowBound(const std::array<size_t, kNumLayers>& choice, const OuterPart& part, RowSums& sums) const
     {
         if (!melody_ || bars_ <= 0)
             return std::numeric_limits<double>::infinity();
         const OuterChoice outer = outerChoice(choice);
-        const auto& [m, cnt, hit, all] = outer;
         const LayerCandidates& mel = layers_[kMelody];
         sums.cover.fill(0.0);
         sums.fit.fill(0.0);
@@ -287,38 +325,38 @@ public:
                 sums.cover[d] += tables_.cover(countBits16(static_cast<uint16_t>(uo | md[d])));
             }
         }
-        const OuterPairSums pairs = outerPairs(choice);
-        const double outerClash = pairs.clash;
-        const double outerRoom = pairs.room;
         std::array<const OuterPairSums*, kNumLayers> runs{};
         for (size_t p = 0; p < outerCount_; ++p)
             runs[p] = melodyPairTotals_.data() + melodyPairTotalsBase_[p] + choice[outer_[p]] * rowSize_;
-        const double downbeat = downbeatTerm(m[kBass], bars_);
-        const double distinct = distinctTerm(m[kBass], m[kArp], bars_);
         double best = 0.0;
         for (size_t d = 0; d < rowSize_; ++d) {
-            double clash = outerClash;
-            double room = outerRoom;
+            double clash = part.clash;
+            double room = part.room;
             for (size_t p = 0; p < outerCount_; ++p) {
                 clash += runs[p][d].clash;
                 room += runs[p][d].room;
             }
-            best = std::max(best, comboScore(bars_, sums.cover[d], clash, room, sums.fit[d], hit + mel.hits[d],
-                                             all + mel.onsets[d], mel.beforeHits[d], preAll_, downbeat, distinct));
+            best = std::max(best, comboScore(bars_, sums.cover[d], clash, room, sums.fit[d], part.hit + mel.hits[d],
+                                             part.all + mel.onsets[d], mel.beforeHits[d], preAll_, part.downbeat,
+                                             part.distinct));
         }
         return best + kBoundMargin;
     }
 
     // Scores the row of the outer choice (one candidate per Bass, Chords
-    // and Arp; ignored for absent layers) into combos[0 .. rowSize).
+    // and Arp; ignored for absent layers) into combos[0 .. rowSize). With a
+    // searched Melody the fit and cover sums are those fineRowBound left in
+    // `sums` for the same choice: the very same additions.
     void score(const std::array<size_t, kNumLayers>& choice, BankCombo* combos, RowSums& sums) const
     {
         const OuterChoice outer = outerChoice(choice);
         const auto& [m, cnt, hit, all] = outer;
         sums.clash.fill(0.0);
         sums.room.fill(0.0);
-        sums.fit.fill(0.0);
-        sums.cover.fill(0.0);
+        if (!melody_) {
+            sums.fit.fill(0.0);
+            sums.cover.fill(0.0);
+        }
         sums.shared.fill(0);
         int32_t outerShared = 0;
         const LayerCandidates& mel = layers_[kMelody];
@@ -379,18 +417,6 @@ private:
         int32_t all = 0;
     };
 
-    // The parts of a row's bound that do not depend on the Melody
-    // candidate's clash and room: the outer pairs' clash and room over the
-    // bars, the cover and fit at their best, the downbeat and distinct terms.
-    struct OuterBound {
-        double clash = 0.0;
-        double room = 0.0;
-        double cover = 0.0;
-        double fit = 0.0;
-        double downbeat = 0.0;
-        double distinct = 0.0;
-    };
-
     // The outer layers' onset count and union in one bar.
     std::pair<int, uint16_t> outerBar(const OuterChoice& outer, size_t bar) const
     {
@@ -424,25 +450,57 @@ private:
         return out;
     }
 
-    OuterBound outerBound(const std::array<size_t, kNumLayers>& choice, const OuterChoice& outer) const
+    // The parts of a row's bound that do not depend on the Melody
+    // candidate: the outer pairs' clash and room over the bars, the cover
+    // and fit at their best, the downbeat and distinct terms. The outer
+    // layers but the last are summed per bar once for the rows that share
+    // them (`prefix`).
+    void outerBound(const std::array<size_t, kNumLayers>& choice, const OuterChoice& outer, OuterPrefix& prefix,
+                    OuterPart& b) const
     {
         const auto& [m, cnt, hit, all] = outer;
-        OuterBound b;
         const OuterPairSums pairs = outerPairs(choice);
         b.clash = pairs.clash;
         b.room = pairs.room;
+        const size_t shared = outerCount_ > 0 ? outerCount_ - 1 : 0;
+        bool same = prefix.valid;
+        for (size_t p = 0; p < shared && same; ++p)
+            same = prefix.choice[outer_[p]] == choice[outer_[p]];
+        if (!same) {
+            for (int32_t i = 0; i < bars_; ++i) {
+                const auto bar = static_cast<size_t>(i);
+                int fo = 0;
+                uint16_t uo = 0;
+                for (size_t p = 0; p < shared; ++p) {
+                    fo += cnt[outer_[p]][bar];
+                    uo = static_cast<uint16_t>(uo | m[outer_[p]][bar]);
+                }
+                prefix.count[bar] = fo;
+                prefix.onsets[bar] = uo;
+            }
+            prefix.choice = choice;
+            prefix.valid = true;
+        }
+        const uint8_t* lastCounts = outerCount_ > 0 ? cnt[outer_[shared]] : nullptr;
+        const uint16_t* lastMasks = outerCount_ > 0 ? m[outer_[shared]] : nullptr;
+        b.cover = 0.0;
+        b.fit = 0.0;
         for (int32_t i = 0; i < bars_; ++i) {
             const auto bar = static_cast<size_t>(i);
-            const auto [fo, uo] = outerBar(outer, bar);
+            int fo = prefix.count[bar];
+            uint16_t uo = prefix.onsets[bar];
+            if (lastCounts != nullptr) {
+                fo += lastCounts[bar];
+                uo = static_cast<uint16_t>(uo | lastMasks[bar]);
+            }
             // Both the union of the Melody onsets and the most a Melody rhythm adds cap the cover.
-            const int covered = std::min(countBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])),
-                                         std::min(countBits16(uo) + mostMelodyOnsets_[bar], 16));
+            const int covered = std::min(bankBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])),
+                                         std::min(bankBits16(uo) + mostMelodyOnsets_[bar], 16));
             b.cover += tables_.cover(covered);
             b.fit += maxFit_[bar][static_cast<size_t>(fo)];
         }
         b.downbeat = downbeatTerm(m[kBass], bars_);
         b.distinct = distinctTerm(m[kBass], m[kArp], bars_);
-        return b;
     }
 
     OuterChoice outerChoice(const std::array<size_t, kNumLayers>& choice) const
@@ -479,6 +537,7 @@ private:
             const LayerCandidates& layer = layers_[j];
             const double w = pairWeight(j, kMelody);
             pairBase_[p] = at;
+            boundBase_[p] = at / rowSize_ / static_cast<size_t>(bars_);
             for (size_t c = 0; c < layer.count(); ++c) {
                 for (int32_t i = 0; i < bars_; ++i) {
                     const auto bar = static_cast<size_t>(i);
@@ -547,6 +606,22 @@ private:
             }
         }
         leastBeforeHits_ = *std::min_element(mel.beforeHits.begin(), mel.beforeHits.end());
+        for (size_t d = 0; d < rowSize_; ++d)
+            preTerms_[d] = (preAll_ > 0 ? 1.0 - static_cast<double>(mel.beforeHits[d]) / preAll_ : 1.0) * 0.05;
+        // The Melody candidates' hits and onsets that no other candidate with
+        // onsets beats (more hits or as many, fewer onsets or as many; of
+        // equals the first): with the outer layers' own (hits never above
+        // onsets), such a candidate has a hit share as high as any it beats.
+        for (size_t d = 0; d < rowSize_; ++d) {
+            bool beaten = false;
+            for (size_t e = 0; e < rowSize_ && !beaten; ++e) {
+                const bool equal = mel.hits[e] == mel.hits[d] && mel.onsets[e] == mel.onsets[d];
+                beaten = e != d && mel.onsets[e] >= 1 && mel.hits[e] >= mel.hits[d] && mel.onsets[e] <= mel.onsets[d]
+                         && (!equal || e < d);
+            }
+            if (!beaten)
+                hitFront_.push_back({mel.hits[d], mel.onsets[d]});
+        }
         // Every pair of outer candidates: its clash and room over the bars.
         for (size_t p = 0; p < outerCount_; ++p) {
             for (size_t q = p + 1; q < outerCount_; ++q) {
@@ -623,12 +698,11 @@ private:
             clashSums[d] = clash;
             roomSums[d] = room;
         }
-        const uint16_t* md = melodyMasks_[t.bar].data();
-        const int32_t* cd = melodyCounts_[t.bar].data();
-        for (size_t d = 0; d < rowSize_; ++d) {
-            sums.fit[d] += tables_.fit(t.bar, t.fo + (Melody ? cd[d] : 0));
-            sums.cover[d] += tables_.cover(countBits16(static_cast<uint16_t>(t.uo | (Melody ? md[d] : uint16_t{0}))));
-        }
+        if constexpr (!Melody) // with a Melody, fineRowBound summed them
+            for (size_t d = 0; d < rowSize_; ++d) {
+                sums.fit[d] += tables_.fit(t.bar, t.fo);
+                sums.cover[d] += tables_.cover(countBits16(t.uo));
+            }
     }
 
     TargetTables tables_;
@@ -654,6 +728,9 @@ private:
     std::vector<double> minMelodyClash_; // likewise
     std::array<int32_t, kMaxBankBars> mostMelodyOnsets_{};
     int32_t leastBeforeHits_ = 0;
+    std::array<size_t, kNumLayers> boundBase_{};        // where maxMelodyRoom_ and minMelodyClash_ of an outer layer begin
+    std::array<double, kMaxRow> preTerms_{};            // each Melody candidate's chord-change term, weighted
+    std::vector<std::pair<int32_t, int32_t>> hitFront_; // hits and onsets of the Melody candidates the hit bound reads
     std::vector<OuterPairSums> outerPairSums_; // by pair of outer layers, then candidate of each
     std::vector<OuterPairSums> melodyPairTotals_; // by outer layer, its candidate, Melody candidate: over the bars
     std::array<size_t, kNumLayers> melodyPairTotalsBase_{};
@@ -949,10 +1026,11 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     // of all, nor can any row after it: the parts share the highest such
     // worst they reached as a floor. The kept set is the best r under a
     // strict order, so neither the order rows are scored in nor the way
-    // they are shared out changes it.
+    // they are shared out changes it. A row is known by its place among
+    // its part's rows, which orders them as their choices do.
     struct Row {
         double bound;
-        std::array<size_t, kNumLayers> choice;
+        uint32_t at;
     };
     const size_t rowCount = counts[kBass] * counts[kChords] * counts[kArp];
     const size_t perBass = counts[kChords] * counts[kArp];
@@ -963,15 +1041,25 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
         // A part's rows' block is kept from query to query by the thread
         // (a fresh one would come from the system and go back to it every
         // time), and sorted without a second one.
+        // What the first bound of each row worked out for the closer ones
+        // is kept alike, by the row's place.
         thread_local std::vector<Row> reusedRows;
+        thread_local std::vector<RowScorer::OuterPart> reusedParts;
         std::vector<Row>& rows = reusedRows;
+        std::vector<RowScorer::OuterPart>& outerParts = reusedParts;
         rows.clear();
-        for (size_t i = static_cast<size_t>(part); i < rowCount; i += static_cast<size_t>(parts)) {
-            const std::array<size_t, kNumLayers> choice{i / perBass, i % perBass / counts[kArp], i % counts[kArp], 0};
-            rows.push_back({scorer.upperBound(choice), choice});
-        }
+        const size_t step = static_cast<size_t>(parts);
+        const auto choiceOf = [&](size_t at) {
+            const size_t i = static_cast<size_t>(part) + at * step;
+            return std::array<size_t, kNumLayers>{i / perBass, i % perBass / counts[kArp], i % counts[kArp], 0};
+        };
+        const size_t partRows = (rowCount - static_cast<size_t>(part) + step - 1) / step;
+        outerParts.resize(partRows);
+        RowScorer::OuterPrefix prefix;
+        for (size_t at = 0; at < partRows; ++at)
+            rows.push_back({scorer.upperBound(choiceOf(at), outerParts[at], prefix), static_cast<uint32_t>(at)});
         std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
-            return x.bound > y.bound || (x.bound == y.bound && x.choice < y.choice);
+            return x.bound > y.bound || (x.bound == y.bound && x.at < y.at);
         });
 
         RowScorer::RowSums sums;
@@ -983,9 +1071,11 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
             least = std::max(least, sharedFloor.load(std::memory_order_relaxed));
             if (next.bound < least)
                 break;
-            if (scorer.rowBound(next.choice) < least || scorer.fineRowBound(next.choice, sums) < least)
+            const std::array<size_t, kNumLayers> choice = choiceOf(next.at);
+            const RowScorer::OuterPart& outerPart = outerParts[next.at];
+            if (scorer.rowBound(choice, outerPart) < least || scorer.fineRowBound(choice, outerPart, sums) < least)
                 continue; // no combination of the row reaches the best r
-            scorer.score(next.choice, row.data(), sums);
+            scorer.score(choice, row.data(), sums);
             for (size_t d = 0; d < scorer.rowSize(); ++d) {
                 const BankCombo& combo = row[d];
                 if (kept.size() < r) {
