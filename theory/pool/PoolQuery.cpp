@@ -22,6 +22,16 @@ uint16_t onsetsAt(const PoolEntry& e, int slot)
     return e.masks[static_cast<size_t>(std::min(slot, kMaxPoolBars - 1))].onsets;
 }
 
+// Whether any bar the entry counts its onsets over has one.
+bool hasOnsets(const PoolEntry& e)
+{
+    const int bars = std::min<int>(e.bars, kMaxPoolBars);
+    for (int b = 0; b < bars; ++b)
+        if (e.masks[static_cast<size_t>(b)].onsets != 0)
+            return true;
+    return false;
+}
+
 // The number of bars after which an entry's rhythm repeats.
 int period(const PoolEntry& e)
 {
@@ -166,6 +176,12 @@ public:
     // The whole test and weight of one entry; 0 when it does not qualify.
     uint32_t entryWeight(const PoolEntry& e) const
     {
+        if (densityOnly_ && onsetsFromOne_ && reference_ == nullptr) {
+            // Only the length, the density and whether it has onsets at all matter.
+            if (!barsOk(e.bars) || (onsetsMask_[0] == 0 && !hasOnsets(e)))
+                return 0;
+            return densityOnlyWeight_[e.density];
+        }
         if (!barsOk(e.bars) || !featuresOk(e.density, e.syncopation, e.energy)
             || (onsetTest_ && !onsetsOk(countOnsets(e))))
             return 0;

@@ -322,7 +322,7 @@ public:
             const int32_t* cd = melodyCounts_[bar].data();
             for (size_t d = 0; d < rowSize_; ++d) {
                 sums.fit[d] += tables_.fit(bar, fo + cd[d]);
-                sums.cover[d] += tables_.cover(countBits16(static_cast<uint16_t>(uo | md[d])));
+                sums.cover[d] += tables_.cover(bankBits16(static_cast<uint16_t>(uo | md[d])));
             }
         }
         std::array<const OuterPairSums*, kNumLayers> runs{};
@@ -1040,7 +1040,7 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     engine::runComposeItems(parts, parts, [&](int32_t part) {
         // A part's rows' block is kept from query to query by the thread
         // (a fresh one would come from the system and go back to it every
-        // time), and sorted without a second one.
+        // time), and ordered in place.
         // What the first bound of each row worked out for the closer ones
         // is kept alike, by the row's place.
         thread_local std::vector<Row> reusedRows;
@@ -1058,16 +1058,20 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
         RowScorer::OuterPrefix prefix;
         for (size_t at = 0; at < partRows; ++at)
             rows.push_back({scorer.upperBound(choiceOf(at), outerParts[at], prefix), static_cast<uint32_t>(at)});
-        std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
-            return x.bound > y.bound || (x.bound == y.bound && x.at < y.at);
-        });
+        // Taken best bound first from a heap: most rows are never taken.
+        const auto later = [](const Row& x, const Row& y) {
+            return y.bound > x.bound || (y.bound == x.bound && y.at < x.at);
+        };
+        std::make_heap(rows.begin(), rows.end(), later);
 
         RowScorer::RowSums sums;
         std::vector<BankCombo>& kept = keptBy[static_cast<size_t>(part)];
         kept.reserve(r);
         std::array<BankCombo, RowScorer::kMaxRow> row{};
         double least = -std::numeric_limits<double>::infinity();
-        for (const Row& next : rows) {
+        for (auto end = rows.end(); end != rows.begin(); --end) {
+            std::pop_heap(rows.begin(), end, later);
+            const Row& next = *(end - 1);
             least = std::max(least, sharedFloor.load(std::memory_order_relaxed));
             if (next.bound < least)
                 break;
