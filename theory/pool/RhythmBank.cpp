@@ -959,8 +959,10 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     std::array<std::optional<PreparedPick>, kNumLayers> picks;
     enum : int32_t { kPickFree, kPickTaken, kPickMade, kPickFailed };
     std::array<std::atomic<int32_t>, kNumLayers> pickState{};
-    // False when the pick was not made (it threw).
-    const auto makePick = [&](size_t j) {
+    // False when the pick was not made (it threw). A thread that finds the
+    // pick taken by another waits for it when it is to draw from it, and
+    // else leaves it to the other.
+    const auto makePick = [&](size_t j, bool wait) {
         int32_t state = kPickFree;
         if (pickState[j].compare_exchange_strong(state, kPickTaken)) {
             try {
@@ -972,6 +974,8 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
             pickState[j].store(kPickMade, std::memory_order_release);
             return true;
         }
+        if (!wait)
+            return false;
         while ((state = pickState[j].load(std::memory_order_acquire)) == kPickTaken)
             std::this_thread::yield();
         return state == kPickMade;
@@ -981,7 +985,7 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
     bool drawn = false; // every searched layer has candidates, and one layer is searched
     engine::runComposeItems(searchedCount + 1, options.threads, [&](int32_t item) {
         if (item < searchedCount) {
-            makePick(searchedLayers[static_cast<size_t>(item)]);
+            makePick(searchedLayers[static_cast<size_t>(item)], false);
             return;
         }
         bool searched = false;
@@ -991,7 +995,7 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
                 continue;
             LayerCandidates& layer = layers[j];
             if (options.search[j]) {
-                if (!makePick(j))
+                if (!makePick(j, true))
                     return; // its error is the run's
                 drawLayer(pool, j, *picks[j], options.recent[j], k, bars, rng, layer);
                 if (layer.count() == 0)
