@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <span>
@@ -423,8 +424,35 @@ public:
                                static_cast<uint8_t>(countOnsets(e))};
             }
             cutIntoBlocks(layer);
+            // The densities in list order, when every entry has a length a
+            // query can allow.
+            densityBegin_[layer] = densities_.size();
+            if (begin[kLengths] - begin[0] == entries.size())
+                for (const PoolEntry& e : entries)
+                    densities_.push_back(e.density);
+            densityEnd_[layer] = densities_.size();
         }
         return true;
+    }
+
+    // Whether the lengths the bars mask allows hold every entry of the
+    // layer and its densities are kept in list order.
+    bool allLengthsIn(int layer, uint8_t barsMask) const
+    {
+        const auto l = static_cast<size_t>(layer);
+        if (densityEnd_[l] - densityBegin_[l] != size_[l])
+            return false;
+        for (int code = 0; code < kLengths; ++code)
+            if ((barsMask >> code & 1) == 0 && !records(layer, code).empty())
+                return false;
+        return true;
+    }
+
+    // The layer's densities in list order (see allLengthsIn).
+    std::span<const uint8_t> densities(int layer) const
+    {
+        const auto l = static_cast<size_t>(layer);
+        return {densities_.data() + densityBegin_[l], densityEnd_[l] - densityBegin_[l]};
     }
 
     // Whether the lists were built from these very entries of the layer.
@@ -486,6 +514,9 @@ private:
     std::array<std::array<size_t, kLengths>, kPoolLayers> startsBegin_{};
     std::array<size_t, kPoolLayers> blockCount_{};
     std::vector<uint32_t> empty_;
+    std::vector<uint8_t> densities_;
+    std::array<size_t, kPoolLayers> densityBegin_{};
+    std::array<size_t, kPoolLayers> densityEnd_{};
     std::array<std::array<size_t, kLengths + 1>, kPoolLayers> emptyBegin_{};
     std::array<const PoolEntry*, kPoolLayers> data_{};
     std::array<size_t, kPoolLayers> size_{};
@@ -581,18 +612,25 @@ int entryDistance(const PoolEntry& a, const PoolEntry& b, int layer)
 namespace {
 
 // The sum of the density weights (each at most 1024) of a run of at most
-// 2^20 records, in two 32-bit sums side by side.
-uint64_t sumDensityWeights(const uint32_t* weights, const PoolScanIndex::Record* p,
-                           const PoolScanIndex::Record* end)
+// 2^20 records or density bytes, eight at a time into four 32-bit sums
+// (written out: a compiler's vector form of the look-ups costs more).
+template <typename T, typename Density = std::identity>
+uint64_t sumDensityWeights(const uint32_t* weights, const T* p, const T* end, Density density = {})
 {
-    uint32_t s0 = 0, s1 = 0;
-    if (((end - p) & 1) != 0)
-        s0 = weights[(p++)->density];
-    for (; p != end; p += 2) {
-        s0 += weights[p[0].density];
-        s1 += weights[p[1].density];
+    uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (; end - p >= 8; p += 8) {
+        s0 += weights[density(p[0])];
+        s1 += weights[density(p[1])];
+        s2 += weights[density(p[2])];
+        s3 += weights[density(p[3])];
+        s0 += weights[density(p[4])];
+        s1 += weights[density(p[5])];
+        s2 += weights[density(p[6])];
+        s3 += weights[density(p[7])];
     }
-    return uint64_t{s0} + s1;
+    for (; p != end; ++p)
+        s0 += weights[density(*p)];
+    return uint64_t{s0} + s1 + s2 + s3;
 }
 
 // The first pass of a weighted draw: the weight of every entry of the layer
@@ -609,6 +647,28 @@ void addWeights(const PoolIndex& index, int layer, const PoolQuery& query, const
             adder.add(static_cast<uint32_t>(i), weigher.entryWeight(entries[i]));
         return;
     }
+    const bool densityRuns = weigher.densityOnly() && weigher.onsetsFromOne() && BlockTotals::shiftFor(entries.size()) <= 20;
+    if (densityRuns && scan->allLengthsIn(layer, query.barsMask)) {
+        // Every entry of the layer qualifies by its length: each block's
+        // densities summed in one run over the list, those without onsets
+        // taken out again when they do not count.
+        const std::span<const uint8_t> densities = scan->densities(layer);
+        const uint32_t* weights = weigher.densityOnlyWeights();
+        for (int b = 0; b < blocks.blocks(); ++b) {
+            const size_t end = std::min(blocks.blockEnd(b), densities.size());
+            if (const uint64_t sum = sumDensityWeights(weights, densities.data() + blocks.blockBegin(b),
+                                                       densities.data() + end);
+                sum != 0)
+                blocks.addToBlock(b, sum);
+        }
+        if (weigher.onsetsMask(0) == 0)
+            for (int code = 0; code < PoolScanIndex::kLengths; ++code) {
+                const PoolScanIndex::Record* rec = scan->records(layer, code).data();
+                for (const uint32_t k : scan->withoutOnsets(layer, code))
+                    blocks.subtract(rec[k].index, weights[rec[k].density]);
+            }
+        return;
+    }
     // The totals do not depend on the order of the first pass, so it runs
     // over each allowed length's list in turn.
     for (int code = 0; code < PoolScanIndex::kLengths; ++code) {
@@ -619,7 +679,7 @@ void addWeights(const PoolIndex& index, int layer, const PoolQuery& query, const
             for (const PoolScanIndex::Record& r : scan->records(layer, code))
                 if (weigher.featuresOk(r.density, r.syncopation, r.energy) && weigher.onsetsOk(r.onsets))
                     adder.add(r.index, weigher.weight(entries[r.index]));
-        } else if (weigher.densityOnly() && weigher.onsetsFromOne() && BlockTotals::shiftFor(entries.size()) <= 20) {
+        } else if (densityRuns) {
             // The common query: a weight by density, for entries with onsets.
             // Each block's records summed in one run, those without onsets
             // taken out again when they do not count.
@@ -628,7 +688,9 @@ void addWeights(const PoolIndex& index, int layer, const PoolQuery& query, const
             const uint32_t* weights = weigher.densityOnlyWeights();
             const PoolScanIndex::Record* rec = records.data();
             for (size_t b = 0; b + 1 < starts.size(); ++b)
-                if (const uint64_t sum = sumDensityWeights(weights, rec + starts[b], rec + starts[b + 1]); sum != 0)
+                if (const uint64_t sum = sumDensityWeights(weights, rec + starts[b], rec + starts[b + 1],
+                                                           [](const PoolScanIndex::Record& r) { return r.density; });
+                    sum != 0)
                     blocks.addToBlock(static_cast<int>(b), sum);
             if (weigher.onsetsMask(0) == 0)
                 for (const uint32_t k : scan->withoutOnsets(layer, code))

@@ -19,7 +19,7 @@ PoolIndex variedIndex()
 {
     PoolIndex index;
     Rng rng(17);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         const auto bars = static_cast<uint8_t>(1u << rng.below(4));
         auto onsets = static_cast<uint16_t>(rng.next64() & rng.next64());
         if (onsets == 0 || i % 7 == 3)
