@@ -277,22 +277,23 @@ public:
     // clash, room, hit and chord-change terms of each Melody candidate
     // taken as they are (their sums over the bars added in another order,
     // far inside the margin), the cover and fit at their best as above.
-    double rowBound(const std::array<size_t, kNumLayers>& choice, const OuterPart& part) const
+    // Leaves each candidate's clash and room sums in `sums` for
+    // fineRowBound.
+    double rowBound(const std::array<size_t, kNumLayers>& choice, const OuterPart& part, RowSums& sums) const
     {
         if (!melody_ || bars_ <= 0)
             return std::numeric_limits<double>::infinity();
         const LayerCandidates& mel = layers_[kMelody];
-        std::array<const OuterPairSums*, kNumLayers> runs{};
+        // Absent outer layers read a run of zeros: adding them changes no sum.
+        std::array<const OuterPairSums*, kMelody> runs{zeroRun_.data(), zeroRun_.data(), zeroRun_.data()};
         for (size_t p = 0; p < outerCount_; ++p)
             runs[p] = melodyPairTotals_.data() + melodyPairTotalsBase_[p] + choice[outer_[p]] * rowSize_;
         double best = 0.0;
         for (size_t d = 0; d < rowSize_; ++d) {
-            double clash = part.clash;
-            double room = part.room;
-            for (size_t p = 0; p < outerCount_; ++p) {
-                clash += runs[p][d].clash;
-                room += runs[p][d].room;
-            }
+            const double clash = part.clash + runs[0][d].clash + runs[1][d].clash + runs[2][d].clash;
+            const double room = part.room + runs[0][d].room + runs[1][d].room + runs[2][d].room;
+            sums.clash[d] = clash;
+            sums.room[d] = room;
             const double clashTerm = room > 0.0 ? 1.0 - clash / room : 1.0;
             const int32_t h = part.hit + mel.hits[d];
             const int32_t a = part.all + mel.onsets[d];
@@ -305,8 +306,9 @@ public:
             + kBoundMargin;
     }
 
-    // The closest bound, for a row that passed the others: as rowBound,
-    // with each Melody candidate's cover and fit taken as they are too.
+    // The closest bound, for a row that passed rowBound just before (whose
+    // clash and room sums it reads): as rowBound, with each Melody
+    // candidate's cover and fit taken as they are too.
     double fineRowBound(const std::array<size_t, kNumLayers>& choice, const OuterPart& part, RowSums& sums) const
     {
         if (!melody_ || bars_ <= 0)
@@ -325,21 +327,11 @@ public:
                 sums.cover[d] += tables_.cover(bankBits16(static_cast<uint16_t>(uo | md[d])));
             }
         }
-        std::array<const OuterPairSums*, kNumLayers> runs{};
-        for (size_t p = 0; p < outerCount_; ++p)
-            runs[p] = melodyPairTotals_.data() + melodyPairTotalsBase_[p] + choice[outer_[p]] * rowSize_;
         double best = 0.0;
-        for (size_t d = 0; d < rowSize_; ++d) {
-            double clash = part.clash;
-            double room = part.room;
-            for (size_t p = 0; p < outerCount_; ++p) {
-                clash += runs[p][d].clash;
-                room += runs[p][d].room;
-            }
-            best = std::max(best, comboScore(bars_, sums.cover[d], clash, room, sums.fit[d], part.hit + mel.hits[d],
-                                             part.all + mel.onsets[d], mel.beforeHits[d], preAll_, part.downbeat,
-                                             part.distinct));
-        }
+        for (size_t d = 0; d < rowSize_; ++d)
+            best = std::max(best, comboScore(bars_, sums.cover[d], sums.clash[d], sums.room[d], sums.fit[d],
+                                             part.hit + mel.hits[d], part.all + mel.onsets[d], mel.beforeHits[d],
+                                             preAll_, part.downbeat, part.distinct));
         return best + kBoundMargin;
     }
 
@@ -729,6 +721,7 @@ private:
     std::array<int32_t, kMaxBankBars> mostMelodyOnsets_{};
     int32_t leastBeforeHits_ = 0;
     std::array<size_t, kNumLayers> boundBase_{};        // where maxMelodyRoom_ and minMelodyClash_ of an outer layer begin
+    std::array<OuterPairSums, kMaxRow> zeroRun_{};
     std::array<double, kMaxRow> preTerms_{};            // each Melody candidate's chord-change term, weighted
     std::vector<std::pair<int32_t, int32_t>> hitFront_; // hits and onsets of the Melody candidates the hit bound reads
     std::vector<OuterPairSums> outerPairSums_; // by pair of outer layers, then candidate of each
@@ -1081,7 +1074,7 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
                 break;
             const std::array<size_t, kNumLayers> choice = choiceOf(next.at);
             const RowScorer::OuterPart& outerPart = outerParts[next.at];
-            if (scorer.rowBound(choice, outerPart) < least || scorer.fineRowBound(choice, outerPart, sums) < least)
+            if (scorer.rowBound(choice, outerPart, sums) < least || scorer.fineRowBound(choice, outerPart, sums) < least)
                 continue; // no combination of the row reaches the best r
             scorer.score(choice, row.data(), sums);
             for (size_t d = 0; d < scorer.rowSize(); ++d) {
