@@ -210,7 +210,12 @@ public:
 
     size_t rowSize() const { return rowSize_; }
 
-    // What a row's bounds share: the outer choice's own terms (OuterBound)
+    struct OuterPairSums {
+        double clash = 0.0;
+        double room = 0.0;
+    };
+
+    // What a row's bounds share: the outer choice's own terms (outerBound)
     // and its onsets on expected steps and in all.
     struct OuterPart {
         double clash = 0.0;
@@ -225,11 +230,20 @@ public:
 
     // The onset count and union per bar of the outer layers but the last,
     // kept by a part from row to row while they stay the same.
+    // Also their onsets on expected steps and in all, the clash and room
+    // of their pairs (with at most three outer layers, every pair without
+    // the last comes before those with it), and the first sums of the
+    // bound's least clash and most room.
     struct OuterPrefix {
         std::array<size_t, kNumLayers> choice{};
         bool valid = false;
         std::array<int, kMaxBankBars> count{};
         std::array<uint16_t, kMaxBankBars> onsets{};
+        int32_t hit = 0;
+        int32_t all = 0;
+        OuterPairSums pairs;
+        double roomUpper = 0.0;
+        double clashLower = 0.0;
     };
 
     // A score no combination of the row of the outer choice reaches: each
@@ -242,18 +256,16 @@ public:
     {
         if (!melody_ || bars_ <= 0)
             return std::numeric_limits<double>::infinity();
-        const OuterChoice outer = outerChoice(choice);
-        const auto& [m, cnt, hit, all] = outer;
-        double roomUpper = 0.0;
-        double clashLower = 0.0;
-        for (size_t p = 0; p < outerCount_; ++p) {
-            const size_t at = boundBase_[p] + choice[outer_[p]];
+        outerBound(choice, prefix, part);
+        const int32_t hit = part.hit;
+        const int32_t all = part.all;
+        double roomUpper = prefix.roomUpper;
+        double clashLower = prefix.clashLower;
+        if (outerCount_ > 0) {
+            const size_t at = boundBase_[outerCount_ - 1] + choice[outer_[outerCount_ - 1]];
             roomUpper += maxMelodyRoom_[at];
             clashLower += minMelodyClash_[at];
         }
-        outerBound(choice, outer, prefix, part);
-        part.hit = hit;
-        part.all = all;
         // Melody pairs add to both sums; a clash needs room, so room > 0 wherever clash > 0.
         roomUpper += part.room;
         clashLower += part.clash;
@@ -422,77 +434,93 @@ private:
         return {fo, uo};
     }
 
-    struct OuterPairSums {
-        double clash = 0.0;
-        double room = 0.0;
-    };
-
-    // The outer pairs' clash and room over all bars, tabulated per pair of candidates.
-    OuterPairSums outerPairs(const std::array<size_t, kNumLayers>& choice) const
-    {
-        OuterPairSums out;
-        for (size_t p = 0; p < outerCount_; ++p)
-            for (size_t q = p + 1; q < outerCount_; ++q) {
-                const OuterPairSums& sums =
-                    outerPairSums_[outerPairBase_[p][q] + choice[outer_[p]] * layers_[outer_[q]].count()
-                                   + choice[outer_[q]]];
-                out.clash += sums.clash;
-                out.room += sums.room;
-            }
-        return out;
-    }
-
     // The parts of a row's bound that do not depend on the Melody
     // candidate: the outer pairs' clash and room over the bars, the cover
     // and fit at their best, the downbeat and distinct terms. The outer
     // layers but the last are summed per bar once for the rows that share
     // them (`prefix`).
-    void outerBound(const std::array<size_t, kNumLayers>& choice, const OuterChoice& outer, OuterPrefix& prefix,
-                    OuterPart& b) const
+    void outerBound(const std::array<size_t, kNumLayers>& choice, OuterPrefix& prefix, OuterPart& b) const
     {
-        const auto& [m, cnt, hit, all] = outer;
-        const OuterPairSums pairs = outerPairs(choice);
-        b.clash = pairs.clash;
-        b.room = pairs.room;
         const size_t shared = outerCount_ > 0 ? outerCount_ - 1 : 0;
         bool same = prefix.valid;
         for (size_t p = 0; p < shared && same; ++p)
             same = prefix.choice[outer_[p]] == choice[outer_[p]];
-        if (!same) {
-            for (int32_t i = 0; i < bars_; ++i) {
-                const auto bar = static_cast<size_t>(i);
-                int fo = 0;
-                uint16_t uo = 0;
-                for (size_t p = 0; p < shared; ++p) {
-                    fo += cnt[outer_[p]][bar];
-                    uo = static_cast<uint16_t>(uo | m[outer_[p]][bar]);
-                }
-                prefix.count[bar] = fo;
-                prefix.onsets[bar] = uo;
+        if (!same)
+            startPrefix(choice, shared, prefix);
+        b.clash = prefix.pairs.clash;
+        b.room = prefix.pairs.room;
+        b.hit = prefix.hit;
+        b.all = prefix.all;
+        const uint8_t* lastCounts = zeroCounts_.data();
+        const uint16_t* lastMasks = zeroMasks_.data();
+        if (outerCount_ > 0) {
+            const size_t j = outer_[shared];
+            const size_t c = choice[j];
+            lastCounts = layers_[j].countsOf(c);
+            lastMasks = layers_[j].masksOf(c);
+            b.hit += layers_[j].hits[c];
+            b.all += layers_[j].onsets[c];
+            for (size_t p = 0; p < shared; ++p) {
+                const OuterPairSums& sums = outerPairSums_[outerPairBase_[p][shared]
+                                                           + choice[outer_[p]] * layers_[j].count() + c];
+                b.clash += sums.clash;
+                b.room += sums.room;
             }
-            prefix.choice = choice;
-            prefix.valid = true;
         }
-        const uint8_t* lastCounts = outerCount_ > 0 ? cnt[outer_[shared]] : nullptr;
-        const uint16_t* lastMasks = outerCount_ > 0 ? m[outer_[shared]] : nullptr;
         b.cover = 0.0;
         b.fit = 0.0;
         for (int32_t i = 0; i < bars_; ++i) {
             const auto bar = static_cast<size_t>(i);
-            int fo = prefix.count[bar];
-            uint16_t uo = prefix.onsets[bar];
-            if (lastCounts != nullptr) {
-                fo += lastCounts[bar];
-                uo = static_cast<uint16_t>(uo | lastMasks[bar]);
-            }
+            const int fo = prefix.count[bar] + lastCounts[bar];
+            const auto uo = static_cast<uint16_t>(prefix.onsets[bar] | lastMasks[bar]);
             // Both the union of the Melody onsets and the most a Melody rhythm adds cap the cover.
             const int covered = std::min(bankBits16(static_cast<uint16_t>(uo | melodyUnion_[bar])),
                                          std::min(bankBits16(uo) + mostMelodyOnsets_[bar], 16));
             b.cover += tables_.cover(covered);
             b.fit += maxFit_[bar][static_cast<size_t>(fo)];
         }
-        b.downbeat = downbeatTerm(m[kBass], bars_);
-        b.distinct = distinctTerm(m[kBass], m[kArp], bars_);
+        const uint16_t* bass = layers_[kBass].present ? layers_[kBass].masksOf(choice[kBass]) : nullptr;
+        const uint16_t* arp = layers_[kArp].present ? layers_[kArp].masksOf(choice[kArp]) : nullptr;
+        b.downbeat = downbeatTerm(bass, bars_);
+        b.distinct = distinctTerm(bass, arp, bars_);
+    }
+
+    // The prefix of the outer layers before the last (`shared` of them).
+    void startPrefix(const std::array<size_t, kNumLayers>& choice, size_t shared, OuterPrefix& prefix) const
+    {
+        for (int32_t i = 0; i < bars_; ++i) {
+            const auto bar = static_cast<size_t>(i);
+            int fo = 0;
+            uint16_t uo = 0;
+            for (size_t p = 0; p < shared; ++p) {
+                const size_t j = outer_[p];
+                fo += layers_[j].countsOf(choice[j])[bar];
+                uo = static_cast<uint16_t>(uo | layers_[j].masksOf(choice[j])[bar]);
+            }
+            prefix.count[bar] = fo;
+            prefix.onsets[bar] = uo;
+        }
+        prefix.hit = 0;
+        prefix.all = 0;
+        prefix.pairs = {};
+        prefix.roomUpper = 0.0;
+        prefix.clashLower = 0.0;
+        for (size_t p = 0; p < shared; ++p) {
+            const size_t j = outer_[p];
+            prefix.hit += layers_[j].hits[choice[j]];
+            prefix.all += layers_[j].onsets[choice[j]];
+            for (size_t q = p + 1; q < shared; ++q) {
+                const OuterPairSums& sums =
+                    outerPairSums_[outerPairBase_[p][q] + choice[j] * layers_[outer_[q]].count() + choice[outer_[q]]];
+                prefix.pairs.clash += sums.clash;
+                prefix.pairs.room += sums.room;
+            }
+            const size_t at = boundBase_[p] + choice[j];
+            prefix.roomUpper += maxMelodyRoom_[at];
+            prefix.clashLower += minMelodyClash_[at];
+        }
+        prefix.choice = choice;
+        prefix.valid = true;
     }
 
     OuterChoice outerChoice(const std::array<size_t, kNumLayers>& choice) const
@@ -722,6 +750,8 @@ private:
     int32_t leastBeforeHits_ = 0;
     std::array<size_t, kNumLayers> boundBase_{};        // where maxMelodyRoom_ and minMelodyClash_ of an outer layer begin
     std::array<OuterPairSums, kMaxRow> zeroRun_{};
+    std::array<uint8_t, kMaxBankBars> zeroCounts_{};
+    std::array<uint16_t, kMaxBankBars> zeroMasks_{};
     std::array<double, kMaxRow> preTerms_{};            // each Melody candidate's chord-change term, weighted
     std::vector<std::pair<int32_t, int32_t>> hitFront_; // hits and onsets of the Melody candidates the hit bound reads
     std::vector<OuterPairSums> outerPairSums_; // by pair of outer layers, then candidate of each
