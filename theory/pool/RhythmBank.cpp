@@ -651,13 +651,15 @@ private:
                 outerPairBase_[p][q] = outerPairSums_.size();
                 for (size_t a = 0; a < layers_[j].count(); ++a)
                     for (size_t b = 0; b < layers_[k].count(); ++b) {
+                        const uint16_t* mj = layers_[j].masksOf(a);
+                        const uint16_t* mk = layers_[k].masksOf(b);
+                        const uint8_t* cj = layers_[j].countsOf(a);
+                        const uint8_t* ck = layers_[k].countsOf(b);
                         OuterPairSums sums;
                         for (int32_t i = 0; i < bars_; ++i) {
                             const auto bar = static_cast<size_t>(i);
-                            const uint16_t mj = layers_[j].masksOf(a)[bar];
-                            const uint16_t mk = layers_[k].masksOf(b)[bar];
-                            sums.clash += w * countBits16(static_cast<uint16_t>(mj & mk));
-                            sums.room += w * std::min(layers_[j].countsOf(a)[bar], layers_[k].countsOf(b)[bar]);
+                            sums.clash += w * bankBits16(static_cast<uint16_t>(mj[bar] & mk[bar]));
+                            sums.room += w * std::min(cj[bar], ck[bar]);
                         }
                         outerPairSums_.push_back(sums);
                     }
@@ -1083,8 +1085,20 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
         const size_t partRows = (rowCount - static_cast<size_t>(part) + step - 1) / step;
         outerParts.resize(partRows);
         RowScorer::OuterPrefix prefix;
-        for (size_t at = 0; at < partRows; ++at)
-            rows.push_back({scorer.upperBound(choiceOf(at), outerParts[at], prefix), static_cast<uint32_t>(at)});
+        // The choices of the part's rows in turn: the Arp's advances by the
+        // step, carrying into the Chords' and then the Bass'.
+        std::array<size_t, kNumLayers> choice = choiceOf(0);
+        for (size_t at = 0; at < partRows; ++at) {
+            rows.push_back({scorer.upperBound(choice, outerParts[at], prefix), static_cast<uint32_t>(at)});
+            choice[kArp] += step;
+            while (choice[kArp] >= counts[kArp]) {
+                choice[kArp] -= counts[kArp];
+                if (++choice[kChords] == counts[kChords]) {
+                    choice[kChords] = 0;
+                    ++choice[kBass];
+                }
+            }
+        }
         // Taken best bound first from a heap: most rows are never taken.
         const auto later = [](const Row& x, const Row& y) {
             return y.bound > x.bound || (y.bound == x.bound && y.at < x.at);
@@ -1102,7 +1116,7 @@ std::vector<BankCombo> queryBank(const PoolIndex& pool, const gen::LoopPlan& pla
             least = std::max(least, sharedFloor.load(std::memory_order_relaxed));
             if (next.bound < least)
                 break;
-            const std::array<size_t, kNumLayers> choice = choiceOf(next.at);
+            choice = choiceOf(next.at);
             const RowScorer::OuterPart& outerPart = outerParts[next.at];
             if (scorer.rowBound(choice, outerPart, sums) < least || scorer.fineRowBound(choice, outerPart, sums) < least)
                 continue; // no combination of the row reaches the best r
