@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <tuple>
 
 namespace qv::pool {
 
@@ -421,12 +422,13 @@ private:
         int32_t all = 0;
     };
 
-    // The outer layers' onset count and union in one bar.
-    std::pair<int, uint16_t> outerBar(const OuterChoice& outer, size_t bar) const
+    // The outer layers' onset count and union in one bar; of the first
+    // `layers` of them when given.
+    std::pair<int, uint16_t> outerBar(const OuterChoice& outer, size_t bar, size_t layers = kNumLayers) const
     {
         int fo = 0;
         uint16_t uo = 0;
-        for (size_t p = 0; p < outerCount_; ++p) {
+        for (size_t p = 0; p < std::min(layers, outerCount_); ++p) {
             const size_t j = outer_[p];
             fo += outer.counts[j][bar];
             uo = static_cast<uint16_t>(uo | outer.masks[j][bar]);
@@ -488,17 +490,10 @@ private:
     // The prefix of the outer layers before the last (`shared` of them).
     void startPrefix(const std::array<size_t, kNumLayers>& choice, size_t shared, OuterPrefix& prefix) const
     {
+        const OuterChoice outer = outerChoice(choice);
         for (int32_t i = 0; i < bars_; ++i) {
             const auto bar = static_cast<size_t>(i);
-            int fo = 0;
-            uint16_t uo = 0;
-            for (size_t p = 0; p < shared; ++p) {
-                const size_t j = outer_[p];
-                fo += layers_[j].countsOf(choice[j])[bar];
-                uo = static_cast<uint16_t>(uo | layers_[j].masksOf(choice[j])[bar]);
-            }
-            prefix.count[bar] = fo;
-            prefix.onsets[bar] = uo;
+            std::tie(prefix.count[bar], prefix.onsets[bar]) = outerBar(outer, bar, shared);
         }
         prefix.hit = 0;
         prefix.all = 0;
