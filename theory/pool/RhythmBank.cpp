@@ -274,7 +274,8 @@ public:
         // The best hit share: only Melody candidates no other one beats in
         // both hits and onsets can have it.
         double hitTerm = 0.0;
-        for (const auto& [h, a] : hitFront_) {
+        for (size_t f = 0; f < hitFrontSize_; ++f) {
+            const auto& [h, a] = hitFront_[f];
             const int32_t ha = hit + h;
             const int32_t aa = all + a;
             hitTerm = std::max(hitTerm, aa > 0 ? static_cast<double>(ha) / aa : 0.0);
@@ -559,7 +560,7 @@ private:
                     const uint16_t mj = layer.masksOf(c)[bar];
                     const int cj = layer.countsOf(c)[bar];
                     for (size_t d = 0; d < rowSize_; ++d, ++at) {
-                        const int s = countBits16(static_cast<uint16_t>(mj & mel.masksOf(d)[bar]));
+                        const int s = bankBits16(static_cast<uint16_t>(mj & mel.masksOf(d)[bar]));
                         pairSharedRuns_[at] = s;
                         pairClashRuns_[at] = w * s;
                         pairRoomRuns_[at] = w * std::min(cj, static_cast<int>(mel.countsOf(d)[bar]));
@@ -635,7 +636,7 @@ private:
                          && (!equal || e < d);
             }
             if (!beaten)
-                hitFront_.push_back({mel.hits[d], mel.onsets[d]});
+                hitFront_[hitFrontSize_++] = {mel.hits[d], mel.onsets[d]};
         }
         // Every pair of outer candidates: its clash and room over the bars.
         for (size_t p = 0; p < outerCount_; ++p) {
@@ -750,7 +751,8 @@ private:
     std::array<uint8_t, kMaxBankBars> zeroCounts_{};
     std::array<uint16_t, kMaxBankBars> zeroMasks_{};
     std::array<double, kMaxRow> preTerms_{};            // each Melody candidate's chord-change term, weighted
-    std::vector<std::pair<int32_t, int32_t>> hitFront_; // hits and onsets of the Melody candidates the hit bound reads
+    std::array<std::pair<int32_t, int32_t>, kMaxRow> hitFront_{}; // hits and onsets of the Melody candidates the hit bound reads
+    size_t hitFrontSize_ = 0;
     std::vector<OuterPairSums> outerPairSums_; // by pair of outer layers, then candidate of each
     std::vector<OuterPairSums> melodyPairTotals_; // by outer layer, its candidate, Melody candidate: over the bars
     std::array<size_t, kNumLayers> melodyPairTotalsBase_{};
