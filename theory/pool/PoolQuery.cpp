@@ -395,6 +395,7 @@ public:
         // of one, which then costs a fresh process one first-touch fault
         // instead of hundreds.
         records_.reserve(std::max(total, kLargePage / sizeof(Record)));
+        densities_.reserve(total);
         size_t next = 0;
         for (size_t layer = 0; layer < kPoolLayers; ++layer) {
             if (stop.stop_requested())
