@@ -417,21 +417,44 @@ public:
             records_.resize(next);
             std::array<size_t, kLengths> at{};
             std::copy_n(begin.begin(), kLengths, at.begin());
+            bool withoutOnsets = false;
+            // The densities in list order too, kept when every entry has a
+            // length a query can allow.
+            densityBegin_[layer] = densities_.size();
+            densities_.resize(densityBegin_[layer] + entries.size());
+            uint8_t* density = densities_.data() + densityBegin_[layer];
+            // Where each block of the list (as the first pass of a pick cuts
+            // it, BlockTotals) begins among each length's records, taken as
+            // the walk reaches the block; blocks past the last entry begin
+            // at the end, as does the one more for the end.
+            const int shift = BlockTotals::shiftFor(entries.size());
+            const size_t blocks = (entries.size() >> shift) + 1;
+            const size_t blockMask = (size_t{1} << shift) - 1;
+            blockCount_[layer] = blocks;
+            const size_t startsAt = starts_.size();
+            starts_.resize(startsAt + kLengths * (blocks + 1));
+            for (size_t code = 0; code < kLengths; ++code) {
+                startsBegin_[layer][code] = startsAt + code * (blocks + 1);
+                std::fill_n(starts_.begin() + static_cast<ptrdiff_t>(startsBegin_[layer][code]), blocks + 1,
+                            static_cast<uint32_t>(counts[code]));
+            }
             for (size_t i = 0; i < entries.size(); ++i) {
                 const PoolEntry& e = entries[i];
-                if (isPoolBars(e.bars))
+                density[i] = e.density;
+                if ((i & blockMask) == 0)
+                    for (size_t code = 0; code < kLengths; ++code)
+                        starts_[startsBegin_[layer][code] + (i >> shift)] = static_cast<uint32_t>(at[code] - begin[code]);
+                if (isPoolBars(e.bars)) {
+                    const auto onsets = static_cast<uint8_t>(countOnsets(e));
+                    withoutOnsets |= onsets == 0;
                     records_[at[static_cast<size_t>(std::countr_zero(e.bars))]++] =
-                        Record{static_cast<uint32_t>(i), e.density, e.syncopation, e.energy,
-                               static_cast<uint8_t>(countOnsets(e))};
+                        Record{static_cast<uint32_t>(i), e.density, e.syncopation, e.energy, onsets};
+                }
             }
-            cutIntoBlocks(layer);
-            // The densities in list order, when every entry has a length a
-            // query can allow.
-            densityBegin_[layer] = densities_.size();
-            if (begin[kLengths] - begin[0] == entries.size())
-                for (const PoolEntry& e : entries)
-                    densities_.push_back(e.density);
+            if (begin[kLengths] - begin[0] != entries.size())
+                densities_.resize(densityBegin_[layer]);
             densityEnd_[layer] = densities_.size();
+            listWithoutOnsets(layer, withoutOnsets);
         }
         return true;
     }
@@ -486,25 +509,17 @@ public:
     }
 
 private:
-    void cutIntoBlocks(size_t layer)
+    // The positions of the layer's records without onsets, when it has any.
+    void listWithoutOnsets(size_t layer, bool withoutOnsets)
     {
-        const int shift = BlockTotals::shiftFor(size_[layer]);
-        const size_t blocks = (size_[layer] >> shift) + 1;
-        blockCount_[layer] = blocks;
         auto& emptyBegin = emptyBegin_[layer];
         emptyBegin[0] = empty_.size();
         for (int code = 0; code < kLengths; ++code) {
-            startsBegin_[layer][static_cast<size_t>(code)] = starts_.size();
             const std::span<const Record> list = records(static_cast<int>(layer), code);
-            size_t block = 0;
-            for (size_t k = 0; k < list.size(); ++k) {
-                for (const size_t b = list[k].index >> shift; block <= b; ++block)
-                    starts_.push_back(static_cast<uint32_t>(k));
-                if (list[k].onsets == 0)
-                    empty_.push_back(static_cast<uint32_t>(k));
-            }
-            for (; block <= blocks; ++block)
-                starts_.push_back(static_cast<uint32_t>(list.size()));
+            if (withoutOnsets)
+                for (size_t k = 0; k < list.size(); ++k)
+                    if (list[k].onsets == 0)
+                        empty_.push_back(static_cast<uint32_t>(k));
             emptyBegin[static_cast<size_t>(code) + 1] = empty_.size();
         }
     }
