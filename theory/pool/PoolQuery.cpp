@@ -113,12 +113,24 @@ public:
             const bool energy = v >= q.energyMin && v <= q.energyMax;
             const bool onsets = !onsetTest_ || (v >= q.onsetsMin && v <= q.onsetsMax);
             bytesOk_[i] = static_cast<uint8_t>(density | syncopation << 1 | energy << 2 | onsets << 3);
-            densityWeight_[i] = q.targetDensity >= 0 ? 262144u / targetDivisor(v, q.targetDensity) : 1024u;
-            syncopationDivisor_[i] = syncopationStep_ ? targetDivisor(v, q.targetSyncopation) : 256u;
-            energyDivisor_[i] = energyStep_ ? targetDivisor(v, q.targetEnergy) : 256u;
-            densityOnlyWeight_[i] = std::max(densityWeight_[i], 1u);
             onsetsMask_[i] = onsets ? ~0u : 0u;
         }
+        // The weight steps, each table in one loop of its own (or filled
+        // with its constant when the query has no such target).
+        densityWeight_.fill(1024u);
+        if (q.targetDensity >= 0)
+            for (int v = 0; v < 256; ++v)
+                densityWeight_[static_cast<size_t>(v)] = 262144u / targetDivisor(v, q.targetDensity);
+        syncopationDivisor_.fill(256u);
+        if (syncopationStep_)
+            for (int v = 0; v < 256; ++v)
+                syncopationDivisor_[static_cast<size_t>(v)] = targetDivisor(v, q.targetSyncopation);
+        energyDivisor_.fill(256u);
+        if (energyStep_)
+            for (int v = 0; v < 256; ++v)
+                energyDivisor_[static_cast<size_t>(v)] = targetDivisor(v, q.targetEnergy);
+        for (size_t i = 0; i < densityWeight_.size(); ++i)
+            densityOnlyWeight_[i] = std::max(densityWeight_[i], 1u);
         onsetsFromOne_ = std::all_of(onsetsMask_.begin() + 1, onsetsMask_.end(), [](uint32_t m) { return m != 0; });
         densityOnly_ = !syncopationStep_ && !energyStep_ && q.densityMin == 0 && q.densityMax == 255
                        && q.syncopationMin == 0 && q.syncopationMax == 255 && q.energyMin == 0
