@@ -355,9 +355,11 @@ double restTargetFor(const MelCtx& ctx, const MelodyGenParams& params)
     return std::max(styleShare, ctx.budget.restShareMin);
 }
 
+namespace {
+
 // Whether x is a whole multiple of 2^-20 below 2^12 in size: sums of such
 // numbers (fewer than 2^20 of them) are exact, in any order.
-bool onFineGrid(double x)
+inline bool onFineGrid(double x)
 {
     const double units = x * 1048576.0; // exact: a power of two
     return std::abs(units) < 4294967296.0 && static_cast<double>(static_cast<int64_t>(units)) == units;
@@ -366,37 +368,43 @@ bool onFineGrid(double x)
 // enforceRests while every note length lies on the fine grid: the sounding
 // total is then kept up exactly as lengths change (the in-order sum gives the
 // same), and lengths that differ differ by far more than the tolerance, so
-// the note to halve is the first of the longest, kept at the top of a heap.
-// Returns the iterations made; stops early, with the notes as they are, when
-// a new length leaves the grid.
+// the note to halve is the first of the longest. Halving makes a note
+// strictly shorter, so the halvable notes of the longest length are taken in
+// note order, and only once they are used up is the next longest length
+// looked for. Returns the iterations made; stops early, with the notes as
+// they are, when a new length leaves the grid.
 int32_t enforceRestsOnGrid(const MelCtx& ctx, std::vector<MelNote>& notes, double restTarget, const FinishSpec& spec,
                            bool& done)
 {
     done = false;
     if (notes.size() >= (size_t{1} << 20))
         return 0;
+    const bool pinned = spec.usePinned;
+    const double shortest = spec.step + kMelodyFinishEps;
+    const auto halvable = [pinned, shortest](const MelNote& n) {
+        return !(pinned && n.hold != 0) && n.length > shortest;
+    };
+    // The halvable notes of the longest halvable length, in note order; the
+    // first scan comes with the sounding total.
+    thread_local std::vector<uint32_t> group;
+    group.clear();
     double sounding = 0.0;
-    for (const MelNote& n : notes) {
+    double longest = 0.0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const MelNote& n = notes[i];
         if (!onFineGrid(n.length))
             return 0;
         sounding += n.length;
+        if (!halvable(n) || n.length < longest)
+            continue;
+        if (n.length > longest || group.empty()) {
+            group.clear();
+            longest = n.length;
+        }
+        group.push_back(static_cast<uint32_t>(i));
     }
-    struct Item {
-        double length;
-        size_t index;
-    };
-    const auto lower = [](const Item& a, const Item& b) {
-        return a.length < b.length || (a.length == b.length && a.index > b.index);
-    };
-    const auto halvable = [&spec](const MelNote& n) {
-        return !(spec.usePinned && n.hold != 0) && n.length > spec.step + kMelodyFinishEps;
-    };
-    thread_local std::vector<Item> heap;
-    heap.clear();
-    for (size_t i = 0; i < notes.size(); ++i)
-        if (halvable(notes[i]))
-            heap.push_back({notes[i].length, i});
-    std::make_heap(heap.begin(), heap.end(), lower);
+    size_t next = 0;
+    bool exhausted = group.empty();
 
     thread_local std::vector<int32_t> bars;
     thread_local std::vector<int32_t> importance;
@@ -407,21 +415,29 @@ int32_t enforceRestsOnGrid(const MelCtx& ctx, std::vector<MelNote>& notes, doubl
             done = true;
             return it;
         }
-        if (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), lower);
-            const size_t i = heap.back().index;
-            heap.pop_back();
-            MelNote& n = notes[i];
+        if (!exhausted && next == group.size()) {
+            group.clear();
+            next = 0;
+            for (size_t i = 0; i < notes.size(); ++i) {
+                const MelNote& n = notes[i];
+                if (!halvable(n) || (!group.empty() && n.length < longest))
+                    continue;
+                if (group.empty() || n.length > longest) {
+                    group.clear();
+                    longest = n.length;
+                }
+                group.push_back(static_cast<uint32_t>(i));
+            }
+            exhausted = group.empty();
+        }
+        if (!exhausted) {
+            MelNote& n = notes[group[next++]];
             const double halved = std::max(spec.step, floorFast(n.length * 0.5 / spec.step) * spec.step);
             const double before = n.length;
             n.length = halved;
             if (!onFineGrid(halved))
                 return it + 1; // the rest goes the long way, from this very state
             sounding = sounding - before + halved;
-            if (halvable(n)) {
-                heap.push_back({halved, i});
-                std::push_heap(heap.begin(), heap.end(), lower);
-            }
             continue;
         }
         // Nothing left to halve (and removing a note makes nothing halvable):
@@ -462,6 +478,8 @@ int32_t enforceRestsOnGrid(const MelCtx& ctx, std::vector<MelNote>& notes, doubl
     done = true;
     return it;
 }
+
+} // namespace
 
 void enforceRests(const MelCtx& ctx, std::vector<MelNote>& notes, double restTarget, const FinishSpec& spec)
 {
