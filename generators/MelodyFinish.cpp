@@ -137,6 +137,9 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
     const bool ordered = std::adjacent_find(notes.begin(), notes.end(), [](const MelNote& x, const MelNote& y) {
                              return !(x.start <= y.start);
                          }) == notes.end();
+    // The tones of chords[nextOf], kept from one chord change to the next.
+    size_t nextOf = chords.size();
+    uint16_t nextTones = 0;
     for (size_t k = 0; k + 1 < chords.size(); ++k) {
         const MelChordSpan& a = chords[k];
         const MelChordSpan& b = chords[k + 1];
@@ -161,8 +164,10 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
         MelNote& note = notes[i];
         if (note.cadence != 0 || note.tension != 0)
             continue;
-        const uint16_t cur = chordTonesMask(a.rootPc, a.chordType, 4);
+        const uint16_t cur = nextOf == k ? nextTones : chordTonesMask(a.rootPc, a.chordType, 4);
         const uint16_t next = chordTonesMask(b.rootPc, b.chordType, 4);
+        nextOf = k + 1;
+        nextTones = next;
         const int32_t pc = pitchClass(pitches[size_t(note.poolIndex)]);
         const bool strong = isStrong(note.start);
         if (has(next, pc) || (strong && has(cur, pc)) || poolSize <= 3)
@@ -257,12 +262,13 @@ void MelCtx::breakRepeats(std::vector<MelNote>& notes, int32_t limit) const
     const int32_t reach = std::max(maxLeap, 3);
     constexpr int32_t kOffsets[] = {1, -1, 2, -2};
     const auto run0 = static_cast<size_t>(std::max(limit, 0));
-    for (size_t g = run0; g < notes.size(); ++g) {
+    // The notes up to g (g included) that share its pool index, counted at
+    // most to run0 + 1: a run to break is run0 + 1 of them.
+    size_t streak = 0;
+    for (size_t g = 0; g < notes.size(); ++g) {
         const int32_t value = notes[g].poolIndex;
-        bool run = true;
-        for (size_t j = g - run0; j < g && run; ++j)
-            run = notes[j].poolIndex == value;
-        if (!run)
+        streak = g > 0 && notes[g - 1].poolIndex == value ? std::min(streak + 1, run0 + 1) : 1;
+        if (g < run0 || streak <= run0)
             continue;
         bool moved = false;
         for (size_t back = 1; back <= 3 && back <= g && !moved; ++back) {
@@ -291,6 +297,11 @@ void MelCtx::breakRepeats(std::vector<MelNote>& notes, int32_t limit) const
                 moved = true;
                 break;
             }
+        }
+        if (moved) {
+            streak = 1;
+            for (size_t j = g; j-- > 0 && streak <= run0 && notes[j].poolIndex == value;)
+                ++streak;
         }
     }
 }
