@@ -165,7 +165,89 @@ TripletBeats pickTripletBeats(Rng& rng, int32_t beats, double share)
     return out;
 }
 
-void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<Cell>& out)
+namespace {
+
+// A triplet slot's weight: off its beat at least the triplet floor.
+double tripletSlotWeight(double w, double t)
+{
+    return t - floorFast(t + kBeatEpsilon) > kBeatEpsilon ? std::max(w, kTripletFloor) : w;
+}
+
+// Slot weights straight from a weight function.
+struct DirectSlotWeights {
+    WeightFn weight;
+
+    void prepare(int32_t, int32_t, double) {}
+    double grid(int32_t, int32_t, double t) const { return weight(t); }
+    double triplet(int32_t, int32_t, double t) const { return tripletSlotWeight(weight(t), t); }
+    double tail(double t) const { return weight(t); }
+};
+
+// Slot weights of a BeatWeight: the weights of the grid slots (b + j x step)
+// and triplet slots of every beat, kept per thread for the metre,
+// syncopation value and step last asked for (every take of a search asks
+// for the same), and grown as longer rhythms ask.
+struct BeatSlotWeights {
+    BeatWeight weight;
+
+    struct Table {
+        TimeSignature meter{};
+        uint64_t syncopation = 0;
+        uint64_t step = 0;
+        int32_t perBeat = 0;
+        int32_t beats = 0; // beats worked out
+        std::vector<double> grid;     // perBeat per beat
+        std::vector<double> triplets; // 3 per beat
+    };
+    Table* table = nullptr;
+
+    void prepare(int32_t beats, int32_t perBeat, double u)
+    {
+        // A few tables, for the few syncopation values a search meets.
+        constexpr size_t kTables = 8;
+        thread_local std::array<Table, kTables> known;
+        thread_local size_t replace = 0;
+        const auto sync = std::bit_cast<uint64_t>(weight.syncopation);
+        const auto step = std::bit_cast<uint64_t>(u);
+        table = nullptr;
+        for (Table& k : known)
+            if (k.syncopation == sync && k.step == step && k.perBeat == perBeat
+                && k.meter.numerator == weight.meter.numerator && k.meter.denominator == weight.meter.denominator) {
+                table = &k;
+                break;
+            }
+        if (table == nullptr) {
+            table = &known[replace];
+            replace = (replace + 1) % kTables;
+            table->meter = weight.meter;
+            table->syncopation = sync;
+            table->step = step;
+            table->perBeat = perBeat;
+            table->beats = 0;
+            table->grid.clear();
+            table->triplets.clear();
+        }
+        Table& t = *table;
+        for (int32_t b = t.beats; b < beats; ++b) {
+            const double bt = b;
+            for (int32_t j = 0; j < perBeat; ++j)
+                t.grid.push_back(beatWeightAt(bt + j * u, weight.meter, weight.syncopation));
+            for (const double x : {bt, bt + kTripletUnit, bt + 2.0 / 3.0})
+                t.triplets.push_back(tripletSlotWeight(beatWeightAt(x, weight.meter, weight.syncopation), x));
+        }
+        t.beats = std::max(t.beats, beats);
+    }
+    double grid(int32_t b, int32_t j, double) const
+    {
+        return table->grid[static_cast<size_t>(b) * static_cast<size_t>(table->perBeat) + static_cast<size_t>(j)];
+    }
+    double triplet(int32_t b, int32_t k, double) const { return table->triplets[static_cast<size_t>(b) * 3 + size_t(k)]; }
+    double tail(double t) const { return weight(t); }
+};
+
+// placeRhythm with the slot weights from `weights` (see DirectSlotWeights).
+template <class Weights>
+void placeRhythmWith(Rng& rng, const RhythmSpec& spec, Weights& weights, std::vector<Cell>& out)
 {
     out.clear();
     const double length = clampOrLow(spec.length, kMinRhythmBeats, kMaxRhythmBeats);
@@ -182,33 +264,34 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
     for (double t = beats; t < length - kBeatEpsilon; t += u)
         ++count;
 
+    // Weights do not change while notes are chosen (a chosen slot just
+    // drops out), so each slot is weighed once, as it is laid out. Summing
+    // the shares adds exact zeros for the slots left out, so the running
+    // sums are those of the positive weights alone.
     SlotBuffer buffer(count);
     const std::span<Slot> slots = buffer.slots();
+    const auto slotAt = [](double t, double w, bool inTriplet) {
+        return Slot{t, w, w > 0.0 ? w : 0.0, inTriplet, false};
+    };
+    weights.prepare(beats, perBeat, u);
     size_t n = 0;
     for (int32_t b = 0; b < beats; ++b) {
         const double bt = b;
         if (triplet.test(static_cast<size_t>(b))) {
-            slots[n++] = {bt, 0.0, 0.0, true, false};
-            slots[n++] = {bt + kTripletUnit, 0.0, 0.0, true, false};
-            slots[n++] = {bt + 2.0 / 3.0, 0.0, 0.0, true, false};
+            const double t1 = bt + kTripletUnit;
+            const double t2 = bt + 2.0 / 3.0;
+            slots[n++] = slotAt(bt, weights.triplet(b, 0, bt), true);
+            slots[n++] = slotAt(t1, weights.triplet(b, 1, t1), true);
+            slots[n++] = slotAt(t2, weights.triplet(b, 2, t2), true);
         } else {
-            for (int32_t j = 0; j < perBeat; ++j)
-                slots[n++] = {bt + j * u, 0.0, 0.0, false, false};
+            for (int32_t j = 0; j < perBeat; ++j) {
+                const double t = bt + j * u;
+                slots[n++] = slotAt(t, weights.grid(b, j, t), false);
+            }
         }
     }
     for (double t = beats; t < length - kBeatEpsilon; t += u)
-        slots[n++] = {t, 0.0, 0.0, false, false};
-
-    // Weights do not change while notes are chosen (a chosen slot just
-    // drops out), so each slot is weighed once. Summing the shares adds
-    // exact zeros for the slots left out, so the running sums are those of
-    // the positive weights alone.
-    for (Slot& s : slots) {
-        s.weight = weight(s.time);
-        if (s.triplet && s.time - floorFast(s.time + kBeatEpsilon) > kBeatEpsilon)
-            s.weight = std::max(s.weight, kTripletFloor);
-        s.share = s.weight > 0.0 ? s.weight : 0.0;
-    }
+        slots[n++] = slotAt(t, weights.tail(t), false);
     auto choose = [](Slot& s) {
         s.chosen = true;
         s.share = 0.0;
@@ -283,6 +366,14 @@ void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<
     }
 }
 
+} // namespace
+
+void placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight, std::vector<Cell>& out)
+{
+    DirectSlotWeights weights{weight};
+    placeRhythmWith(rng, spec, weights, out);
+}
+
 std::vector<Cell> placeRhythm(Rng& rng, const RhythmSpec& spec, WeightFn weight)
 {
     std::vector<Cell> out;
@@ -305,7 +396,8 @@ void makeRhythm(const MelCtx& ctx, Rng& rng, int32_t notes, double length, doubl
     spec.gate = gate;
     spec.firstBar = firstBar;
     spec.skipChance = syncopationValue(ctx) * 0.5;
-    placeRhythm(rng, spec, beatWeight(ctx), out);
+    BeatSlotWeights weights{beatWeight(ctx)};
+    placeRhythmWith(rng, spec, weights, out);
 }
 
 std::vector<Cell> makeRhythm(const MelCtx& ctx, Rng& rng, int32_t notes, double length, double step, bool firstBar,
