@@ -352,18 +352,26 @@ void placeRhythmWith(Rng& rng, const RhythmSpec& spec, Weights& weights, std::ve
     const double d = spec.gate > kMinGate ? spec.gate : kMinGate;
     const double g = clampOrLow((1.0 - 0.5 * rests) * d * spec.styleGate, kMinGate, 1.0);
     out.reserve(chosen);
+    const double longest = std::max(u, d * spec.styleLongest);
+    const auto place = [&](const Slot& s, double next) {
+        const double t = s.time;
+        const double gap = next - t;
+        const double unit = s.triplet ? kTripletUnit : u;
+        const double gated = std::max(unit, unit * floorFast(gap * g / unit + 0.5));
+        out.push_back({t, std::min({gated, gap, s.triplet ? std::max(unit, d * spec.styleLongest) : longest})});
+    };
+    // Each chosen slot lasts until the next chosen one (the last one until
+    // the end of the rhythm).
+    const Slot* last = nullptr;
     for (size_t i = 0; i < n; ++i) {
         if (!slots[i].chosen)
             continue;
-        size_t next = i + 1;
-        while (next < n && !slots[next].chosen)
-            ++next;
-        const double t = slots[i].time;
-        const double gap = (next < n ? slots[next].time : length) - t;
-        const double unit = slots[i].triplet ? kTripletUnit : u;
-        const double gated = std::max(unit, unit * floorFast(gap * g / unit + 0.5));
-        out.push_back({t, std::min({gated, gap, std::max(unit, d * spec.styleLongest)})});
+        if (last != nullptr)
+            place(*last, slots[i].time);
+        last = &slots[i];
     }
+    if (last != nullptr)
+        place(*last, length);
 }
 
 } // namespace
