@@ -10,7 +10,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace qv::gen::detail {
 
@@ -562,32 +564,50 @@ void poolBarOnsets(std::span<const PoolBarMasks> masks, int64_t b, int32_t total
 }
 
 // The bars' onsets of the pool rhythm last asked for, kept per thread: every
-// take of a melody search asks for the same rhythm bar by bar.
+// take of a melody search asks for the same rhythm bar by bar. Each bar also
+// keeps its cells as last cut, for the cut they were cut at.
 struct PoolCellCache {
     static constexpr int32_t kMaxBars = 64;
 
+    struct Bar {
+        std::vector<PoolCell> onsets;
+        bool known = false;
+        uint64_t cut = 0; // the bits of the cut of `cells`
+        bool cutKnown = false;
+        std::vector<Cell> cells;
+    };
+
     std::vector<PoolBarMasks> masks;
     int32_t total = 0;
-    std::vector<std::vector<PoolCell>> bars;
-    std::vector<uint8_t> done;
+    std::vector<Bar> bars;
 
-    const std::vector<PoolCell>& onsetsOf(std::span<const PoolBarMasks> m, int64_t b, int32_t t)
+    Bar& barOf(std::span<const PoolBarMasks> m, int64_t b, int32_t t)
     {
-        if (!(t == total && std::equal(m.begin(), m.end(), masks.begin(), masks.end()))) {
+        static_assert(sizeof(PoolBarMasks) == 5 * sizeof(uint16_t) && std::has_unique_object_representations_v<PoolBarMasks>,
+                      "the masks are compared byte by byte");
+        if (!(t == total && m.size() == masks.size()
+              && (m.empty() || std::memcmp(m.data(), masks.data(), m.size_bytes()) == 0))) {
             masks.assign(m.begin(), m.end());
             total = t;
             bars.resize(static_cast<size_t>(t));
-            done.assign(static_cast<size_t>(t), 0);
+            for (Bar& bar : bars)
+                bar.known = bar.cutKnown = false;
         }
-        std::vector<PoolCell>& cells = bars[static_cast<size_t>(b)];
-        if (done[static_cast<size_t>(b)] == 0) {
-            cells.clear();
-            poolBarOnsets(m, b, t, cells);
-            done[static_cast<size_t>(b)] = 1;
+        Bar& bar = bars[static_cast<size_t>(b)];
+        if (!bar.known) {
+            bar.onsets.clear();
+            poolBarOnsets(m, b, t, bar.onsets);
+            bar.known = true;
         }
-        return cells;
+        return bar;
     }
 };
+
+void cutPoolCells(const std::vector<PoolCell>& onsets, double cut, std::vector<Cell>& out)
+{
+    for (const PoolCell& c : onsets)
+        out.push_back({c.cell.start, c.held ? c.cell.length : std::min(c.cell.length, cut)});
+}
 
 } // namespace
 
@@ -600,17 +620,23 @@ void poolBarCells(std::span<const PoolBarMasks> masks, int32_t bar, int32_t bars
     const int32_t total = std::max(1, bars);
     const int64_t b = ((int64_t(bar) % total) + total) % total; // the melody's bars wrap
     const double cut = std::max(step, gate * styleLongest);
-    thread_local PoolCellCache cache;
-    thread_local std::vector<PoolCell> own;
-    const std::vector<PoolCell>* onsets = &own;
     if (total > PoolCellCache::kMaxBars) {
+        thread_local std::vector<PoolCell> own;
         own.clear();
         poolBarOnsets(masks, b, total, own);
-    } else {
-        onsets = &cache.onsetsOf(masks, b, total);
+        cutPoolCells(own, cut, out);
+        return;
     }
-    for (const PoolCell& c : *onsets)
-        out.push_back({c.cell.start, c.held ? c.cell.length : std::min(c.cell.length, cut)});
+    thread_local PoolCellCache cache;
+    PoolCellCache::Bar& known = cache.barOf(masks, b, total);
+    const auto cutBits = std::bit_cast<uint64_t>(cut);
+    if (!known.cutKnown || known.cut != cutBits) {
+        known.cells.clear();
+        cutPoolCells(known.onsets, cut, known.cells);
+        known.cut = cutBits;
+        known.cutKnown = true;
+    }
+    out.assign(known.cells.begin(), known.cells.end());
 }
 
 void barRhythm(const MelCtx& ctx, const MelodyGenParams& params, const RhythmGrid& grid, uint64_t base,
