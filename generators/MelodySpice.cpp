@@ -69,20 +69,49 @@ bool hasTripletNoteInBeat(const Clip& clip, double c)
     return false;
 }
 
-std::vector<SpiceStep> figureSteps(uint8_t kind, double beat)
+// The steps of a figure of the kind into `out`, in time order; returns
+// their count (0 for an unknown kind).
+size_t figureStepsInto(uint8_t kind, double beat, std::array<SpiceStep, 3>& out)
 {
     switch (kind) {
     case kSpicePickupBelow:
-        return {{beat + kTwoThirds, kThird, -1}};
+        out[0] = {beat + kTwoThirds, kThird, -1};
+        return 1;
     case kSpicePickupAbove:
-        return {{beat + kThird, kThird, +1}};
+        out[0] = {beat + kThird, kThird, +1};
+        return 1;
     case kSpiceTurn:
-        return {{beat, kThird, +1}, {beat + kThird, kThird, 0}, {beat + kTwoThirds, kThird, -1}};
+        out = {{{beat, kThird, +1}, {beat + kThird, kThird, 0}, {beat + kTwoThirds, kThird, -1}}};
+        return 3;
     case kSpiceRunUp:
-        return {{beat, kThird, -2}, {beat + kThird, kThird, -1}, {beat + kTwoThirds, kThird, 0}};
+        out = {{{beat, kThird, -2}, {beat + kThird, kThird, -1}, {beat + kTwoThirds, kThird, 0}}};
+        return 3;
     default:
-        return {};
+        return 0;
     }
+}
+
+// Whether a counted onset from `it` on lies closer to t than the clash
+// window, but not on t.
+bool onsetNearTime(std::vector<NoteEvent>::const_iterator it, const std::vector<NoteEvent>& notes, double t)
+{
+    for (; it != notes.end() && it->start <= t + kClashWindow; ++it) {
+        const double gap = std::abs(it->start - t);
+        if (countsAsOnset(*it) && gap > kSameTime && gap < kClashWindow)
+            return true;
+    }
+    return false;
+}
+
+// Whether a counted onset of the figure's own layer lies from the first step
+// up to (not on) the target.
+bool onsetBeforeTarget(const std::vector<NoteEvent>& notes, double first, double target)
+{
+    const double from = first - kSameTime;
+    for (auto it = firstAtOrAfter(notes, from); it != notes.end() && it->start < target - kSameTime; ++it)
+        if (countsAsOnset(*it) && it->start > from)
+            return true;
+    return false;
 }
 
 SpiceFigure figureOf(uint8_t kind, double target, std::vector<SpiceStep> steps, bool eligible)
@@ -184,17 +213,10 @@ bool SpiceFigure::isClear(const LayerClipRefs& clips) const
         const auto& notes = clips[l]->data().notes;
         if (l != layer) {
             for (const SpiceStep& s : steps)
-                for (auto it = firstAtOrAfter(notes, s.time - kClashWindow);
-                     it != notes.end() && it->start <= s.time + kClashWindow; ++it) {
-                    const double gap = std::abs(it->start - s.time);
-                    if (countsAsOnset(*it) && gap > kSameTime && gap < kClashWindow)
-                        return false;
-                }
-        } else if (!steps.empty()) {
-            const double from = steps.front().time - kSameTime;
-            for (auto it = firstAtOrAfter(notes, from); it != notes.end() && it->start < target - kSameTime; ++it)
-                if (countsAsOnset(*it) && it->start > from)
+                if (onsetNearTime(firstAtOrAfter(notes, s.time - kClashWindow), notes, s.time))
                     return false;
+        } else if (!steps.empty() && onsetBeforeTarget(notes, steps.front().time, target)) {
+            return false;
         }
     }
     return true;
@@ -241,6 +263,22 @@ std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, doubl
         return it != groupStarts.end() && std::abs(*it - d) < kSameTime;
     };
 
+    // The figures' steps lie in their beat, and the beats only grow: each
+    // other layer's first note near a beat is walked to from the last one
+    // (clip notes are in start order), and a step time's clash is worked out
+    // once for all the kinds.
+    constexpr auto kFigureLayer = static_cast<size_t>(LayerId::Melody);
+    using NoteIt = std::vector<NoteEvent>::const_iterator;
+    std::array<NoteIt, kNumLayers> cursor{};
+    for (size_t l = 0; l < clips.size(); ++l)
+        if (clips[l] != nullptr)
+            cursor[l] = clips[l]->data().notes.begin();
+    const auto walkTo = [](NoteIt it, const std::vector<NoteEvent>& notes, double t) {
+        while (it != notes.end() && it->start < t)
+            ++it;
+        return it;
+    };
+
     static constexpr std::array<uint8_t, 4> kKinds{kSpicePickupBelow, kSpicePickupAbove, kSpiceTurn, kSpiceRunUp};
     for (double k = 0.0; k < beats; k += 1.0) {
         const double i = first + k;
@@ -249,10 +287,34 @@ std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, doubl
         if (!useful)
             continue;
         const bool eligible = isOnSixteenthGrid(d) && chordSoundsAt(groups, d);
+        for (size_t l = 0; l < clips.size(); ++l)
+            if (clips[l] != nullptr && l != kFigureLayer)
+                cursor[l] = walkTo(cursor[l], clips[l]->data().notes, i - kClashWindow);
+        std::array<std::pair<double, bool>, 6> known{};
+        size_t knownCount = 0;
+        const auto clashAt = [&](double t) {
+            for (size_t q = 0; q < knownCount; ++q)
+                if (known[q].first == t)
+                    return known[q].second;
+            bool clash = false;
+            for (size_t l = 0; l < clips.size() && !clash; ++l) {
+                if (clips[l] == nullptr || l == kFigureLayer)
+                    continue;
+                const auto& notes = clips[l]->data().notes;
+                clash = onsetNearTime(walkTo(cursor[l], notes, t - kClashWindow), notes, t);
+            }
+            if (knownCount < known.size())
+                known[knownCount++] = {t, clash};
+            return clash;
+        };
         for (const uint8_t kind : kKinds) {
-            SpiceFigure f = figureOf(kind, d, figureSteps(kind, i), eligible);
-            if (f.isClear(clips))
-                out.push_back(std::move(f));
+            std::array<SpiceStep, 3> steps{};
+            const size_t n = figureStepsInto(kind, i, steps);
+            bool clear = std::none_of(steps.begin(), steps.begin() + n, [&](const SpiceStep& s) { return clashAt(s.time); });
+            if (clear && n > 0 && clips[kFigureLayer] != nullptr)
+                clear = !onsetBeforeTarget(clips[kFigureLayer]->data().notes, steps[0].time, d);
+            if (clear)
+                out.push_back(figureOf(kind, d, std::vector<SpiceStep>(steps.begin(), steps.begin() + n), eligible));
         }
     }
     return out;
