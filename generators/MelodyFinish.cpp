@@ -49,9 +49,16 @@ constexpr double kMaxRestTarget = 0.95;
 constexpr double kLastNoteMinGap = 0.25;
 constexpr double kLastNoteTail = 1.0 / 32.0;
 
-bool has(uint16_t mask, int32_t pc)
+// Whether the mask holds the pitch class of a pitch.
+bool has(uint16_t mask, int32_t pitch)
 {
-    return ((mask >> pitchClass(pc)) & 1u) != 0;
+    return ((mask >> pitchClass(pitch)) & 1u) != 0;
+}
+
+// Whether the mask holds a pitch class already in 0..11.
+bool hasClass(uint16_t mask, int32_t pc)
+{
+    return ((mask >> pc) & 1u) != 0;
 }
 
 uint16_t spanTones(const MelChordSpan* span, int32_t n)
@@ -170,7 +177,7 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
         nextTones = next;
         const int32_t pc = pitchClass(pitches[size_t(note.poolIndex)]);
         const bool strong = isStrong(note.start);
-        if (has(next, pc) || (strong && has(cur, pc)) || poolSize <= 3)
+        if (hasClass(next, pc) || (strong && hasClass(cur, pc)) || poolSize <= 3)
             continue;
         // The nearest pool index on the next chord, the lower one on ties.
         int32_t target = -1;
@@ -186,7 +193,8 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
             continue;
         const int32_t cand = note.poolIndex + (target > note.poolIndex ? 1 : -1);
         const int32_t cpc = pitchClass(pitches[size_t(cand)]);
-        if (!has(a.allowed, cpc) || (strong && !has(cur, cpc)) || (has(a.avoid, cpc) && !has(cur, cpc)))
+        if (!hasClass(a.allowed, cpc) || (strong && !hasClass(cur, cpc))
+            || (hasClass(a.avoid, cpc) && !hasClass(cur, cpc)))
             continue;
         if (!nearNeighbours(notes, i, cand, reach))
             continue;
@@ -222,16 +230,16 @@ void MelCtx::cadenceNote(std::vector<MelNote>& notes, size_t index, bool final) 
     for (int32_t x = std::max(0, l - m); x <= std::min(l + m, poolSize - 1); ++x) {
         const int32_t p = pitches[size_t(x)];
         const int32_t pc = pitchClass(p);
-        if (!has(allowed, pc))
+        if (!hasClass(allowed, pc))
             continue;
         double score = 0.0;
         if (final) {
-            if (!has(triad, pc))
+            if (!hasClass(triad, pc))
                 continue;
             score = pc == rootPc ? 3.0 : 1.5;
-        } else if (has(cadenceMask, pc) && (!strong || has(all4, pc))) {
+        } else if (hasClass(cadenceMask, pc) && (!strong || hasClass(all4, pc))) {
             score = 3.0;
-        } else if (has(triad, pc) && pc != rootPc) {
+        } else if (hasClass(triad, pc) && pc != rootPc) {
             score = 1.5;
         } else {
             continue;
@@ -334,7 +342,7 @@ void placeTensionNote(const MelCtx& ctx, std::vector<MelNote>& notes, const Melo
         if (c < 0 || c >= poolSize)
             continue;
         const int32_t pc = pitchClass(ctx.pitches[size_t(c)]);
-        if (has(tones, pc) || !has(allowed, pc) || std::abs(c - before.poolIndex) > ctx.maxLeap)
+        if (hasClass(tones, pc) || !hasClass(allowed, pc) || std::abs(c - before.poolIndex) > ctx.maxLeap)
             continue;
         if (best < 0 || std::abs(c - p.poolIndex) < std::abs(best - p.poolIndex))
             best = c;

@@ -243,7 +243,10 @@ struct BeatSlotWeights {
     {
         return table->grid[static_cast<size_t>(b) * static_cast<size_t>(table->perBeat) + static_cast<size_t>(j)];
     }
-    double triplet(int32_t b, int32_t k, double) const { return table->triplets[static_cast<size_t>(b) * 3 + size_t(k)]; }
+    double triplet(int32_t b, int32_t k, double) const
+    {
+        return table->triplets[static_cast<size_t>(b) * 3 + static_cast<size_t>(k)];
+    }
     double tail(double t) const { return weight(t); }
 };
 
@@ -583,7 +586,8 @@ struct PoolCellCache {
 
     Bar& barOf(std::span<const PoolBarMasks> m, int64_t b, int32_t t)
     {
-        static_assert(sizeof(PoolBarMasks) == 5 * sizeof(uint16_t) && std::has_unique_object_representations_v<PoolBarMasks>,
+        static_assert(sizeof(PoolBarMasks) == 5 * sizeof(uint16_t)
+                          && std::has_unique_object_representations_v<PoolBarMasks>,
                       "the masks are compared byte by byte");
         if (!(t == total && m.size() == masks.size()
               && (m.empty() || std::memcmp(m.data(), masks.data(), m.size_bytes()) == 0))) {

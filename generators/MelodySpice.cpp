@@ -310,7 +310,8 @@ std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, doubl
         for (const uint8_t kind : kKinds) {
             std::array<SpiceStep, 3> steps{};
             const size_t n = figureStepsInto(kind, i, steps);
-            bool clear = std::none_of(steps.begin(), steps.begin() + n, [&](const SpiceStep& s) { return clashAt(s.time); });
+            bool clear =
+                std::none_of(steps.begin(), steps.begin() + n, [&](const SpiceStep& s) { return clashAt(s.time); });
             if (clear && n > 0 && clips[kFigureLayer] != nullptr)
                 clear = !onsetBeforeTarget(clips[kFigureLayer]->data().notes, steps[0].time, d);
             if (clear)
