@@ -124,6 +124,9 @@ struct ArpSetup {
     ArpDirection orderCode = ArpDirection::Up;
 };
 
+// notesSoundingIn written into out (cleared first; its capacity is reused).
+void arpNotesSoundingInto(const Clip& clip, double start, double window, std::vector<int32_t>& out);
+
 std::vector<ArpSlot> arpSlots(const SongSettings& settings, const ArpGenParams& params, const ArpSetup& setup)
 {
     const std::vector<theory::ChordSpec> specs = progressionChordSpecs(settings);
@@ -150,7 +153,7 @@ std::vector<ArpSlot> arpSlots(const SongSettings& settings, const ArpGenParams& 
 
         notes.clear();
         if (params.chordFollow)
-            notes = notesSoundingIn(params.chordsClip, o.start, o.end - o.start);
+            arpNotesSoundingInto(params.chordsClip, o.start, o.end - o.start, notes);
         if (!notes.empty()) {
             slot.pitchClasses.clear();
             for (int32_t note : notes) {
@@ -575,7 +578,8 @@ std::vector<int32_t> buildArpPool(const std::vector<int32_t>& notes, int32_t lo,
         shift += 12;
     for (int m = 0; m < 12 && highest + shift > hi && lowest + shift - 12 >= lo; ++m)
         shift -= 12;
-    std::vector<int64_t> moved(notes.begin(), notes.end());
+    thread_local std::vector<int64_t> moved;
+    moved.assign(notes.begin(), notes.end());
     for (int64_t& p : moved)
         p += shift;
     if (sort)
@@ -583,26 +587,39 @@ std::vector<int32_t> buildArpPool(const std::vector<int32_t>& notes, int32_t lo,
 
     // A note p lands inside 0..min(hi, 127) for the octaves k from first(p) to
     // last(p), at most 11 of them; the walk visits only those k, in order.
+    // Each note's range is worked out once.
     const int64_t top = std::min<int64_t>(hi, 127);
     const int64_t lastOctave = static_cast<int64_t>(octaves) - 1;
-    auto first = [](int64_t p) { return std::max<int64_t>(0, ceilDiv(-p, 12)); };
-    auto last = [&](int64_t p) { return std::min(lastOctave, floorDiv(top - p, 12)); };
+    struct Range {
+        int64_t first;
+        int64_t last;
+    };
+    thread_local std::vector<Range> ranges;
+    ranges.clear();
+    size_t count = 0;
+    for (const int64_t p : moved) {
+        const Range r{std::max<int64_t>(0, ceilDiv(-p, 12)), std::min(lastOctave, floorDiv(top - p, 12))};
+        ranges.push_back(r);
+        if (r.first <= r.last)
+            count += static_cast<size_t>(r.last - r.first + 1);
+    }
     constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
     // The smallest octave at or after k at which some note lands.
     auto nextOctave = [&](int64_t k) {
         int64_t best = kNone;
-        for (int64_t p : moved) {
-            const int64_t from = std::max(first(p), k);
-            if (from <= last(p))
+        for (const Range& r : ranges) {
+            const int64_t from = std::max(r.first, k);
+            if (from <= r.last)
                 best = std::min(best, from);
         }
         return best;
     };
     if (top >= 0) {
+        pool.reserve(count);
         for (int64_t k = nextOctave(0); k != kNone; k = k < lastOctave ? nextOctave(k + 1) : kNone)
-            for (int64_t p : moved)
-                if (first(p) <= k && k <= last(p))
-                    pool.push_back(static_cast<int32_t>(p + 12 * k));
+            for (size_t j = 0; j < moved.size(); ++j)
+                if (ranges[j].first <= k && k <= ranges[j].last)
+                    pool.push_back(static_cast<int32_t>(moved[j] + 12 * k));
     }
     if (pool.empty())
         pool.push_back(kNoteRange.clamp(notes.front()));
@@ -665,30 +682,57 @@ constexpr size_t kChordsReach = 1;
 
 } // namespace
 
-std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double window)
+namespace {
+
+// A note sounding in a window: from when, and its pitch.
+struct ArpSoundingNote {
+    double at;
+    int32_t pitch;
+};
+
+// The sounding notes by time, then pitch, equal ones in their order: by
+// insertion for the few notes of a chord window, by the library's stable
+// sort beyond.
+void sortArpSounding(std::vector<ArpSoundingNote>& notes)
 {
-    std::vector<int32_t> out;
+    const auto before = [](const ArpSoundingNote& x, const ArpSoundingNote& y) {
+        return x.at < y.at || (x.at == y.at && x.pitch < y.pitch);
+    };
+    constexpr size_t kInsertionSortMax = 32;
+    if (notes.size() > kInsertionSortMax) {
+        std::stable_sort(notes.begin(), notes.end(), before);
+        return;
+    }
+    for (size_t i = 1; i < notes.size(); ++i) {
+        const ArpSoundingNote x = notes[i];
+        size_t j = i;
+        for (; j > 0 && before(x, notes[j - 1]); --j)
+            notes[j] = notes[j - 1];
+        notes[j] = x;
+    }
+}
+
+void arpNotesSoundingInto(const Clip& clip, double start, double window, std::vector<int32_t>& out)
+{
+    out.clear();
     const ClipData& data = *clip;
     const double clipLen = data.length;
     if (data.notes.empty() || !(clipLen > kBeatEpsilon))
-        return out;
+        return;
     const double t = wrapPeriod(start, clipLen);
     const double end = std::min(t + window, clipLen);
     if (!(end > t))
-        return out;
+        return;
 
-    struct Sounding {
-        double at;
-        int32_t pitch;
-    };
-    std::vector<Sounding> sounding;
+    thread_local std::vector<ArpSoundingNote> sounding;
+    sounding.clear();
     // The walk begins at the first note that ends after t: the notes before
     // it would all be passed over, unless one of them starts too late and
     // stops the walk first.
     const NoteReach& reach = NoteReach::of(clip, kChordsReach);
     const size_t from = reach.firstReaching([t](double e) { return e > t + kBeatEpsilon; });
     if (from > 0 && !(reach.latestStart[from - 1] < end - kBeatEpsilon))
-        return out;
+        return;
     for (size_t k = from; k < data.notes.size(); ++k) {
         const NoteEvent& n = data.notes[k];
         if (!(n.start < end - kBeatEpsilon))
@@ -696,17 +740,23 @@ std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double wind
         if (n.start + n.length > t + kBeatEpsilon)
             sounding.push_back({std::max(n.start, t), n.pitch});
     }
-    std::stable_sort(sounding.begin(), sounding.end(), [](const Sounding& x, const Sounding& y) {
-        return x.at < y.at || (x.at == y.at && x.pitch < y.pitch);
-    });
+    sortArpSounding(sounding);
     std::bitset<128> seen;
-    for (const Sounding& s : sounding) {
+    for (const ArpSoundingNote& s : sounding) {
         const auto p = static_cast<size_t>(kNoteRange.clamp(s.pitch));
         if (!seen[p]) {
             seen[p] = true;
             out.push_back(s.pitch);
         }
     }
+}
+
+} // namespace
+
+std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double window)
+{
+    std::vector<int32_t> out;
+    arpNotesSoundingInto(clip, start, window, out);
     return out;
 }
 
