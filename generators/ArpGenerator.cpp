@@ -11,6 +11,8 @@
 #include "theory/Scales.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <bitset>
 #include <cmath>
 #include <limits>
@@ -265,6 +267,17 @@ private:
 
     bool onBeat(double pos) const { return std::abs(pos - roundFast(pos)) <= kOnBeatSlack; }
 
+    // gridWeight(pos), remembered for the few positions in the bar that the
+    // steps of a walk come back to.
+    double gridWeightAt(double pos)
+    {
+        const auto bits = std::bit_cast<uint64_t>(pos);
+        KnownWeight& k = knownWeights_[static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 59)];
+        if (!k.valid || k.bits != bits)
+            k = {bits, gridWeight(pos), true};
+        return k.weight;
+    }
+
     void step(int64_t i, double v, double segmentEnd)
     {
         const size_t slotIndex = slotAt(v);
@@ -345,7 +358,7 @@ private:
         double factor = 1.0;
 
         const double pos = v - barStart;
-        const double weight = fourFour_ ? gridWeight(pos) : onBeat(pos) ? 1.0 : 0.3;
+        const double weight = fourFour_ ? gridWeightAt(pos) : onBeat(pos) ? 1.0 : 0.3;
         const bool weak = fourFour_ ? weight < 0.4 : !onBeat(pos);
         if (passing_ > 0.0 && weak && !randomMode_ && unitFromBits(c) < passing_) {
             const size_t nextPosition = static_cast<size_t>(position + 1) % slot.order.size();
@@ -435,6 +448,13 @@ private:
     Rng rng_;
     Rng jumps_;
 
+    struct KnownWeight {
+        uint64_t bits = 0;
+        double weight = 0.0;
+        bool valid = false;
+    };
+    std::array<KnownWeight, 32> knownWeights_{};
+
     // Per segment.
     TieTarget tie_;
     int64_t position_ = 0;
@@ -453,9 +473,13 @@ std::vector<NoteEvent> finishArpNotes(std::vector<ArpNote>& notes, double clipLe
         }
         n.end = std::min(n.end, clipLen);
     }
-    std::stable_sort(notes.begin(), notes.end(), [](const ArpNote& x, const ArpNote& y) {
+    // The walk mostly leaves the notes in order already, and a stable sort
+    // leaves ordered notes as they are.
+    const auto before = [](const ArpNote& x, const ArpNote& y) {
         return x.start < y.start || (x.start == y.start && x.pitch < y.pitch);
-    });
+    };
+    if (!std::is_sorted(notes.begin(), notes.end(), before))
+        std::stable_sort(notes.begin(), notes.end(), before);
 
     std::array<int32_t, 128> lastOfPitch;
     lastOfPitch.fill(-1);
