@@ -129,6 +129,17 @@ struct ArpSetup {
 // notesSoundingIn written into out (cleared first; its capacity is reused).
 void arpNotesSoundingInto(const Clip& clip, double start, double window, std::vector<int32_t>& out);
 
+// Where a walk over rising times left off in a clip: the time asked last and
+// the first note whose latest end reaches past it.
+struct ArpReachHint {
+    double t = 0.0;
+    size_t from = 0;
+    bool set = false;
+};
+
+// highestNoteAt, walking on from the hint (see below).
+int32_t arpHighestNoteAt(const Clip& clip, double time, ArpReachHint* hint);
+
 std::vector<ArpSlot> arpSlots(const SongSettings& settings, const ArpGenParams& params, const ArpSetup& setup)
 {
     const std::vector<theory::ChordSpec> specs = progressionChordSpecs(settings);
@@ -395,7 +406,7 @@ private:
         }
 
         if (bassFloor_) {
-            const int32_t bass = highestNoteAt(params_.bassClip, v);
+            const int32_t bass = arpHighestNoteAt(params_.bassClip, v, &bassHint_);
             if (bass >= 0) {
                 if (bass >= n)
                     n += 12 * ((bass - n) / 12 + 1);
@@ -454,6 +465,7 @@ private:
         bool valid = false;
     };
     std::array<KnownWeight, 32> knownWeights_{};
+    ArpReachHint bassHint_;
 
     // Per segment.
     TieTarget tie_;
@@ -784,20 +796,36 @@ std::vector<int32_t> notesSoundingIn(const Clip& clip, double start, double wind
     return out;
 }
 
-int32_t highestNoteAt(const Clip& clip, double time)
+namespace {
+
+// highestNoteAt; with a hint from the time asked before, a later time walks
+// on from the note found then (the latest ends never fall, so no note
+// before it reaches past a later time either).
+int32_t arpHighestNoteAt(const Clip& clip, double time, ArpReachHint* hint)
 {
     const ClipData& data = *clip;
     const double clipLen = data.length;
     if (data.notes.empty() || !(clipLen > kBeatEpsilon))
         return -1;
-    const double t = wrapPeriod(time, clipLen);
+    // fmod is exact, so a time within the clip is its own remainder.
+    const double t = time >= 0.0 && time < clipLen ? time : wrapPeriod(time, clipLen);
     if (t != t)
         return -1; // the walk below stops at the first note
     // The walk begins at the first note that ends after t: the notes before
     // it would all be passed over, unless one of them starts after t and
     // stops the walk first.
     const NoteReach& reach = NoteReach::of(clip, kBassReach);
-    const size_t from = reach.firstReaching([t](double end) { return t < end - kBeatEpsilon; });
+    const auto reaches = [t](double end) { return t < end - kBeatEpsilon; };
+    size_t from = 0;
+    if (hint != nullptr && hint->set && t >= hint->t) {
+        from = hint->from;
+        while (from < reach.latestEnd.size() && !reaches(reach.latestEnd[from]))
+            ++from;
+    } else {
+        from = reach.firstReaching(reaches);
+    }
+    if (hint != nullptr)
+        *hint = {t, from, true};
     if (from == data.notes.size() || (from > 0 && !(reach.latestStart[from - 1] - kBeatEpsilon <= t)))
         return -1;
     // The notes are in start order: none after the first that starts later.
@@ -810,6 +838,13 @@ int32_t highestNoteAt(const Clip& clip, double time)
             highest = std::max(highest, n.pitch);
     }
     return highest;
+}
+
+} // namespace
+
+int32_t highestNoteAt(const Clip& clip, double time)
+{
+    return arpHighestNoteAt(clip, time, nullptr);
 }
 
 ArpGenResult generateArp(const SongSettings& settings, const ArpGenParams& params)
