@@ -59,6 +59,12 @@ struct Slot {
     bool chosen;
 };
 
+// A slot not chosen yet, its share its weight while positive.
+Slot makeSlot(double t, double w, bool inTriplet)
+{
+    return Slot{t, w, w > 0.0 ? w : 0.0, inTriplet, false};
+}
+
 // The slots of a rhythm: stack storage for the usual sizes, the heap beyond.
 class SlotBuffer {
 public:
@@ -175,20 +181,44 @@ double tripletSlotWeight(double w, double t)
     return t - floorFast(t + kBeatEpsilon) > kBeatEpsilon ? std::max(w, kTripletFloor) : w;
 }
 
-// Slot weights straight from a weight function.
+// The slots of a rhythm straight from a weight function: the grid slots
+// (b + j x step) of beats from..to-1, the three slots of a triplet beat, and
+// a slot past the whole beats.
 struct DirectSlotWeights {
     WeightFn weight;
+    int32_t perBeat = 1;
+    double u = 0.25;
 
-    void prepare(int32_t, int32_t, double) {}
-    double grid(int32_t, int32_t, double t) const { return weight(t); }
-    double triplet(int32_t, int32_t, double t) const { return tripletSlotWeight(weight(t), t); }
-    double tail(double t) const { return weight(t); }
+    void prepare(int32_t, int32_t slotsPerBeat, double step)
+    {
+        perBeat = slotsPerBeat;
+        u = step;
+    }
+    size_t gridSlots(int32_t from, int32_t to, Slot* out) const
+    {
+        size_t n = 0;
+        for (int32_t b = from; b < to; ++b) {
+            const double bt = b;
+            for (int32_t j = 0; j < perBeat; ++j) {
+                const double t = bt + j * u;
+                out[n++] = makeSlot(t, weight(t), false);
+            }
+        }
+        return n;
+    }
+    void tripletSlots(int32_t b, Slot* out) const
+    {
+        const double bt = b;
+        for (const double t : {bt, bt + kTripletUnit, bt + 2.0 / 3.0})
+            *out++ = makeSlot(t, tripletSlotWeight(weight(t), t), true);
+    }
+    Slot tailSlot(double t) const { return makeSlot(t, weight(t), false); }
 };
 
-// Slot weights of a BeatWeight: the weights of the grid slots (b + j x step)
-// and triplet slots of every beat, kept per thread for the metre,
-// syncopation value and step last asked for (every take of a search asks
-// for the same), and grown as longer rhythms ask.
+// The slots of a BeatWeight: the grid slots and triplet slots of every beat
+// laid out once, kept per thread for the metre, syncopation value and step
+// last asked for (every take of a search asks for the same), and grown as
+// longer rhythms ask.
 struct BeatSlotWeights {
     BeatWeight weight;
 
@@ -197,9 +227,9 @@ struct BeatSlotWeights {
         uint64_t syncopation = 0;
         uint64_t step = 0;
         int32_t perBeat = 0;
-        int32_t beats = 0; // beats worked out
-        std::vector<double> grid;     // perBeat per beat
-        std::vector<double> triplets; // 3 per beat
+        int32_t beats = 0;         // beats laid out
+        std::vector<Slot> grid;     // perBeat per beat
+        std::vector<Slot> triplets; // 3 per beat
     };
     Table* table = nullptr;
 
@@ -232,22 +262,30 @@ struct BeatSlotWeights {
         Table& t = *table;
         for (int32_t b = t.beats; b < beats; ++b) {
             const double bt = b;
-            for (int32_t j = 0; j < perBeat; ++j)
-                t.grid.push_back(beatWeightAt(bt + j * u, weight.meter, weight.syncopation));
+            for (int32_t j = 0; j < perBeat; ++j) {
+                const double x = bt + j * u;
+                t.grid.push_back(makeSlot(x, beatWeightAt(x, weight.meter, weight.syncopation), false));
+            }
             for (const double x : {bt, bt + kTripletUnit, bt + 2.0 / 3.0})
-                t.triplets.push_back(tripletSlotWeight(beatWeightAt(x, weight.meter, weight.syncopation), x));
+                t.triplets.push_back(
+                    makeSlot(x, tripletSlotWeight(beatWeightAt(x, weight.meter, weight.syncopation), x), true));
         }
         t.beats = std::max(t.beats, beats);
     }
-    double grid(int32_t b, int32_t j, double) const
+    size_t gridSlots(int32_t from, int32_t to, Slot* out) const
     {
-        return table->grid[static_cast<size_t>(b) * static_cast<size_t>(table->perBeat) + static_cast<size_t>(j)];
+        const auto per = static_cast<size_t>(table->perBeat);
+        const auto first = table->grid.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(from) * per);
+        const auto count = static_cast<size_t>(to - from) * per;
+        std::copy(first, first + static_cast<std::ptrdiff_t>(count), out);
+        return count;
     }
-    double triplet(int32_t b, int32_t k, double) const
+    void tripletSlots(int32_t b, Slot* out) const
     {
-        return table->triplets[static_cast<size_t>(b) * 3 + static_cast<size_t>(k)];
+        const auto first = table->triplets.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(b) * 3);
+        std::copy(first, first + 3, out);
     }
-    double tail(double t) const { return weight(t); }
+    Slot tailSlot(double t) const { return makeSlot(t, weight(t), false); }
 };
 
 // placeRhythm with the slot weights from `weights` (see DirectSlotWeights).
@@ -275,28 +313,23 @@ void placeRhythmWith(Rng& rng, const RhythmSpec& spec, Weights& weights, std::ve
     // sums are those of the positive weights alone.
     SlotBuffer buffer(count);
     const std::span<Slot> slots = buffer.slots();
-    const auto slotAt = [](double t, double w, bool inTriplet) {
-        return Slot{t, w, w > 0.0 ? w : 0.0, inTriplet, false};
-    };
     weights.prepare(beats, perBeat, u);
     size_t n = 0;
-    for (int32_t b = 0; b < beats; ++b) {
-        const double bt = b;
+    for (int32_t b = 0; b < beats;) {
         if (triplet.test(static_cast<size_t>(b))) {
-            const double t1 = bt + kTripletUnit;
-            const double t2 = bt + 2.0 / 3.0;
-            slots[n++] = slotAt(bt, weights.triplet(b, 0, bt), true);
-            slots[n++] = slotAt(t1, weights.triplet(b, 1, t1), true);
-            slots[n++] = slotAt(t2, weights.triplet(b, 2, t2), true);
-        } else {
-            for (int32_t j = 0; j < perBeat; ++j) {
-                const double t = bt + j * u;
-                slots[n++] = slotAt(t, weights.grid(b, j, t), false);
-            }
+            weights.tripletSlots(b, slots.data() + n);
+            n += 3;
+            ++b;
+            continue;
         }
+        int32_t e = b + 1; // a run of plain beats
+        while (e < beats && !triplet.test(static_cast<size_t>(e)))
+            ++e;
+        n += weights.gridSlots(b, e, slots.data() + n);
+        b = e;
     }
     for (double t = beats; t < length - kBeatEpsilon; t += u)
-        slots[n++] = slotAt(t, weights.tail(t), false);
+        slots[n++] = weights.tailSlot(t);
     auto choose = [](Slot& s) {
         s.chosen = true;
         s.share = 0.0;
