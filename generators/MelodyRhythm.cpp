@@ -301,9 +301,13 @@ void placeRhythmWith(Rng& rng, const RhythmSpec& spec, Weights& weights, std::ve
     const TripletBeats triplet = pickTripletBeats(rng, beats, spec.triplets);
     const auto perBeat = static_cast<int32_t>(std::max(1L, lroundFast(1.0 / u)));
 
-    size_t count = 0;
-    for (int32_t b = 0; b < beats; ++b)
-        count += triplet.test(static_cast<size_t>(b)) ? 3 : static_cast<size_t>(perBeat);
+    const bool anyTriplet = triplet.any();
+    size_t count = static_cast<size_t>(beats) * static_cast<size_t>(perBeat);
+    if (anyTriplet) {
+        count = 0;
+        for (int32_t b = 0; b < beats; ++b)
+            count += triplet.test(static_cast<size_t>(b)) ? 3 : static_cast<size_t>(perBeat);
+    }
     for (double t = beats; t < length - kBeatEpsilon; t += u)
         ++count;
 
@@ -368,7 +372,7 @@ void placeRhythmWith(Rng& rng, const RhythmSpec& spec, Weights& weights, std::ve
     }
 
     // Every triplet beat keeps at least two of its three notes.
-    for (size_t i = 0; i + 2 < n;) {
+    for (size_t i = 0; anyTriplet && i + 2 < n;) {
         if (!slots[i].triplet) {
             ++i;
             continue;
