@@ -23,19 +23,37 @@ double restShare(const MelodyResult& result)
     const double length = clip.length;
     if (!(length > 0.0))
         return 1.0;
-    thread_local std::vector<std::pair<double, double>> spans;
-    spans.clear();
-    for (const NoteEvent& n : clip.notes)
-        spans.emplace_back(n.start, std::min(length, n.start + n.length));
-    if (!std::is_sorted(spans.begin(), spans.end()))
-        std::sort(spans.begin(), spans.end());
-    double covered = 0.0;
-    double reach = -1.0;
-    for (const auto& [start, end] : spans) {
-        if (end > reach) {
-            covered += end - std::max(reach, start);
-            reach = end;
+    // The sounding spans in (start, end) order: the notes' own order unless
+    // two of them start together and end the other way round.
+    const auto spanOf = [length](const NoteEvent& n) {
+        return std::pair<double, double>(n.start, std::min(length, n.start + n.length));
+    };
+    const auto coveredBy = [](auto first, auto last, auto span) {
+        double covered = 0.0;
+        double reach = -1.0;
+        for (; first != last; ++first) {
+            const auto [start, end] = span(*first);
+            if (end > reach) {
+                covered += end - std::max(reach, start);
+                reach = end;
+            }
         }
+        return covered;
+    };
+    const auto& notes = clip.notes;
+    double covered = 0.0;
+    const bool ordered = std::adjacent_find(notes.begin(), notes.end(), [&](const NoteEvent& x, const NoteEvent& y) {
+                             return spanOf(y) < spanOf(x);
+                         }) == notes.end();
+    if (ordered) {
+        covered = coveredBy(notes.begin(), notes.end(), spanOf);
+    } else {
+        thread_local std::vector<std::pair<double, double>> spans;
+        spans.clear();
+        for (const NoteEvent& n : notes)
+            spans.push_back(spanOf(n));
+        std::sort(spans.begin(), spans.end());
+        covered = coveredBy(spans.begin(), spans.end(), [](const std::pair<double, double>& x) { return x; });
     }
     return std::clamp(1.0 - covered / length, 0.0, 1.0);
 }
