@@ -67,10 +67,16 @@ constexpr double kMaxRestTarget = 0.95;
 constexpr double kLastNoteMinGap = 0.25;
 constexpr double kLastNoteTail = 1.0 / 32.0;
 
+// pitchClass, with one division for the pitches of the pool (never negative).
+int32_t finishPitchClass(int32_t pitch)
+{
+    return pitch >= 0 ? static_cast<int32_t>(static_cast<uint32_t>(pitch) % 12u) : pitchClass(pitch);
+}
+
 // Whether the mask holds the pitch class of a pitch.
 bool has(uint16_t mask, int32_t pitch)
 {
-    return ((mask >> pitchClass(pitch)) & 1u) != 0;
+    return ((mask >> finishPitchClass(pitch)) & 1u) != 0;
 }
 
 // Whether the mask holds a pitch class already in 0..11.
@@ -193,7 +199,7 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
         const uint16_t next = chordTonesMask(b.rootPc, b.chordType, 4);
         nextOf = k + 1;
         nextTones = next;
-        const int32_t pc = pitchClass(pitches[size_t(note.poolIndex)]);
+        const int32_t pc = finishPitchClass(pitches[size_t(note.poolIndex)]);
         const bool strong = isStrong(note.start);
         if (hasClass(next, pc) || (strong && hasClass(cur, pc)) || poolSize <= 3)
             continue;
@@ -210,7 +216,7 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
         if (target < 0 || target == note.poolIndex)
             continue;
         const int32_t cand = note.poolIndex + (target > note.poolIndex ? 1 : -1);
-        const int32_t cpc = pitchClass(pitches[size_t(cand)]);
+        const int32_t cpc = finishPitchClass(pitches[size_t(cand)]);
         if (!hasClass(a.allowed, cpc) || (strong && !hasClass(cur, cpc))
             || (hasClass(a.avoid, cpc) && !hasClass(cur, cpc)))
             continue;
@@ -247,7 +253,7 @@ void MelCtx::cadenceNote(std::vector<MelNote>& notes, size_t index, bool final) 
     double bestScore = 0.0;
     for (int32_t x = std::max(0, l - m); x <= std::min(l + m, poolSize - 1); ++x) {
         const int32_t p = pitches[size_t(x)];
-        const int32_t pc = pitchClass(p);
+        const int32_t pc = finishPitchClass(p);
         if (!hasClass(allowed, pc))
             continue;
         double score = 0.0;
@@ -359,7 +365,7 @@ void placeTensionNote(const MelCtx& ctx, std::vector<MelNote>& notes, const Melo
         const int32_t c = z.poolIndex + d;
         if (c < 0 || c >= poolSize)
             continue;
-        const int32_t pc = pitchClass(ctx.pitches[size_t(c)]);
+        const int32_t pc = finishPitchClass(ctx.pitches[size_t(c)]);
         if (hasClass(tones, pc) || !hasClass(allowed, pc) || std::abs(c - before.poolIndex) > ctx.maxLeap)
             continue;
         if (best < 0 || std::abs(c - p.poolIndex) < std::abs(best - p.poolIndex))
