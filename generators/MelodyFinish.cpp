@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 
 namespace qv::gen {
 
@@ -168,6 +169,8 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
     const bool ordered = std::adjacent_find(notes.begin(), notes.end(), [](const MelNote& x, const MelNote& y) {
                              return !(x.start <= y.start);
                          }) == notes.end();
+    double lastEnd = -std::numeric_limits<double>::infinity();
+    auto lastPast = notes.begin();
     // The tones of chords[nextOf], kept from one chord change to the next.
     size_t nextOf = chords.size();
     uint16_t nextTones = 0;
@@ -178,9 +181,20 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
             continue;
         size_t i = notes.size();
         if (ordered) {
+            // The notes starting before the end: walked on from the last
+            // chord's when the ends come in order (as they do), else halved.
             const double end = a.end - kMelodyFinishEps;
-            const auto past = std::partition_point(notes.begin(), notes.end(),
-                                                   [end](const MelNote& n) { return n.start < end; });
+            auto past = notes.begin();
+            if (end >= lastEnd) {
+                past = lastPast;
+                while (past != notes.end() && past->start < end)
+                    ++past;
+            } else {
+                past = std::partition_point(notes.begin(), notes.end(),
+                                            [end](const MelNote& n) { return n.start < end; });
+            }
+            lastEnd = end;
+            lastPast = past;
             if (past != notes.begin() && std::prev(past)->start >= a.start - kMelodyFinishEps)
                 i = static_cast<size_t>(std::prev(past) - notes.begin());
         } else {
