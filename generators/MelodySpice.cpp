@@ -184,19 +184,35 @@ std::vector<ChordGroup> chordOnsetGroups(const Clip& clip, double defaultEnd)
     return groups;
 }
 
-bool chordSoundsAt(const std::vector<ChordGroup>& groups, double t)
+namespace {
+
+// The latest end of the groups (which are not empty).
+double chordGroupsPeriod(const std::vector<ChordGroup>& groups)
 {
-    if (groups.empty())
-        return true;
     double period = groups.front().end;
     for (const ChordGroup& g : groups)
         period = std::max(period, g.end);
+    return period;
+}
+
+// chordSoundsAt with the groups' period given.
+bool chordSoundsWithin(const std::vector<ChordGroup>& groups, double period, double t)
+{
+    if (groups.empty())
+        return true;
     if (period > 0.0 && t >= period - kBeatEpsilon)
         t = fmodFast(t, period);
     for (const ChordGroup& g : groups)
         if (g.start - kBeatEpsilon <= t && t < g.end - kBeatEpsilon && g.tones != 0)
             return true;
     return false;
+}
+
+} // namespace
+
+bool chordSoundsAt(const std::vector<ChordGroup>& groups, double t)
+{
+    return groups.empty() || chordSoundsWithin(groups, chordGroupsPeriod(groups), t);
 }
 
 SpiceFigure makeSpiceFigure(uint8_t kind, double target, std::vector<SpiceStep> steps,
@@ -279,6 +295,7 @@ std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, doubl
         return it;
     };
 
+    const double period = groups.empty() ? 0.0 : chordGroupsPeriod(groups);
     static constexpr std::array<uint8_t, 4> kKinds{kSpicePickupBelow, kSpicePickupAbove, kSpiceTurn, kSpiceRunUp};
     for (double k = 0.0; k < beats; k += 1.0) {
         const double i = first + k;
@@ -286,7 +303,7 @@ std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, doubl
         const bool useful = fmodFast(d, bar) < kSameTime || (d > kSameTime && nearGroupStart(d)) || d == last;
         if (!useful)
             continue;
-        const bool eligible = isOnSixteenthGrid(d) && chordSoundsAt(groups, d);
+        const bool eligible = isOnSixteenthGrid(d) && chordSoundsWithin(groups, period, d);
         for (size_t l = 0; l < clips.size(); ++l)
             if (clips[l] != nullptr && l != kFigureLayer)
                 cursor[l] = walkTo(cursor[l], clips[l]->data().notes, i - kClashWindow);
