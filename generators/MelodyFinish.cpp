@@ -139,6 +139,17 @@ void thinBars(const MelCtx& ctx, std::vector<MelNote>& notes, const FinishSpec& 
     const auto most = static_cast<size_t>(std::max(1, ctx.budget.maxNotesPerBar));
     if (spec.bars <= 0)
         return;
+    // With the notes in start order, a bar holds more than `most` of them
+    // only where a note and the note `most` before it lie within a bar of
+    // each other; when every such pair lies half a bar more apart (far
+    // beyond any rounding of the bar number), no bar is over.
+    const double apart = 1.5 * spec.beatsPerBar;
+    bool over = !(apart > 0.0);
+    for (size_t i = 1; i < notes.size() && !over; ++i)
+        over = !(notes[i - 1].start <= notes[i].start)
+               || (i >= most && !(notes[i].start - notes[i - most].start > apart));
+    if (!over)
+        return;
     // The notes of every bar counted once, and kept up as notes go.
     thread_local std::vector<size_t> inBar;
     inBar.assign(static_cast<size_t>(spec.bars), 0);
