@@ -123,6 +123,16 @@ TEST(MelodyFinish, ThinningKeepsBarOpeningsTheLastNoteAndTensionNotes)
     notes = {mel(0, .5, 0), mel(1, .5, 1), mel(2, .5, 2)};
     thinBars(ctx, notes, spec(1));
     EXPECT_EQ(startsOf(notes), (std::vector<double>{0, 2}));
+
+    // Sparse bars are left alone, a crowded last bar is thinned, and notes
+    // out of start order are counted by their bars all the same.
+    ctx.budget.maxNotesPerBar = 2;
+    notes = {mel(0, 1, 0), mel(4, 1, 1), mel(8, 1, 2), mel(12, .5, 3), mel(12.5, .5, 4), mel(13, .5, 5), mel(15, 1, 6)};
+    thinBars(ctx, notes, spec(4));
+    EXPECT_EQ(startsOf(notes), (std::vector<double>{0, 4, 8, 12, 15}));
+    notes = {mel(2, 1, 0), mel(0, 1, 1), mel(3, .5, 2), mel(1, .5, 3), mel(5, 1, 4)};
+    thinBars(ctx, notes, spec(2));
+    EXPECT_EQ(startsOf(notes), (std::vector<double>{2, 0, 5}));
 }
 
 TEST(MelodyFinish, CadenceNote)
