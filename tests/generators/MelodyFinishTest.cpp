@@ -416,6 +416,9 @@ TEST(MelodyFinish, RestShareCountsCoveredTimeOnce)
     EXPECT_EQ(restShare(r), 0.0);
     r.clip = clipOf({note(1, 1, 60)}, 8.0);
     EXPECT_EQ(restShare(r), 0.875);
+    // Notes starting together in pitch order but ending the other way round.
+    r.clip = clipOf({note(0, 3, 60), note(0, 1, 64), note(2, 2, 67)}, 8.0);
+    EXPECT_EQ(restShare(r), 0.5);
 }
 
 TEST(MelodyFinish, GoldenFinish)

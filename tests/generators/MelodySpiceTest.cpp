@@ -203,6 +203,35 @@ TEST(MelodySpice, NearOnsetsOfOtherLayersClash)
     EXPECT_EQ(kindsOf(mine), (std::vector<uint8_t>{5}));
 }
 
+TEST(MelodySpice, EnumeratedFiguresOverManyBeatsAreTheClearOnes)
+{
+    // Chord onsets on every beat make every beat a target; dense onsets of
+    // three other layers near the steps keep some figures and clear away
+    // others, beat after beat.
+    std::vector<NoteEvent> onsets;
+    for (int32_t b = 0; b < 16; ++b)
+        onsets.push_back(note(b, 1.0, 60));
+    const Clip chords = clipOf(onsets, 16.0);
+    const std::vector<ChordGroup> groups = chordOnsetGroups(chords, 16.0);
+    Rng rng(7);
+    std::array<Clip, 3> others;
+    for (Clip& c : others) {
+        std::vector<NoteEvent> notes;
+        for (int32_t k = 0; k < 40; ++k)
+            notes.push_back(note(std::floor(rng.uniform() * 16.0 * 48.0) / 48.0, 0.1, 40 + k));
+        c = clipOf(notes, 16.0);
+    }
+    const LayerClipRefs layers = layersWith(&others[0], &others[1], &others[2]);
+    std::vector<SpiceFigure> clear;
+    for (const SpiceFigure& f : enumerateSpiceFigures({}, 0.0, 16.0, groups, 4.0))
+        if (f.isClear(layers))
+            clear.push_back(f);
+    const std::vector<SpiceFigure> kept = enumerateSpiceFigures(layers, 0.0, 16.0, groups, 4.0);
+    EXPECT_EQ(kept, clear);
+    EXPECT_GT(kept.size(), 8u);
+    EXPECT_LT(kept.size(), 60u);
+}
+
 TEST(MelodySpice, TripletBeatsAndLimits)
 {
     const Clip tri = clipOf({note(kThird, 0.2, 60), note(kTwoThirds, 0.2, 60), note(1.5, 0.2, 60),
