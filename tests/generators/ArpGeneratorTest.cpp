@@ -350,6 +350,12 @@ TEST(ArpGenerator, BassFloor)
     const Clip c = generateArp(onChord(), p).clip;
     EXPECT_EQ(pitchesOf(c), (V{60, 67, 72}));            // 52 would rise to 76, above high 72
     EXPECT_EQ(startsOf(c), (std::vector<double>{0, 2, 3})); // 48 at beat 3 rises over 60 to 72
+
+    // A bass clip of two beats repeats under the four: 48 and 72 again at 2 and 3.
+    p.bassClip = clipOf({note(0, 1, 48), note(1, 1, 72)}, 2.0);
+    const Clip wrapped = generateArp(onChord(), p).clip;
+    EXPECT_EQ(pitchesOf(wrapped), (V{60, 55}));
+    EXPECT_EQ(startsOf(wrapped), (std::vector<double>{0, 2}));
 }
 
 TEST(ArpGenerator, OctaveJumps)
