@@ -291,6 +291,23 @@ private:
 
     void step(int64_t i, double v, double segmentEnd)
     {
+        const double barStart = floorFast(v / bpb_ + kBeatEpsilon) * bpb_;
+        // A step without an onset in the pool rhythm plays nothing, whatever
+        // slot holds it: it is known before the slot is looked for.
+        int64_t bar = 0;
+        int32_t s = 0;
+        const PoolBarMasks* m = nullptr;
+        uint32_t bit = 0;
+        if (setup_.usePool) {
+            bar = static_cast<int64_t>(floorFast(v / bpb_ + kBeatEpsilon));
+            s = static_cast<int32_t>(std::clamp(roundFast(4.0 * (v - barStart)), 0.0, 16.0));
+            m = &poolMasksAt(pool_, bar);
+            bit = s < 16 ? 1u << s : 0u;
+            if ((m->onsets & bit) == 0) {
+                tie_.set = false;
+                return;
+            }
+        }
         const size_t slotIndex = slotAt(v);
         if (slotIndex == slots_.size() || slots_[slotIndex].pool.empty()) {
             tie_.set = false;
@@ -298,32 +315,23 @@ private:
         }
         const ArpSlot& slot = slots_[slotIndex];
         const double avail = std::min(segmentEnd, slot.end) - v;
-        const double barStart = floorFast(v / bpb_ + kBeatEpsilon) * bpb_;
 
         // The step's settings: a plain step with the parameters' ratchet, or
         // the pattern's step.
         ArpStep st;
         st.ratchet = params_.ratchet;
         double hold = stepLen_;
-        if (setup_.usePool) {
-            const auto bar = static_cast<int64_t>(floorFast(v / bpb_ + kBeatEpsilon));
-            const auto s = static_cast<int32_t>(std::clamp(roundFast(4.0 * (v - barStart)), 0.0, 16.0));
-            const PoolBarMasks& m = poolMasksAt(pool_, bar);
-            const uint32_t bit = s < 16 ? 1u << s : 0u;
-            if ((m.onsets & bit) == 0) {
-                tie_.set = false;
-                return;
-            }
-            if ((m.holds & bit) != 0)
+        if (m != nullptr) {
+            if ((m->holds & bit) != 0)
                 hold = poolOnsetDistance(pool_, bar, s, setup_.loop.bars) / 4.0;
-            const bool ghost = (m.ghosts & bit) != 0;
+            const bool ghost = (m->ghosts & bit) != 0;
             if (ghost) {
                 st.accent = 0.6;
                 st.gatePct = 50.0;
-            } else if ((m.accents & bit) != 0) {
+            } else if ((m->accents & bit) != 0) {
                 st.accent = 1.15;
             }
-            if ((m.doubles & bit) != 0 && !ghost)
+            if ((m->doubles & bit) != 0 && !ghost)
                 st.ratchet = 2;
         }
         const double len = std::min(avail, hold);
