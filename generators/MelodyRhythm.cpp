@@ -659,7 +659,8 @@ void poolBarCells(std::span<const PoolBarMasks> masks, int32_t bar, int32_t bars
     if (masks.empty())
         return;
     const int32_t total = std::max(1, bars);
-    const int64_t b = ((int64_t(bar) % total) + total) % total; // the melody's bars wrap
+    // The melody's bars wrap.
+    const int64_t b = bar >= 0 && bar < total ? bar : ((int64_t(bar) % total) + total) % total;
     const double cut = std::max(step, gate * styleLongest);
     if (total > PoolCellCache::kMaxBars) {
         thread_local std::vector<PoolCell> own;
