@@ -141,8 +141,8 @@ void thinBars(const MelCtx& ctx, std::vector<MelNote>& notes, const FinishSpec& 
         return;
     // With the notes in start order, a bar holds more than `most` of them
     // only where a note and the note `most` before it lie within a bar of
-    // each other; when every such pair lies half a bar more apart (far
-    // beyond any rounding of the bar number), no bar is over.
+    // each other; when every such pair lies more than a bar and a half apart
+    // (far beyond any rounding of the bar number), no bar is over.
     const double apart = 1.5 * spec.beatsPerBar;
     bool over = !(apart > 0.0);
     for (size_t i = 1; i < notes.size() && !over; ++i)

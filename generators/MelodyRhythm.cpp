@@ -216,9 +216,9 @@ struct DirectSlotWeights {
 };
 
 // The slots of a BeatWeight: the grid slots and triplet slots of every beat
-// laid out once, kept per thread for the metre, syncopation value and step
-// last asked for (every take of a search asks for the same), and grown as
-// longer rhythms ask.
+// laid out once, in a few tables per thread by metre, syncopation value and
+// step (the takes of a search ask for few of them), grown as longer rhythms
+// ask.
 struct BeatSlotWeights {
     BeatWeight weight;
 
