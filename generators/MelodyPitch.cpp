@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <type_traits>
 
 namespace qv::gen::detail {
@@ -46,37 +47,108 @@ int32_t sign(int64_t x)
     return (x > 0) - (x < 0);
 }
 
-// The best few candidates, highest score first, equal scores in the order
-// offered: the head of a stable sort by score, without sorting the rest.
-class BestFew {
-public:
-    static constexpr size_t kMax = 4;
+// What one call's candidate loop reads: the pool indices lo..hi and the
+// terms of this note. The movement tables start at the distance lo - prev.
+struct PitchScan {
+    int64_t lo = 0;
+    int64_t hi = -1;
+    const int32_t* pool = nullptr;
+    const double* harmony = nullptr; // by pool index
+    const double* window = nullptr;
+    const double* move = nullptr;
+    const double* extra = nullptr;
+    const double* resolve = nullptr;
+    const double* turn = nullptr;
+    double contourTarget = 0.0;
+    int32_t motifTarget = -1;
+    double motifWeight = 0.0;
+    int32_t peak = -1;
+    double peakTerm = 0.0;
+    const std::bitset<128>* clashes = nullptr;
+    double clashTerm = 0.0;
+};
 
-    explicit BestFew(size_t keep)
-        : keep_(std::clamp<size_t>(keep, 1, kMax))
-    {
-    }
+// Scores the candidates and keeps the best `keep` (1..4) in kept[1..keep],
+// highest score first, equal scores in the order offered; kept[0] holds a
+// score no candidate beats. Returns how many it kept. Made once for each
+// combination of the terms that are on, so that its loop tests none of them.
+template <bool WithPrev, bool WithResolution, bool WithMotif>
+size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
+{
+    const int64_t lo = in.lo;
+    const int64_t hi = in.hi;
+    const int32_t* pool = in.pool;
+    const double* harmony = in.harmony;
+    const double* window = in.window;
+    const double* move = in.move;
+    const double* extra = in.extra;
+    const double* resolve = in.resolve;
+    const double* turn = in.turn;
+    const double contourTarget = in.contourTarget;
+    const int32_t motifTarget = in.motifTarget;
+    const double motifAt = double(motifTarget);
+    const double motifWeight = in.motifWeight;
+    const int32_t peak = in.peak;
+    const double peakTerm = in.peakTerm;
+    const std::bitset<128>& clashes = *in.clashes;
+    const double clashTerm = in.clashTerm;
 
-    void offer(const Candidate& x)
-    {
-        if (size_ == keep_ && !(best_[keep_ - 1].score < x.score))
-            return;
-        size_t j = size_ < keep_ ? size_++ : keep_ - 1;
-        while (j > 0 && best_[j - 1].score < x.score) {
-            best_[j] = best_[j - 1];
+    const auto scoreOf = [&](int64_t i64) {
+        const auto i = static_cast<int32_t>(i64);
+        const auto c = static_cast<size_t>(i64 - lo);
+        double s = harmony[i64];
+
+        // Movement from the previous note.
+        if constexpr (WithPrev) {
+            s += move[c];
+            s += extra[c];
+            if constexpr (WithResolution)
+                s += resolve[c];
+            s += turn[c];
+        }
+
+        // Shape: contour, motif, hook window, peak.
+        s -= 0.3 * std::min(std::abs(double(i) - contourTarget), 6.0);
+        if constexpr (WithMotif) {
+            if (i == motifTarget)
+                s += 1.5;
+            s -= motifWeight * std::min(std::abs(motifAt - double(i)), 6.0);
+        }
+        s += window[i64];
+        if (i == peak)
+            s += peakTerm;
+
+        // Against the bass.
+        const int32_t p = pool[i64];
+        if (static_cast<uint32_t>(p) < 128u && clashes[size_t(p)])
+            s += clashTerm;
+        return s;
+    };
+    const auto keepAt = [kept](size_t j, int32_t i, double s) {
+        while (kept[j - 1].score < s) {
+            kept[j] = kept[j - 1];
             --j;
         }
-        best_[j] = x;
+        kept[j] = {i, s};
+    };
+
+    // The first `keep` candidates are all kept; after them, one is kept
+    // only when it beats the worst kept.
+    const int64_t filled = std::min(hi, lo + static_cast<int64_t>(keep) - 1);
+    size_t size = 0;
+    for (int64_t i64 = lo; i64 <= filled; ++i64)
+        keepAt(++size, static_cast<int32_t>(i64), scoreOf(i64));
+    Candidate* last = kept + keep;
+    double worst = last->score;
+    for (int64_t i64 = filled + 1; i64 <= hi; ++i64) {
+        const double s = scoreOf(i64);
+        if (!(worst < s))
+            continue;
+        keepAt(keep, static_cast<int32_t>(i64), s);
+        worst = last->score;
     }
-
-    size_t size() const { return size_; }
-    const Candidate& operator[](size_t i) const { return best_[i]; }
-
-private:
-    std::array<Candidate, kMax> best_{};
-    size_t keep_;
-    size_t size_ = 0;
-};
+    return size;
+}
 
 } // namespace
 
@@ -102,6 +174,10 @@ struct MelCtx::PickTables {
     std::vector<uint8_t> pitchClasses;
     std::vector<double> window;
     std::vector<const ScaleResolution*> resolution;
+    // The tendency terms of the candidates after each pool index: row k,
+    // entry d, for the index k + d - reach.
+    std::vector<double> resolve;
+    int64_t resolveReach = -1;
     // Indexed by move + reach: the step or leap term (the repeat's is set per
     // call); what follows it, the repeat cut (set per call) or the long-leap
     // lift, never both; and the turn after a leap up, after a leap down, or
@@ -122,6 +198,7 @@ struct MelCtx::PickTables {
         double bias = 0.0;
         uint16_t tones = 0;
         std::array<double, 12> terms{};
+        std::vector<double> byIndex; // the terms of the pool's pitches
     };
     std::array<Harmony, 64> harmony{};
 
@@ -155,6 +232,8 @@ struct MelCtx::PickTables {
         keyRoot = c.keyRoot;
         const size_t n = pitches.size();
         if (!samePitches) {
+            for (Harmony& h : harmony)
+                h.valid = false;
             pitchClasses.resize(n);
             resolution.resize(n);
             for (size_t k = 0; k < n; ++k) {
@@ -171,9 +250,30 @@ struct MelCtx::PickTables {
                                              : -0.0;
             }
         }
+        const auto width = static_cast<size_t>(2 * r + 1);
+        if (!samePitches || resolveReach != r) {
+            resolveReach = r;
+            resolve.assign(n * width, -0.0);
+            for (size_t k = 0; k < n; ++k) {
+                const ScaleResolution* res = resolution[k];
+                if (res == nullptr)
+                    continue;
+                const int32_t want = res->target - res->degree;
+                const int32_t against = -sign(want); // the direction of a step against the tendency
+                for (int64_t m = -r; m <= r; ++m) {
+                    const int64_t i = static_cast<int64_t>(k) + m;
+                    if (i < 0 || i >= static_cast<int64_t>(n))
+                        continue;
+                    const int32_t semis = pitches[size_t(i)] - pitches[k];
+                    const bool near = semis != 0 && semis >= -2 && semis <= 2;
+                    resolve[k * width + size_t(m + r)] = semis == want                             ? 1.5 * res->weight
+                                                         : near && sign(semis) == against ? -res->weight
+                                                                                          : -0.0;
+                }
+            }
+        }
         if (sameMoves)
             return;
-        const auto width = static_cast<size_t>(2 * r + 1);
         for (std::vector<double>* v : {&move, &extra, &turnAfterUp, &turnAfterDown, &turnNone})
             v->assign(width, -0.0);
         for (int64_t m = -r; m <= r; ++m) {
@@ -233,6 +333,9 @@ struct MelCtx::PickTables {
                 s -= kRuledOut;
             h.terms[size_t(pc)] = s;
         }
+        h.byIndex.resize(pitchClasses.size());
+        for (size_t k = 0; k < pitchClasses.size(); ++k)
+            h.byIndex[k] = h.terms[pitchClasses[k]];
         return h;
     }
 };
@@ -308,7 +411,6 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     const double avoidFactor = strong ? kRuledOut : length >= 1.0 ? 4.0 : 1.0;
     const PickTables::Harmony& h = tb.harmonyFor(span, follow, chordBias, strong, tolerate, avoidFactor);
     const uint16_t tones = h.tones;
-    const double* harmony = h.terms.data();
 
     // Movement: the repeat's terms for this run; the turn after a leap.
     tb.move[size_t(reach)] = setup.repetitive ? 0.3 : -1.0 - st.repeatRun;
@@ -317,82 +419,51 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
                                            : st.lastStep <= -3 ? tb.turnAfterDown
                                                                : tb.turnNone;
 
+    PitchScan in;
+    in.lo = lo;
+    in.hi = hi;
+    in.pool = pitches.data();
+    in.harmony = h.byIndex.data();
+    in.window = tb.window.data();
+    const auto first = static_cast<size_t>(lo - prev + reach);
+    in.move = tb.move.data() + first;
+    in.extra = tb.extra.data() + first;
+    in.turn = turnTable.data() + first;
+
     // The tendency of the previous pitch's scale degree.
     const bool prevInPool = hasPrev && prev < n;
-    const int32_t q = prevInPool ? pitches[size_t(prev)] : 0;
     const ScaleResolution* resolution = prevInPool ? tb.resolution[size_t(prev)] : nullptr;
-    const int32_t want = resolution != nullptr ? resolution->target - resolution->degree : 0;
-    const double resolveTerm = resolution != nullptr ? 1.5 * resolution->weight : 0.0;
-    const double againstTerm = resolution != nullptr ? -resolution->weight : 0.0;
-    const int32_t against = -sign(want); // the direction of a step against the tendency
-
-    const std::bitset<128>& clashes = clashSetAt(t);
-    const double clashTerm = strong ? -50.0 : -0.8;
-    const int32_t peak = st.peakIndex; // i == peak only when it is set
-    const double peakTerm = st.peakCount >= 2 ? -kRuledOut : -0.6;
+    if (resolution != nullptr)
+        in.resolve = tb.resolve.data() + static_cast<size_t>(prev) * static_cast<size_t>(2 * reach + 1) + first;
+    in.contourTarget = contourTarget;
+    in.motifTarget = motifTarget;
+    in.motifWeight = motifWeight;
+    in.peak = st.peakIndex; // i == peak only when it is set
+    in.peakTerm = st.peakCount >= 2 ? -kRuledOut : -0.6;
+    in.clashes = &clashSetAt(t);
+    in.clashTerm = strong ? -50.0 : -0.8;
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
     const size_t k = setup.keep;
-    BestFew cands(k);
-
-    // The candidates lo..hi; the movement tables from the distance lo - prev on.
-    const int32_t* pool = pitches.data();
-    const uint8_t* pcs = tb.pitchClasses.data();
-    const double* window = tb.window.data();
-    const auto first = static_cast<size_t>(lo - prev + reach);
-    const double* move = tb.move.data() + first;
-    const double* extra = tb.extra.data() + first;
-    const double* turn = turnTable.data() + first;
+    std::array<Candidate, 5> kept;
+    kept[0] = {-1, std::numeric_limits<double>::infinity()};
+    const size_t keep = std::clamp<size_t>(k, 1, 4);
+    size_t size = 0;
     const bool motif = motifTarget >= 0;
-    const double motifAt = double(motifTarget);
-    // The loop is made once for each combination of the terms that are on,
-    // so that its body tests none of them.
-    const auto scan = [&](auto withPrev, auto withResolution, auto withMotif) {
-        for (int64_t i64 = lo; i64 <= hi; ++i64) {
-            const auto i = static_cast<int32_t>(i64);
-            const auto c = static_cast<size_t>(i64 - lo);
-            const int32_t p = pool[i64];
-            double s = harmony[pcs[i64]];
-
-            // Movement from the previous note.
-            if constexpr (withPrev) {
-                s += move[c];
-                s += extra[c];
-                if constexpr (withResolution) {
-                    const int32_t semis = p - q;
-                    const bool near = semis != 0 && semis >= -2 && semis <= 2;
-                    s += semis == want ? resolveTerm : near && sign(semis) == against ? againstTerm : -0.0;
-                }
-                s += turn[c];
-            }
-
-            // Shape: contour, motif, hook window, peak.
-            s -= 0.3 * std::min(std::abs(double(i) - contourTarget), 6.0);
-            if constexpr (withMotif) {
-                s += i == motifTarget ? 1.5 : -0.0;
-                s -= motifWeight * std::min(std::abs(motifAt - double(i)), 6.0);
-            }
-            s += window[i64];
-            s += i == peak ? peakTerm : -0.0;
-
-            // Against the bass.
-            s += static_cast<uint32_t>(p) < 128u && clashes[size_t(p)] ? clashTerm : -0.0;
-
-            cands.offer({i, s});
-        }
-    };
-    using On = std::true_type;
-    using Off = std::false_type;
     if (hasPrev && resolution != nullptr)
-        motif ? scan(On{}, On{}, On{}) : scan(On{}, On{}, Off{});
+        size = motif ? pitchScan<true, true, true>(in, kept.data(), keep)
+                     : pitchScan<true, true, false>(in, kept.data(), keep);
     else if (hasPrev)
-        motif ? scan(On{}, Off{}, On{}) : scan(On{}, Off{}, Off{});
+        size = motif ? pitchScan<true, false, true>(in, kept.data(), keep)
+                     : pitchScan<true, false, false>(in, kept.data(), keep);
     else
-        motif ? scan(Off{}, Off{}, On{}) : scan(Off{}, Off{}, Off{});
+        size = motif ? pitchScan<false, false, true>(in, kept.data(), keep)
+                     : pitchScan<false, false, false>(in, kept.data(), keep);
+    const Candidate* cands = kept.data() + 1;
 
     const double best = cands[0].score;
     size_t m = 1;
-    while (m < k && m < cands.size() && cands[m].score >= best - kKeepWithin)
+    while (m < k && m < size && cands[m].score >= best - kKeepWithin)
         ++m;
     const double floorScore = cands[m - 1].score;
     double sum = 0.0;
