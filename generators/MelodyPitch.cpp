@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -47,6 +48,19 @@ int32_t sign(int64_t x)
     return (x > 0) - (x < 0);
 }
 
+// The motif term of a candidate x pool steps from the motif's pitch, as a
+// value the score subtracts: weight * min(|x|, 6), and on the motif's pitch
+// the bonus of 1.5 (s - -1.5 is s + 1.5; what follows it there, s - weight * 0,
+// leaves a finite s as it is, and a weight that is not finite makes it not a number).
+double pitchMotifTerm(double weight, int64_t x)
+{
+    if (x == 0) {
+        const double none = weight * 0.0;
+        return std::isfinite(none) ? -1.5 : none;
+    }
+    return weight * double(std::min<int64_t>(std::llabs(x), 6));
+}
+
 // What one call's candidate loop reads: the pool indices lo..hi and the
 // terms of this note. The movement tables start at the distance lo - prev.
 struct PitchScan {
@@ -60,8 +74,7 @@ struct PitchScan {
     const double* resolve = nullptr;
     const double* turn = nullptr;
     double contourTarget = 0.0;
-    int32_t motifTarget = -1;
-    double motifWeight = 0.0;
+    const double* motif = nullptr; // from lo on: what the motif takes off
     int32_t peak = -1;
     double peakTerm = 0.0;
     const std::bitset<128>* clashes = nullptr;
@@ -85,9 +98,7 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
     const double* resolve = in.resolve;
     const double* turn = in.turn;
     const double contourTarget = in.contourTarget;
-    const int32_t motifTarget = in.motifTarget;
-    const double motifAt = double(motifTarget);
-    const double motifWeight = in.motifWeight;
+    const double* motif = in.motif;
     const int32_t peak = in.peak;
     const double peakTerm = in.peakTerm;
     const std::bitset<128>& clashes = *in.clashes;
@@ -109,11 +120,8 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
 
         // Shape: contour, motif, hook window, peak.
         s -= 0.3 * std::min(std::abs(double(i) - contourTarget), 6.0);
-        if constexpr (WithMotif) {
-            if (i == motifTarget)
-                s += 1.5;
-            s -= motifWeight * std::min(std::abs(motifAt - double(i)), 6.0);
-        }
+        if constexpr (WithMotif)
+            s -= motif[c];
         s += window[i64];
         if (i == peak)
             s += peakTerm;
@@ -202,6 +210,43 @@ struct MelCtx::PickTables {
     };
     std::array<Harmony, 64> harmony{};
 
+    // Motif terms by weight, for the candidates x = -(n - 1)..n - 1 pool
+    // steps from the motif's pitch, at terms[x + n - 1]; and room for the
+    // terms of one call when the motif's pitch is outside the pool.
+    struct MotifRow {
+        bool valid = false;
+        uint64_t weightBits = 0;
+        std::vector<double> terms;
+    };
+    std::array<MotifRow, 4> motifRows{};
+    size_t motifNext = 0;
+    std::vector<double> motifScratch;
+
+    // The motif terms of the candidates lo..hi.
+    const double* motifFor(double weight, int64_t target, int64_t lo, int64_t hi)
+    {
+        const auto n = static_cast<int64_t>(pitches.size());
+        if (target >= n) {
+            motifScratch.resize(static_cast<size_t>(hi - lo + 1));
+            for (int64_t i = lo; i <= hi; ++i)
+                motifScratch[size_t(i - lo)] = pitchMotifTerm(weight, i - target);
+            return motifScratch.data();
+        }
+        const auto bits = std::bit_cast<uint64_t>(weight);
+        const auto at = static_cast<size_t>(lo - target + n - 1);
+        for (const MotifRow& row : motifRows)
+            if (row.valid && row.weightBits == bits)
+                return row.terms.data() + at;
+        MotifRow& row = motifRows[motifNext];
+        motifNext = (motifNext + 1) % motifRows.size();
+        row.valid = true;
+        row.weightBits = bits;
+        row.terms.resize(static_cast<size_t>(2 * n - 1));
+        for (int64_t x = -(n - 1); x <= n - 1; ++x)
+            row.terms[size_t(x + n - 1)] = pitchMotifTerm(weight, x);
+        return row.terms.data() + at;
+    }
+
     bool sameSettings(const MelCtx& c, int64_t r) const
     {
         return windowLow == c.windowLow && windowHigh == c.windowHigh && reach == r && stepWeight == c.stepWeight
@@ -231,6 +276,9 @@ struct MelCtx::PickTables {
         scale = c.scale;
         keyRoot = c.keyRoot;
         const size_t n = pitches.size();
+        if (!samePitches)
+            for (MotifRow& row : motifRows)
+                row.valid = false;
         if (!samePitches) {
             for (Harmony& h : harmony)
                 h.valid = false;
@@ -436,8 +484,9 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     if (resolution != nullptr)
         in.resolve = tb.resolve.data() + static_cast<size_t>(prev) * static_cast<size_t>(2 * reach + 1) + first;
     in.contourTarget = contourTarget;
-    in.motifTarget = motifTarget;
-    in.motifWeight = motifWeight;
+    const bool motif = motifTarget >= 0;
+    if (motif)
+        in.motif = tb.motifFor(motifWeight, motifTarget, lo, hi);
     in.peak = st.peakIndex; // i == peak only when it is set
     in.peakTerm = st.peakCount >= 2 ? -kRuledOut : -0.6;
     in.clashes = &clashSetAt(t);
@@ -449,7 +498,6 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     kept[0] = {-1, std::numeric_limits<double>::infinity()};
     const size_t keep = std::clamp<size_t>(k, 1, 4);
     size_t size = 0;
-    const bool motif = motifTarget >= 0;
     if (hasPrev && resolution != nullptr)
         size = motif ? pitchScan<true, true, true>(in, kept.data(), keep)
                      : pitchScan<true, true, false>(in, kept.data(), keep);
