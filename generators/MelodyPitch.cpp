@@ -104,7 +104,7 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
     const std::bitset<128>& clashes = *in.clashes;
     const double clashTerm = in.clashTerm;
 
-    const auto scoreOf = [&](int64_t i64) {
+    const auto scoreOf = [&](int64_t i64, double at) { // at: double(i64)
         const auto i = static_cast<int32_t>(i64);
         const auto c = static_cast<size_t>(i64 - lo);
         double s = harmony[i64];
@@ -119,7 +119,7 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
         }
 
         // Shape: contour, motif, hook window, peak.
-        s -= 0.3 * std::min(std::abs(double(i) - contourTarget), 6.0);
+        s -= 0.3 * std::min(std::abs(at - contourTarget), 6.0);
         if constexpr (WithMotif)
             s -= motif[c];
         s += window[i64];
@@ -144,12 +144,13 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
     // only when it beats the worst kept.
     const int64_t filled = std::min(hi, lo + static_cast<int64_t>(keep) - 1);
     size_t size = 0;
-    for (int64_t i64 = lo; i64 <= filled; ++i64)
-        keepAt(++size, static_cast<int32_t>(i64), scoreOf(i64));
+    double at = double(lo);
+    for (int64_t i64 = lo; i64 <= filled; ++i64, at += 1.0)
+        keepAt(++size, static_cast<int32_t>(i64), scoreOf(i64, at));
     Candidate* last = kept + keep;
     double worst = last->score;
-    for (int64_t i64 = filled + 1; i64 <= hi; ++i64) {
-        const double s = scoreOf(i64);
+    for (int64_t i64 = filled + 1; i64 <= hi; ++i64, at += 1.0) {
+        const double s = scoreOf(i64, at);
         if (!(worst < s))
             continue;
         keepAt(keep, static_cast<int32_t>(i64), s);
