@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -69,6 +70,9 @@ std::bitset<128> clashMarksOf(int32_t pitch)
     return marks;
 }
 
+// The low 64 of 128 bits.
+const std::bitset<128> kClashLowWord{~uint64_t{0}};
+
 // clashMarksOf for every MIDI pitch, made once.
 const std::array<std::bitset<128>, 128>& clashMarks()
 {
@@ -93,6 +97,7 @@ struct ReferenceClashTable {
     bool valid = false;
     std::vector<double> bounds;          // ascending, distinct
     std::vector<std::bitset<128>> sets;  // one per bound
+    std::vector<std::array<uint64_t, 2>> words; // the same sets, pitches 0..63 and 64..127
 
     void build(const Clip& reference)
     {
@@ -100,6 +105,7 @@ struct ReferenceClashTable {
         valid = true;
         bounds.clear();
         sets.clear();
+        words.clear();
         const std::vector<NoteEvent>& notes = reference->notes;
         for (const NoteEvent& n : notes) {
             bounds.push_back(n.start);
@@ -108,6 +114,7 @@ struct ReferenceClashTable {
         std::sort(bounds.begin(), bounds.end());
         bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
         sets.assign(bounds.size(), std::bitset<128>{});
+        words.assign(bounds.size(), std::array<uint64_t, 2>{});
         // A note marks the segments from its start (or the latest start of
         // the notes before it, if later: the notes are read in start order
         // up to the first that starts past the bound) to its end.
@@ -117,31 +124,39 @@ struct ReferenceClashTable {
             const double end = n.start + n.length;
             const std::bitset<128> marks =
                 n.pitch >= 0 && n.pitch < 128 ? clashMarks()[static_cast<size_t>(n.pitch)] : clashMarksOf(n.pitch);
+            const std::bitset<128> high = marks >> 64;
+            const uint64_t lowWord = (marks & kClashLowWord).to_ullong();
+            const uint64_t highWord = high.to_ullong();
             for (auto k = static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), reached) - bounds.begin());
-                 k < bounds.size() && bounds[k] < end; ++k)
+                 k < bounds.size() && bounds[k] < end; ++k) {
                 sets[k] |= marks;
+                words[k][0] |= lowWord;
+                words[k][1] |= highWord;
+            }
         }
     }
 
-    // The set at t; `segment` is where the last look-up ended: a later t is
-    // found by walking on from there, an earlier one by a search.
-    const std::bitset<128>& at(double t, size_t& segment) const
+    static constexpr size_t kNoSegment = static_cast<size_t>(-1);
+
+    // The segment holding t, or kNoSegment; `segment` is where the last
+    // look-up ended: a later t is found by walking on from there, an earlier
+    // one by a search.
+    size_t at(double t, size_t& segment) const
     {
-        static const std::bitset<128> kNone;
         if (std::isnan(t))
-            return kNone; // sounds at no time
+            return kNoSegment; // sounds at no time
         const size_t n = bounds.size();
         if (segment < n && bounds[segment] <= t) {
             // Forward from the last segment: notes are asked for in time order.
             while (segment + 1 < n && bounds[segment + 1] <= t)
                 ++segment;
-            return sets[segment];
+            return segment;
         }
         const auto past = std::upper_bound(bounds.begin(), bounds.end(), t);
         if (past == bounds.begin())
-            return kNone; // before every note
+            return kNoSegment; // before every note
         segment = static_cast<size_t>(past - bounds.begin() - 1);
-        return sets[segment];
+        return segment;
     }
 };
 
@@ -157,22 +172,47 @@ const ReferenceClashTable& referenceClashTable(const Clip& reference)
 
 } // namespace
 
-const std::bitset<128>& MelCtx::clashSetAt(double t) const
+namespace {
+
+// The segment of the reference clip's clash table sounding at t, or
+// kNoSegment (no reference clip with length and notes, or no note then);
+// the table is then ctx.clashTable.
+size_t referenceSegmentAt(const MelCtx& ctx, double t)
 {
-    static const std::bitset<128> kNone;
-    if (referenceClip == nullptr)
-        return kNone;
-    const ClipData& ref = referenceClip->data();
+    if (ctx.referenceClip == nullptr)
+        return ReferenceClashTable::kNoSegment;
+    const ClipData& ref = ctx.referenceClip->data();
     if (!(ref.length > 0.0) || ref.notes.empty())
-        return kNone;
+        return ReferenceClashTable::kNoSegment;
     // The thread's table, unless another clip's since took its place.
-    if (clashTable == nullptr || !clashTable->clip.sharesDataWith(*referenceClip)) {
-        clashTable = &referenceClashTable(*referenceClip);
-        clashSegment = 0;
+    if (ctx.clashTable == nullptr || !ctx.clashTable->clip.sharesDataWith(*ctx.referenceClip)) {
+        ctx.clashTable = &referenceClashTable(*ctx.referenceClip);
+        ctx.clashSegment = 0;
     }
     // fmod returns a time inside the clip as it is.
     const double at = t >= 0.0 && t < ref.length ? t : fmodFast(t, ref.length);
-    return clashTable->at(at, clashSegment);
+    return ctx.clashTable->at(at, ctx.clashSegment);
+}
+
+} // namespace
+
+const uint64_t* MelCtx::clashWordsAt(double t) const
+{
+    static const std::array<uint64_t, 2> kNone{};
+    const size_t k = referenceSegmentAt(*this, t);
+    return k != ReferenceClashTable::kNoSegment ? clashTable->words[k].data() : kNone.data();
+}
+
+const std::bitset<128>& MelCtx::clashSetAt(double t) const
+{
+    // The set of the segment whose words clashWordsAt found.
+    static const std::bitset<128> kNone;
+    const uint64_t* words = clashWordsAt(t);
+    const std::less<const uint64_t*> before;
+    if (clashTable == nullptr || clashTable->words.empty() || before(words, clashTable->words.front().data())
+        || before(clashTable->words.back().data(), words))
+        return kNone;
+    return clashTable->sets[static_cast<size_t>(words - clashTable->words.front().data()) / 2];
 }
 
 bool MelCtx::clashesWithReference(double t, int32_t pitch) const

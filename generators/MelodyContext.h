@@ -154,6 +154,8 @@ struct MelCtx {
     std::bitset<128> referenceClashesAt(double t) const { return clashSetAt(t); }
     // The same set, held by the reference clip's table (valid until the next call).
     const std::bitset<128>& clashSetAt(double t) const;
+    // The same set as two words: pitches 0..63, then 64..127 (valid until the next call).
+    const uint64_t* clashWordsAt(double t) const;
     bool clashesWithReference(double t, int32_t pitch) const;
     // The longest allowed run of one pitch: 6 for a repetitive style, else repeatLimit.
     int32_t runLimit() const { return style != nullptr && style->repetitive != 0 ? kRepetitiveRunLimit : repeatLimit; }

@@ -78,14 +78,20 @@ struct PitchScan {
     int32_t peak = -1;
     double peakTerm = 0.0;
     const std::bitset<128>* clashes = nullptr;
+    // With the pool within 64 semitones: the clashes from the pool's lowest
+    // pitch up, and each pool index's distance from that pitch.
+    uint64_t clashWindow = 0;
+    const uint8_t* clashOffsets = nullptr;
     double clashTerm = 0.0;
 };
 
 // Scores the candidates and keeps the best `keep` (1..4) in kept[1..keep],
 // highest score first, equal scores in the order offered; kept[0] holds a
-// score no candidate beats. Returns how many it kept. Made once for each
-// combination of the terms that are on, so that its loop tests none of them.
-template <bool WithPrev, bool WithResolution, bool WithMotif>
+// score no candidate beats. Returns how many it kept. Made for the usual
+// combinations of the terms that are on, so that its loop tests none of
+// them, and for all of them on; a term that is off is then read from a row
+// that leaves the score as it is (s + -0.0 and s - 0.0 are s).
+template <bool WithResolution, bool WithMotif, bool WithWindow>
 size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
 {
     const int64_t lo = in.lo;
@@ -101,7 +107,9 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
     const double* motif = in.motif;
     const int32_t peak = in.peak;
     const double peakTerm = in.peakTerm;
-    const std::bitset<128>& clashes = *in.clashes;
+    const std::bitset<128>* clashes = in.clashes;
+    const uint64_t clashWindow = in.clashWindow;
+    const uint8_t* clashOffsets = in.clashOffsets;
     const double clashTerm = in.clashTerm;
 
     const auto scoreOf = [&](int64_t i64, double at) { // at: double(i64)
@@ -110,13 +118,11 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
         double s = harmony[i64];
 
         // Movement from the previous note.
-        if constexpr (WithPrev) {
-            s += move[c];
-            s += extra[c];
-            if constexpr (WithResolution)
-                s += resolve[c];
-            s += turn[c];
-        }
+        s += move[c];
+        s += extra[c];
+        if constexpr (WithResolution)
+            s += resolve[c];
+        s += turn[c];
 
         // Shape: contour, motif, hook window, peak.
         s -= 0.3 * std::min(std::abs(at - contourTarget), 6.0);
@@ -127,9 +133,14 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
             s += peakTerm;
 
         // Against the bass.
-        const int32_t p = pool[i64];
-        if (static_cast<uint32_t>(p) < 128u && clashes[size_t(p)])
-            s += clashTerm;
+        if constexpr (WithWindow) {
+            if (((clashWindow >> clashOffsets[i64]) & 1u) != 0)
+                s += clashTerm;
+        } else {
+            const int32_t p = pool[i64];
+            if (static_cast<uint32_t>(p) < 128u && (*clashes)[size_t(p)])
+                s += clashTerm;
+        }
         return s;
     };
     const auto keepAt = [kept](size_t j, int32_t i, double s) {
@@ -181,6 +192,11 @@ struct MelCtx::PickTables {
     int32_t keyRoot = 0;
 
     std::vector<uint8_t> pitchClasses;
+    // Whether every pitch lies in clashLow..clashLow + 63 (and 0..127), and
+    // each pitch's distance from clashLow.
+    bool clashFits = false;
+    int32_t clashLow = 0;
+    std::vector<uint8_t> clashOffsets;
     std::vector<double> window;
     std::vector<const ScaleResolution*> resolution;
     // The tendency terms of the candidates after each pool index: row k,
@@ -222,6 +238,8 @@ struct MelCtx::PickTables {
     std::array<MotifRow, 4> motifRows{};
     size_t motifNext = 0;
     std::vector<double> motifScratch;
+    // Rows that leave a score as it is, added (-0.0) and taken off (0.0).
+    std::vector<double> noTerms, noMotif;
 
     // The motif terms of the candidates lo..hi.
     const double* motifFor(double weight, int64_t target, int64_t lo, int64_t hi)
@@ -289,6 +307,12 @@ struct MelCtx::PickTables {
                 pitchClasses[k] = static_cast<uint8_t>(pitchClassOf(pitches[k]));
                 resolution[k] = resolutionFor(scale, pitches[k] - keyRoot);
             }
+            const auto [low, high] = std::minmax_element(pitches.begin(), pitches.end());
+            clashFits = n > 0 && *low >= 0 && *high < 128 && *high - *low < 64;
+            clashLow = n > 0 ? *low : 0;
+            clashOffsets.resize(n);
+            for (size_t k = 0; k < n; ++k)
+                clashOffsets[k] = static_cast<uint8_t>(clashFits ? pitches[k] - clashLow : 0);
         }
         if (!sameWindow) {
             window.resize(n);
@@ -300,6 +324,10 @@ struct MelCtx::PickTables {
             }
         }
         const auto width = static_cast<size_t>(2 * r + 1);
+        if (noTerms.size() < std::max(width, n)) {
+            noTerms.assign(std::max(width, n), -0.0);
+            noMotif.assign(std::max(width, n), 0.0);
+        }
         if (!samePitches || resolveReach != r) {
             resolveReach = r;
             resolve.assign(n * width, -0.0);
@@ -490,24 +518,35 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
         in.motif = tb.motifFor(motifWeight, motifTarget, lo, hi);
     in.peak = st.peakIndex; // i == peak only when it is set
     in.peakTerm = st.peakCount >= 2 ? -kRuledOut : -0.6;
-    in.clashes = &clashSetAt(t);
     in.clashTerm = strong ? -50.0 : -0.8;
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
-    const size_t k = setup.keep;
     std::array<Candidate, 5> kept;
     kept[0] = {-1, std::numeric_limits<double>::infinity()};
+    const size_t k = setup.keep;
     const size_t keep = std::clamp<size_t>(k, 1, 4);
     size_t size = 0;
-    if (hasPrev && resolution != nullptr)
-        size = motif ? pitchScan<true, true, true>(in, kept.data(), keep)
-                     : pitchScan<true, true, false>(in, kept.data(), keep);
-    else if (hasPrev)
-        size = motif ? pitchScan<true, false, true>(in, kept.data(), keep)
-                     : pitchScan<true, false, false>(in, kept.data(), keep);
-    else
-        size = motif ? pitchScan<false, false, true>(in, kept.data(), keep)
-                     : pitchScan<false, false, false>(in, kept.data(), keep);
+    if (hasPrev && tb.clashFits) {
+        const uint64_t* w = clashWordsAt(t);
+        const int32_t b = tb.clashLow;
+        in.clashWindow = b == 0 ? w[0] : b < 64 ? (w[0] >> b) | (w[1] << (64 - b)) : w[1] >> (b - 64);
+        in.clashOffsets = tb.clashOffsets.data();
+        if (resolution != nullptr)
+            size = motif ? pitchScan<true, true, true>(in, kept.data(), keep)
+                         : pitchScan<true, false, true>(in, kept.data(), keep);
+        else
+            size = motif ? pitchScan<false, true, true>(in, kept.data(), keep)
+                         : pitchScan<false, false, true>(in, kept.data(), keep);
+    } else {
+        in.clashes = &clashSetAt(t);
+        if (!hasPrev)
+            in.move = in.extra = in.turn = tb.noTerms.data();
+        if (resolution == nullptr)
+            in.resolve = tb.noTerms.data();
+        if (!motif)
+            in.motif = tb.noMotif.data();
+        size = pitchScan<true, true, false>(in, kept.data(), keep);
+    }
     const Candidate* cands = kept.data() + 1;
 
     const double best = cands[0].score;
