@@ -549,19 +549,24 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     }
     const Candidate* cands = kept.data() + 1;
 
-    const double best = cands[0].score;
+    // Drawn from those within kKeepWithin of the best, by weight.
+    const double bar = cands[0].score - kKeepWithin;
+    const size_t limit = std::min(k, size);
     size_t m = 1;
-    while (m < k && m < size && cands[m].score >= best - kKeepWithin)
+    while (m < limit && cands[m].score >= bar)
         ++m;
     const double floorScore = cands[m - 1].score;
+    std::array<double, 4> weights;
     double sum = 0.0;
-    for (size_t j = 0; j < m; ++j)
-        sum += cands[j].score - floorScore + kWeightFloor;
+    for (size_t j = 0; j < m; ++j) {
+        weights[j] = cands[j].score - floorScore + kWeightFloor;
+        sum += weights[j];
+    }
     const double u = rng->uniform() * sum;
     size_t pick = m - 1;
     double running = 0.0;
     for (size_t j = 0; j < m; ++j) {
-        running += cands[j].score - floorScore + kWeightFloor;
+        running += weights[j];
         if (running > u) {
             pick = j;
             break;
