@@ -213,19 +213,16 @@ struct MelCtx::PickTables {
     // weak and long, weak and short), follow mode and bias; a slot is made
     // again when another key lands on it.
     struct Harmony {
+        uint64_t key = 0;  // root; chord type, kind of beat and follow mode
+        uint32_t sets = 0; // avoid and allowed sets
         bool valid = false;
-        int32_t rootPc = 0;
-        uint8_t chordType = 0;
-        uint8_t kind = 0;
-        uint16_t avoid = 0;
-        uint16_t allowed = 0;
-        HarmonyFollow follow = HarmonyFollow::Chords;
         double bias = 0.0;
         uint16_t tones = 0;
         std::array<double, 12> terms{};
         std::vector<double> byIndex; // the terms of the pool's pitches
     };
     std::array<Harmony, 64> harmony{};
+    static_assert(std::tuple_size_v<decltype(harmony)> == 64);
 
     // Motif terms by weight, for the candidates x = -(n - 1)..n - 1 pool
     // steps from the motif's pitch, at terms[x + n - 1]; and room for the
@@ -378,20 +375,17 @@ struct MelCtx::PickTables {
         const uint16_t avoid = span != nullptr && follow != HarmonyFollow::Scale ? span->avoid : 0;
         const uint16_t allowed = span != nullptr ? span->allowed : kAllPitchClasses;
         const auto kind = static_cast<uint8_t>(strong ? (tolerate ? 1 : 0) : (avoidFactor >= 4.0 ? 2 : 3));
-        const size_t slot = (static_cast<size_t>(rootPc + 1) * 31u + chordType * 7u + kind + avoid * 3u
-                             + allowed * 5u)
-                            % harmony.size();
+        // The slot's key in two words, and a slot from them (harmony.size() is 2^6).
+        const uint64_t key = uint64_t{static_cast<uint32_t>(rootPc)} | uint64_t{chordType} << 32
+                             | uint64_t{kind} << 40 | uint64_t{static_cast<uint8_t>(follow)} << 48;
+        const uint32_t sets = uint32_t{avoid} | uint32_t{allowed} << 16;
+        const size_t slot = static_cast<size_t>(((key ^ uint64_t{sets} << 7) * 0x9E3779B97F4A7C15ull) >> 58);
         Harmony& h = harmony[slot];
-        if (h.valid && h.rootPc == rootPc && h.chordType == chordType && h.kind == kind && h.avoid == avoid
-            && h.allowed == allowed && h.follow == follow && h.bias == bias)
+        if (h.key == key && h.sets == sets && h.valid && h.bias == bias)
             return h;
+        h.key = key;
+        h.sets = sets;
         h.valid = true;
-        h.rootPc = rootPc;
-        h.chordType = chordType;
-        h.kind = kind;
-        h.avoid = avoid;
-        h.allowed = allowed;
-        h.follow = follow;
         h.bias = bias;
         const uint16_t tones = span != nullptr ? chordTonesMask(span->rootPc, span->chordType, 4) : 0;
         const double o = std::clamp((bias - 0.5) / 0.35, 0.0, 1.0);
