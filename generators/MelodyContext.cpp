@@ -98,11 +98,13 @@ struct ReferenceClashTable {
     std::vector<double> bounds;          // ascending, distinct
     std::vector<std::bitset<128>> sets;  // one per bound
     std::vector<std::array<uint64_t, 2>> words; // the same sets, pitches 0..63 and 64..127
+    double length = 0.0;                 // the clip's
 
     void build(const Clip& reference)
     {
         clip = reference;
         valid = true;
+        length = reference->length;
         bounds.clear();
         sets.clear();
         words.clear();
@@ -181,17 +183,19 @@ size_t referenceSegmentAt(const MelCtx& ctx, double t)
 {
     if (ctx.referenceClip == nullptr)
         return ReferenceClashTable::kNoSegment;
-    const ClipData& ref = ctx.referenceClip->data();
-    if (!(ref.length > 0.0) || ref.notes.empty())
-        return ReferenceClashTable::kNoSegment;
-    // The thread's table, unless another clip's since took its place.
-    if (ctx.clashTable == nullptr || !ctx.clashTable->clip.sharesDataWith(*ctx.referenceClip)) {
-        ctx.clashTable = &referenceClashTable(*ctx.referenceClip);
+    // The thread's table, unless another clip's since took its place (a
+    // table is only made for a clip with length and notes).
+    const ReferenceClashTable* table = ctx.clashTable;
+    if (table == nullptr || !table->clip.sharesDataWith(*ctx.referenceClip)) {
+        const ClipData& ref = ctx.referenceClip->data();
+        if (!(ref.length > 0.0) || ref.notes.empty())
+            return ReferenceClashTable::kNoSegment;
+        table = ctx.clashTable = &referenceClashTable(*ctx.referenceClip);
         ctx.clashSegment = 0;
     }
     // fmod returns a time inside the clip as it is.
-    const double at = t >= 0.0 && t < ref.length ? t : fmodFast(t, ref.length);
-    return ctx.clashTable->at(at, ctx.clashSegment);
+    const double at = t >= 0.0 && t < table->length ? t : fmodFast(t, table->length);
+    return table->at(at, ctx.clashSegment);
 }
 
 } // namespace
