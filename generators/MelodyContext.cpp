@@ -34,11 +34,10 @@ const MelChordSpan* MelCtx::spanAt(double t) const
     if (spansDisjoint) {
         // At most one span holds t: the one found last or the next, mostly.
         const size_t n = chords.size();
-        for (size_t k = spanCursor, stop = std::min(spanCursor + 2, n); k < stop; ++k)
-            if (holds(chords[k])) {
-                spanCursor = k;
-                return &chords[k];
-            }
+        if (spanCursor < n && holds(chords[spanCursor]))
+            return &chords[spanCursor];
+        if (spanCursor + 1 < n && holds(chords[spanCursor + 1]))
+            return &chords[++spanCursor];
     }
     for (size_t k = 0; k < chords.size(); ++k)
         if (holds(chords[k])) {
