@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -175,26 +174,27 @@ const ReferenceClashTable& referenceClashTable(const Clip& reference)
 
 namespace {
 
-// The segment of the reference clip's clash table sounding at t, or
-// kNoSegment (no reference clip with length and notes, or no note then);
-// the table is then ctx.clashTable.
-size_t referenceSegmentAt(const MelCtx& ctx, double t)
+// What `pick` makes of the reference clip's clash table and its segment
+// sounding at t, or of null and kNoSegment (no reference clip with length
+// and notes, or no note then).
+template <class Pick>
+auto atReferenceSegment(const MelCtx& ctx, double t, Pick pick)
 {
     if (ctx.referenceClip == nullptr)
-        return ReferenceClashTable::kNoSegment;
+        return pick(nullptr, ReferenceClashTable::kNoSegment);
     // The thread's table, unless another clip's since took its place (a
     // table is only made for a clip with length and notes).
     const ReferenceClashTable* table = ctx.clashTable;
     if (table == nullptr || !table->clip.sharesDataWith(*ctx.referenceClip)) {
         const ClipData& ref = ctx.referenceClip->data();
         if (!(ref.length > 0.0) || ref.notes.empty())
-            return ReferenceClashTable::kNoSegment;
+            return pick(nullptr, ReferenceClashTable::kNoSegment);
         table = ctx.clashTable = &referenceClashTable(*ctx.referenceClip);
         ctx.clashSegment = 0;
     }
     // fmod returns a time inside the clip as it is.
     const double at = t >= 0.0 && t < table->length ? t : fmodFast(t, table->length);
-    return table->at(at, ctx.clashSegment);
+    return pick(table, table->at(at, ctx.clashSegment));
 }
 
 } // namespace
@@ -202,20 +202,17 @@ size_t referenceSegmentAt(const MelCtx& ctx, double t)
 const uint64_t* MelCtx::clashWordsAt(double t) const
 {
     static const std::array<uint64_t, 2> kNone{};
-    const size_t k = referenceSegmentAt(*this, t);
-    return k != ReferenceClashTable::kNoSegment ? clashTable->words[k].data() : kNone.data();
+    return atReferenceSegment(*this, t, [](const ReferenceClashTable* table, size_t k) {
+        return k != ReferenceClashTable::kNoSegment ? table->words[k].data() : kNone.data();
+    });
 }
 
 const std::bitset<128>& MelCtx::clashSetAt(double t) const
 {
-    // The set of the segment whose words clashWordsAt found.
     static const std::bitset<128> kNone;
-    const uint64_t* words = clashWordsAt(t);
-    const std::less<const uint64_t*> before;
-    if (clashTable == nullptr || clashTable->words.empty() || before(words, clashTable->words.front().data())
-        || before(clashTable->words.back().data(), words))
-        return kNone;
-    return clashTable->sets[static_cast<size_t>(words - clashTable->words.front().data()) / 2];
+    return *atReferenceSegment(*this, t, [](const ReferenceClashTable* table, size_t k) {
+        return k != ReferenceClashTable::kNoSegment ? &table->sets[k] : &kNone;
+    });
 }
 
 bool MelCtx::clashesWithReference(double t, int32_t pitch) const
