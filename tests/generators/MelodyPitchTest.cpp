@@ -186,6 +186,17 @@ TEST(MelodyPitch, ReferenceClashes)
          })
         EXPECT_EQ(ctx.clashesWithReference(c.t, c.pitch), c.clash) << c.t << " " << c.pitch;
 
+    // The set's words hold the same pitches, at the edges of the MIDI range
+    // and at times inside, before, after and between the notes.
+    const Clip edges = clipOf({note(0.0, 1.0, 1), note(0.5, 2.0, 64), note(3.0, 0.5, 126)}, 4.0);
+    ctx.referenceClip = &edges;
+    for (const double t : {0.0, 0.25, 0.5, 1.0, 2.49, 2.5, 3.0, 3.25, 3.5, 3.99, 4.0, 5.0, -0.5, 9.25, std::nan("")}) {
+        const uint64_t* words = ctx.clashWordsAt(t);
+        const std::bitset<128> set = ctx.clashSetAt(t);
+        for (size_t p = 0; p < 128; ++p)
+            EXPECT_EQ(((words[p / 64] >> (p % 64)) & 1u) != 0, set.test(p)) << "t " << t << " pitch " << p;
+    }
+
     // No clashes from a reference without notes or without length.
     const Clip empty = clipOf({}, 4.0);
     ctx.referenceClip = &empty;
