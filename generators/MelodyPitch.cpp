@@ -159,7 +159,7 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
     for (int64_t i64 = lo; i64 <= filled; ++i64, at += 1.0)
         keepAt(++size, static_cast<int32_t>(i64), scoreOf(i64, at));
     Candidate* last = kept + keep;
-    double worst = last->score;
+    double worst = kept[size].score; // the last kept's (kept[keep] when any are left)
     for (int64_t i64 = filled + 1; i64 <= hi; ++i64, at += 1.0) {
         const double s = scoreOf(i64, at);
         if (!(worst < s))
