@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <type_traits>
 
 namespace qv::gen::detail {
 
@@ -174,11 +173,13 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
 
 // What pitch choice reads many times over a run and over the takes of a
 // search, kept per thread for the pool, window, leap settings and key they
-// were made for: per pool index its pitch class, hook window term and the
-// tendency of its scale degree; per distance from the previous index the
-// movement terms; and the harmony terms of the pitch classes for the chords
-// and kinds of beat met so far. Each term is added to a score as the scorer
-// adds it: "s - x" as "s + (-x)", and -0.0 for no term (s + -0.0 is s).
+// were made for: per pool index its pitch class, hook window term, distance
+// from the lowest pitch and the tendency of its scale degree with the terms
+// it gives the candidates after it; per distance from the previous index the
+// movement terms; the harmony terms of the pitch classes (and of the pool's
+// pitches) for the chords and kinds of beat met so far; and the motif terms
+// by weight. Each term is added to a score as the scorer adds it: "s - x" as
+// "s + (-x)", and -0.0 for no term (s + -0.0 is s).
 struct MelCtx::PickTables {
     std::vector<int32_t> pitches; // what they were made for
     const int32_t* pitchesAt = nullptr; // where the context last using them holds its pool
