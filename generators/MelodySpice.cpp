@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace qv::gen {
 
@@ -221,7 +222,10 @@ SpiceFigure makeSpiceFigure(uint8_t kind, double target, std::vector<SpiceStep> 
     return figureOf(kind, target, std::move(steps), isOnSixteenthGrid(target) && chordSoundsAt(groups, target));
 }
 
-bool SpiceFigure::isClear(const LayerClipRefs& clips) const
+namespace {
+
+// SpiceFigure::isClear for a figure of the layer with these steps and target.
+bool spiceStepsClear(const LayerClipRefs& clips, size_t layer, std::span<const SpiceStep> steps, double target)
 {
     for (size_t l = 0; l < clips.size(); ++l) {
         if (clips[l] == nullptr)
@@ -238,7 +242,9 @@ bool SpiceFigure::isClear(const LayerClipRefs& clips) const
     return true;
 }
 
-bool SpiceFigure::fitsTripletLimits(const LayerClipRefs& clips, SpiceLimits limits, double beatsPerBar) const
+// SpiceFigure::fitsTripletLimits for a figure of the layer with these steps.
+bool spiceStepsFitTriplets(const LayerClipRefs& clips, size_t layer, std::span<const SpiceStep> steps,
+                           SpiceLimits limits, double beatsPerBar)
 {
     if (steps.empty())
         return false;
@@ -259,18 +265,45 @@ bool SpiceFigure::fitsTripletLimits(const LayerClipRefs& clips, SpiceLimits limi
     return true;
 }
 
-std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, double start, double end,
-                                               const std::vector<ChordGroup>& groups, double beatsPerBar)
+// A melody figure as enumerateSpiceFigures finds it, without its step list:
+// the steps are figureStepsInto(kind, beat), the target beat + 1.
+struct SpiceFigureHead {
+    double beat = 0.0;
+    double target = 0.0;
+    uint8_t kind = 0;
+    bool eligible = false;
+};
+
+// The figures enumerateSpiceFigures gives, in its order, into `out`.
+void spiceFigureHeadsInto(const LayerClipRefs& clips, double start, double end, const std::vector<ChordGroup>& groups,
+                          double beatsPerBar, std::vector<SpiceFigureHead>& out);
+
+} // namespace
+
+bool SpiceFigure::isClear(const LayerClipRefs& clips) const
 {
-    std::vector<SpiceFigure> out;
+    return spiceStepsClear(clips, layer, steps, target);
+}
+
+bool SpiceFigure::fitsTripletLimits(const LayerClipRefs& clips, SpiceLimits limits, double beatsPerBar) const
+{
+    return spiceStepsFitTriplets(clips, layer, steps, limits, beatsPerBar);
+}
+
+namespace {
+
+void spiceFigureHeadsInto(const LayerClipRefs& clips, double start, double end, const std::vector<ChordGroup>& groups,
+                          double beatsPerBar, std::vector<SpiceFigureHead>& out)
+{
+    out.clear();
     if (!std::isfinite(start) || !std::isfinite(end))
-        return out;
+        return;
     const double bar = barBeatsOr4(beatsPerBar);
     const double first = std::ceil(start - kBeatEpsilon);
     const double last = std::ceil(end - kBeatEpsilon);
     const double beats = std::min(last - first, kMaxSpiceBeats);
-    std::vector<double> groupStarts;
-    groupStarts.reserve(groups.size());
+    thread_local std::vector<double> groupStarts;
+    groupStarts.clear();
     for (const ChordGroup& g : groups)
         groupStarts.push_back(g.start);
     std::sort(groupStarts.begin(), groupStarts.end());
@@ -332,8 +365,24 @@ std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, doubl
             if (clear && n > 0 && clips[kFigureLayer] != nullptr)
                 clear = !onsetBeforeTarget(clips[kFigureLayer]->data().notes, steps[0].time, d);
             if (clear)
-                out.push_back(figureOf(kind, d, std::vector<SpiceStep>(steps.begin(), steps.begin() + n), eligible));
+                out.push_back({i, d, kind, eligible});
         }
+    }
+}
+
+} // namespace
+
+std::vector<SpiceFigure> enumerateSpiceFigures(const LayerClipRefs& clips, double start, double end,
+                                               const std::vector<ChordGroup>& groups, double beatsPerBar)
+{
+    std::vector<SpiceFigureHead> heads;
+    spiceFigureHeadsInto(clips, start, end, groups, beatsPerBar, heads);
+    std::vector<SpiceFigure> out;
+    out.reserve(heads.size());
+    for (const SpiceFigureHead& h : heads) {
+        std::array<SpiceStep, 3> steps{};
+        const size_t n = figureStepsInto(h.kind, h.beat, steps);
+        out.push_back(figureOf(h.kind, h.target, std::vector<SpiceStep>(steps.begin(), steps.begin() + n), h.eligible));
     }
     return out;
 }
@@ -401,20 +450,25 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
     LayerClipRefs probe = layers;
     constexpr auto kMelody = static_cast<size_t>(LayerId::Melody);
     probe[kMelody] = nullptr;
-    std::vector<SpiceFigure> candidates = enumerateSpiceFigures(probe, 0.0, length, groups, bar);
+    // The candidate figures, kept per thread: their steps are worked out
+    // for the few that get past the quota.
+    thread_local std::vector<SpiceFigureHead> candidates;
+    spiceFigureHeadsInto(probe, 0.0, length, groups, bar, candidates);
     for (auto k = static_cast<uint32_t>(candidates.size()); k >= 2; --k)
         std::swap(candidates[rng.below(k)], candidates[k - 1]);
 
     Clip current = melody;
-    for (const SpiceFigure& f : candidates) {
-        if (f.steps.empty() || !f.eligible)
+    for (const SpiceFigureHead& f : candidates) {
+        std::array<SpiceStep, 3> stepStore{};
+        const std::span<const SpiceStep> steps(stepStore.data(), figureStepsInto(f.kind, f.beat, stepStore));
+        if (steps.empty() || !f.eligible)
             continue;
-        const double first = f.steps.front().time;
+        const double first = steps.front().time;
         const auto block = static_cast<size_t>(
             std::clamp(std::floor(first / blockLen + kBeatEpsilon), 0.0, static_cast<double>(blocks - 1)));
         if (used[block] >= quota[block])
             continue;
-        if (f.steps.size() == 3 && !(rng.uniform() < kThreeStepChance))
+        if (steps.size() == 3 && !(rng.uniform() < kThreeStepChance))
             continue;
 
         const auto& notes = current->notes;
@@ -429,7 +483,7 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
             continue;
 
         std::vector<NoteEvent> figureNotes;
-        for (const SpiceStep& s : f.steps) {
+        for (const SpiceStep& s : steps) {
             const int32_t pitch = figurePitch(target->pitch, s.offset, key, scale);
             if (pitch < 0)
                 break;
@@ -443,7 +497,7 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
             n.generated = true;
             figureNotes.push_back(n);
         }
-        if (figureNotes.size() != f.steps.size())
+        if (figureNotes.size() != steps.size())
             continue;
 
         std::vector<NoteEvent> kept;
@@ -458,7 +512,8 @@ SpiceResult applyMelodySpice(const Clip& melody, const Clip& chords, const Layer
         }
         const Clip test = replaceNotes(current, kept);
         probe[kMelody] = &test;
-        const bool fits = f.fitsTripletLimits(probe, limits, bar) && f.isClear(probe) && f.eligible;
+        const bool fits = spiceStepsFitTriplets(probe, kMelody, steps, limits, bar)
+                          && spiceStepsClear(probe, kMelody, steps, f.target) && f.eligible;
         probe[kMelody] = nullptr;
         if (!fits)
             continue;
