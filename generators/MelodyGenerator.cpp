@@ -380,16 +380,8 @@ public:
     const LayerLoop& loopFor(const SongSettings& s, int32_t bars)
     {
         if (!(loopValid_ && numerator_ == s.numerator && denominator_ == s.denominator && bars_ == bars
-              && sameProgression(progression_, s.progression))) {
-            loopValid_ = false;
-            harmonyValid_ = false;
-            loop_ = layerLoop(s, bars);
-            numerator_ = s.numerator;
-            denominator_ = s.denominator;
-            bars_ = bars;
-            progression_ = s.progression;
-            loopValid_ = true;
-        }
+              && sameProgression(progression_, s.progression))) [[unlikely]]
+            makeLoop(s, bars);
         return loop_;
     }
 
@@ -400,7 +392,7 @@ public:
     {
         if (!(harmonyValid_ && key_ == s.key && scale_ == s.scale && low_ == low && high_ == high
               && harmony_.follow == harmony.follow && sameBits(harmony_.chordBias, harmony.chordBias)
-              && harmony_.toneSet == harmony.toneSet))
+              && harmony_.toneSet == harmony.toneSet)) [[unlikely]]
             makeHarmony(s, harmony, low, high);
         if (made_.chords.empty())
             return false;
@@ -418,7 +410,22 @@ public:
     }
 
 private:
-    void makeHarmony(const SongSettings& s, const MelodyHarmony& harmony, int32_t low, int32_t high)
+    // The misses are rare (a search's takes share their inputs) and kept out
+    // of line, away from the code every take runs.
+    [[gnu::noinline, gnu::cold]] void makeLoop(const SongSettings& s, int32_t bars)
+    {
+        loopValid_ = false;
+        harmonyValid_ = false;
+        loop_ = layerLoop(s, bars);
+        numerator_ = s.numerator;
+        denominator_ = s.denominator;
+        bars_ = bars;
+        progression_ = s.progression;
+        loopValid_ = true;
+    }
+
+    [[gnu::noinline, gnu::cold]] void makeHarmony(const SongSettings& s, const MelodyHarmony& harmony, int32_t low,
+                                                 int32_t high)
     {
         harmonyValid_ = false;
         made_ = detail::MelCtx{};
@@ -485,13 +492,7 @@ public:
     {
         if (stamp_ != 0 && sameBits(clipLength, clipLength_) && meter == meter_)
             return;
-        clipLength_ = clipLength;
-        meter_ = meter;
-        if (++stamp_ == 0) {
-            for (Place& p : places_)
-                p.stamp = 0;
-            stamp_ = 1;
-        }
+        restamp(clipLength, meter);
     }
 
     // The place of a note starting at t, its strong-beat flag known.
@@ -524,6 +525,17 @@ public:
     }
 
 private:
+    [[gnu::noinline, gnu::cold]] void restamp(double clipLength, TimeSignature meter)
+    {
+        clipLength_ = clipLength;
+        meter_ = meter;
+        if (++stamp_ == 0) {
+            for (Place& p : places_)
+                p.stamp = 0;
+            stamp_ = 1;
+        }
+    }
+
     static constexpr size_t kPlaces = 1024;
     std::array<Place, kPlaces> places_{};
     Place spare_; // places past the table
@@ -551,10 +563,18 @@ class FormMemo {
 public:
     const FormPlan& planFor(uint8_t preset, const std::string& typed, int32_t bars, const MelodyEnding& ending)
     {
+#pragma GCC unroll 1
         for (Slot& slot : slots_)
             if (slot.valid && slot.preset == preset && slot.bars == bars && slot.every == ending.every
                 && slot.length == ending.length && slot.typed == typed)
                 return slot.plan;
+        return fill(preset, typed, bars, ending);
+    }
+
+private:
+    [[gnu::noinline, gnu::cold]] const FormPlan& fill(uint8_t preset, const std::string& typed, int32_t bars,
+                                                      const MelodyEnding& ending)
+    {
         Slot& slot = slots_[next_];
         next_ = (next_ + 1) % slots_.size();
         const FormLetters letters = formLettersFor(preset, typed);
@@ -569,7 +589,6 @@ public:
         return slot.plan;
     }
 
-private:
     struct Slot {
         bool valid = false;
         uint8_t preset = 0;
