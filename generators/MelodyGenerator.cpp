@@ -98,15 +98,11 @@ uint8_t barTransform(int32_t letterTransform, uint8_t role)
 // (drawing nothing).
 bool motifKept(uint8_t transform)
 {
-    switch (static_cast<LetterTransform>(transform)) {
-    case LetterTransform::Sequence:
-    case LetterTransform::Invert:
-    case LetterTransform::Retrograde:
-    case LetterTransform::Vary:
-        return false;
-    default:
-        return true;
-    }
+    // A mask test: the transform changes from bar to bar and a switch mispredicts.
+    constexpr uint32_t kChanging = (1u << uint32_t(LetterTransform::Sequence)) | (1u << uint32_t(LetterTransform::Invert))
+                                   | (1u << uint32_t(LetterTransform::Retrograde))
+                                   | (1u << uint32_t(LetterTransform::Vary));
+    return transform >= 32 || ((kChanging >> transform) & 1u) == 0;
 }
 
 // The hook window in MIDI pitches (written to the result) and in pool
@@ -151,11 +147,11 @@ void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const Melo
         int64_t v = base;
         if (jitter > 0)
             v += int64_t(main.below(static_cast<uint32_t>(2 * jitter + 1))) - jitter;
-        v += fmodFast(m.start, beatsPerBar) < kBeatEpsilon ? kBarLineLift : m.strong != 0 ? kStrongLift : kWeakDip;
-        if (m.accent != 0)
-            v += kAccentLift;
-        if (m.ghost != 0)
-            v -= kGhostDip;
+        // Selects without branches: the flags change from note to note.
+        const int64_t placeLift = m.strong != 0 ? kStrongLift : kWeakDip;
+        v += fmodFast(m.start, beatsPerBar) < kBeatEpsilon ? kBarLineLift : placeLift;
+        v += int64_t(m.accent != 0) * kAccentLift;
+        v -= int64_t(m.ghost != 0) * kGhostDip;
         const auto velocity = static_cast<int32_t>(std::clamp<int64_t>(v, 1, 127));
 
         if (m.tension != 0)
@@ -765,7 +761,13 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
             }
             weight = detail::motifWeight(transform);
         }
+        // Without a motif the target is worked out from a stand-in and not
+        // used: a select, where a branch would mispredict from bar to bar.
+        static constexpr std::array<int32_t, 1> kNoMotif{0};
         const bool hasMotif = !motif.empty();
+        if (!hasMotif)
+            motif = kNoMotif;
+        const size_t lastMotif = motif.size() - 1;
         const std::optional<LetterShape>& shape = params.letterShape[L];
         const PoolBarMasks* masks = grid.usePinned ? &poolMasksAt(params.poolRhythm, i) : nullptr;
         const double barStart = i * b;
@@ -781,12 +783,10 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
             const double c = shape ? shape->valueAt((t - sectionStart) / sectionLength)
                                    : places.contourAt(place, t, result.contour);
             shapeSum += c;
-            int32_t motifTarget = -1;
-            if (hasMotif) {
-                const int64_t shift = shape ? lroundFast((wh - wl) * (c - meanShape[L])) : 0;
-                const int64_t target = motif[std::min(j, motif.size() - 1)] + shift;
-                motifTarget = static_cast<int32_t>(std::clamp<int64_t>(target, 0, n - 1));
-            }
+            const int64_t shift = shape ? lroundFast((wh - wl) * (c - meanShape[L])) : 0;
+            const int64_t target = motif[std::min(j, lastMotif)] + shift;
+            const auto clamped = static_cast<int32_t>(std::clamp<int64_t>(target, 0, n - 1));
+            const int32_t motifTarget = hasMotif ? clamped : -1;
             const double contourTarget = wl + (wh - wl) * c;
             MelNote& note = notes.emplace_back();
             note.start = t;
@@ -797,9 +797,10 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
             if (masks != nullptr) {
                 const int64_t q = llroundFast(cell.start * 4.0);
                 if (q >= 0 && q < 16) {
-                    note.ghost = bitAt(masks->ghosts, q);
-                    note.accent = bitAt(masks->accents, q) && note.ghost == 0;
-                    note.doubled = bitAt(masks->doubles, q) && note.ghost == 0;
+                    const bool ghost = bitAt(masks->ghosts, q);
+                    note.ghost = ghost;
+                    note.accent = bitAt(masks->accents, q) & !ghost;
+                    note.doubled = bitAt(masks->doubles, q) & !ghost;
                     note.hold = bitAt(masks->holds, q);
                 }
             }
