@@ -768,6 +768,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
         if (!hasMotif)
             motif = kNoMotif;
         const size_t lastMotif = motif.size() - 1;
+        const int32_t noMotifBits = hasMotif ? 0 : -1; // or-ed into the target: -1 without a motif
         const std::optional<LetterShape>& shape = params.letterShape[L];
         const PoolBarMasks* masks = grid.usePinned ? &poolMasksAt(params.poolRhythm, i) : nullptr;
         const double barStart = i * b;
@@ -786,7 +787,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
             const int64_t shift = shape ? lroundFast((wh - wl) * (c - meanShape[L])) : 0;
             const int64_t target = motif[std::min(j, lastMotif)] + shift;
             const auto clamped = static_cast<int32_t>(std::clamp<int64_t>(target, 0, n - 1));
-            const int32_t motifTarget = hasMotif ? clamped : -1;
+            const int32_t motifTarget = clamped | noMotifBits;
             const double contourTarget = wl + (wh - wl) * c;
             MelNote& note = notes.emplace_back();
             note.start = t;
