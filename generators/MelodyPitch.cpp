@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv::gen::detail {
 
@@ -84,64 +87,154 @@ struct PitchScan {
     double clashTerm = 0.0;
 };
 
+// std::min(x, 6.0), without a branch where the compiler would make one.
+inline double pitchAtMost6(double x)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(6.0), _mm_set_sd(x))); // (6 < x) ? 6 : x
+#else
+    return std::min(x, 6.0);
+#endif
+}
+
+// The score of candidate i64 (at is double(i64)). A term that is off is read
+// from a row that leaves the score as it is (s + -0.0 and s - 0.0 are s); the
+// bass clash adds 0.0 when there is none, so that no score is -0.0 (the
+// choice treats -0.0 and 0.0 alike: it compares scores and subtracts them).
+template <bool WithWindow>
+[[gnu::always_inline]] inline double pitchScore(const PitchScan& in, int64_t i64, double at)
+{
+    const auto c = static_cast<size_t>(i64 - in.lo);
+    double s = in.harmony[i64];
+
+    // Movement from the previous note.
+    s += in.move[c];
+    s += in.extra[c];
+    s += in.resolve[c];
+    s += in.turn[c];
+
+    // Shape: contour, motif, hook window, peak.
+    s -= 0.3 * pitchAtMost6(std::abs(at - in.contourTarget));
+    s -= in.motif[c];
+    s += in.window[i64];
+    const double peakTerms[2] = {-0.0, in.peakTerm};
+    s += peakTerms[static_cast<int32_t>(i64) == in.peak];
+
+    // Against the bass.
+    size_t clash = 0;
+    if constexpr (WithWindow) {
+        clash = (in.clashWindow >> in.clashOffsets[i64]) & 1u;
+    } else {
+        const auto p = static_cast<uint32_t>(in.pool[i64]);
+        clash = p < 128u ? size_t{(*in.clashes)[p & 127u]} : 0;
+    }
+    const double clashTerms[2] = {0.0, in.clashTerm};
+    s += clashTerms[clash];
+    return s;
+}
+
+// Scores as integers in the same order (for all but NaN): the sign bit
+// stays, and a negative score's other bits are flipped. The map is its own
+// inverse.
+int64_t pitchOrderKey(int64_t bits)
+{
+    return bits ^ ((bits >> 63) & std::numeric_limits<int64_t>::max());
+}
+
+// Keeps (key, i) among the best four k0 >= k1 >= k2 >= k3 with their
+// indices, after the ones it does not beat. Each slot takes the one above
+// it when the key beats that one, else the key when it beats the slot: by
+// conditional moves, as the outcome follows no pattern a branch could learn.
+[[gnu::always_inline]] inline void pitchKeepBestFour(int64_t key, int32_t i, int64_t& k0, int64_t& k1, int64_t& k2,
+                                                     int64_t& k3, int32_t& i0, int32_t& i1, int32_t& i2, int32_t& i3)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    int64_t t;
+    int32_t ti;
+    asm("mov %[key], %[t]\n\t"
+        "mov %[i], %[ti]\n\t"
+        "cmp %[k2], %[key]\n\t"
+        "cmovg %[k2], %[t]\n\t"
+        "cmovg %[i2], %[ti]\n\t"
+        "cmp %[k3], %[key]\n\t"
+        "cmovg %[t], %[k3]\n\t"
+        "cmovg %[ti], %[i3]\n\t"
+        "mov %[key], %[t]\n\t"
+        "mov %[i], %[ti]\n\t"
+        "cmp %[k1], %[key]\n\t"
+        "cmovg %[k1], %[t]\n\t"
+        "cmovg %[i1], %[ti]\n\t"
+        "cmp %[k2], %[key]\n\t"
+        "cmovg %[t], %[k2]\n\t"
+        "cmovg %[ti], %[i2]\n\t"
+        "mov %[key], %[t]\n\t"
+        "mov %[i], %[ti]\n\t"
+        "cmp %[k0], %[key]\n\t"
+        "cmovg %[k0], %[t]\n\t"
+        "cmovg %[i0], %[ti]\n\t"
+        "cmp %[k1], %[key]\n\t"
+        "cmovg %[t], %[k1]\n\t"
+        "cmovg %[ti], %[i1]\n\t"
+        "cmp %[k0], %[key]\n\t"
+        "cmovg %[key], %[k0]\n\t"
+        "cmovg %[i], %[i0]"
+        : [k0] "+r"(k0), [k1] "+r"(k1), [k2] "+r"(k2), [k3] "+r"(k3), [i0] "+r"(i0), [i1] "+r"(i1),
+          [i2] "+r"(i2), [i3] "+r"(i3), [t] "=&r"(t), [ti] "=&r"(ti)
+        : [key] "r"(key), [i] "r"(i)
+        : "cc");
+#else
+    const bool b0 = key > k0;
+    const bool b1 = key > k1;
+    const bool b2 = key > k2;
+    const bool b3 = key > k3;
+    k3 = b2 ? k2 : b3 ? key : k3;
+    i3 = b2 ? i2 : b3 ? i : i3;
+    k2 = b1 ? k1 : b2 ? key : k2;
+    i2 = b1 ? i1 : b2 ? i : i2;
+    k1 = b0 ? k0 : b1 ? key : k1;
+    i1 = b0 ? i0 : b1 ? i : i1;
+    k0 = b0 ? key : k0;
+    i0 = b0 ? i : i0;
+#endif
+}
+
+// The best four candidates, highest score first, equal scores in the order
+// offered; a slot no candidate filled has the lowest key and index -1.
+// Kept without branches: each candidate is compared with all four and the
+// slots move down by selects. `check` sums the scores, so that it is NaN
+// whenever a score is (the keys do not order NaN).
+struct PitchBestFour {
+    std::array<int64_t, 4> key;
+    std::array<int32_t, 4> index;
+    double check;
+};
+
+template <bool WithWindow>
+[[gnu::always_inline]] inline PitchBestFour pitchBestFour(const PitchScan& in)
+{
+    constexpr int64_t none = std::numeric_limits<int64_t>::min();
+    int64_t k0 = none, k1 = none, k2 = none, k3 = none;
+    int32_t i0 = -1, i1 = -1, i2 = -1, i3 = -1;
+    double check = 0.0;
+    double at = double(in.lo);
+    for (int64_t i64 = in.lo; i64 <= in.hi; ++i64, at += 1.0) {
+        const double s = pitchScore<WithWindow>(in, i64, at);
+        check += s;
+        const int64_t key = pitchOrderKey(std::bit_cast<int64_t>(s));
+        pitchKeepBestFour(key, static_cast<int32_t>(i64), k0, k1, k2, k3, i0, i1, i2, i3);
+    }
+    return {{k0, k1, k2, k3}, {i0, i1, i2, i3}, check};
+}
+
 // Scores the candidates and keeps the best `keep` (1..4) in kept[1..keep],
 // highest score first, equal scores in the order offered; kept[0] holds a
-// score no candidate beats. Returns how many it kept. Made for the usual
-// combinations of the terms that are on, so that its loop tests none of
-// them, and for all of them on; a term that is off is then read from a row
-// that leaves the score as it is (s + -0.0 and s - 0.0 are s).
-template <bool WithResolution, bool WithMotif, bool WithWindow>
-size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
+// score no candidate beats. Returns how many it kept. Compares as doubles,
+// so it also orders scores that are NaN (as the slow path of the choice).
+template <bool WithWindow>
+size_t pitchScanOrdered(const PitchScan& in, Candidate* kept, size_t keep)
 {
     const int64_t lo = in.lo;
     const int64_t hi = in.hi;
-    const int32_t* pool = in.pool;
-    const double* harmony = in.harmony;
-    const double* window = in.window;
-    const double* move = in.move;
-    const double* extra = in.extra;
-    const double* resolve = in.resolve;
-    const double* turn = in.turn;
-    const double contourTarget = in.contourTarget;
-    const double* motif = in.motif;
-    const int32_t peak = in.peak;
-    const double peakTerm = in.peakTerm;
-    const std::bitset<128>* clashes = in.clashes;
-    const uint64_t clashWindow = in.clashWindow;
-    const uint8_t* clashOffsets = in.clashOffsets;
-    const double clashTerm = in.clashTerm;
-
-    const auto scoreOf = [&](int64_t i64, double at) { // at: double(i64)
-        const auto i = static_cast<int32_t>(i64);
-        const auto c = static_cast<size_t>(i64 - lo);
-        double s = harmony[i64];
-
-        // Movement from the previous note.
-        s += move[c];
-        s += extra[c];
-        if constexpr (WithResolution)
-            s += resolve[c];
-        s += turn[c];
-
-        // Shape: contour, motif, hook window, peak.
-        s -= 0.3 * std::min(std::abs(at - contourTarget), 6.0);
-        if constexpr (WithMotif)
-            s -= motif[c];
-        s += window[i64];
-        if (i == peak)
-            s += peakTerm;
-
-        // Against the bass.
-        if constexpr (WithWindow) {
-            if (((clashWindow >> clashOffsets[i64]) & 1u) != 0)
-                s += clashTerm;
-        } else {
-            const int32_t p = pool[i64];
-            if (static_cast<uint32_t>(p) < 128u && (*clashes)[size_t(p)])
-                s += clashTerm;
-        }
-        return s;
-    };
     const auto keepAt = [kept](size_t j, int32_t i, double s) {
         while (kept[j - 1].score < s) {
             kept[j] = kept[j - 1];
@@ -156,17 +249,89 @@ size_t pitchScan(const PitchScan& in, Candidate* kept, size_t keep)
     size_t size = 0;
     double at = double(lo);
     for (int64_t i64 = lo; i64 <= filled; ++i64, at += 1.0)
-        keepAt(++size, static_cast<int32_t>(i64), scoreOf(i64, at));
+        keepAt(++size, static_cast<int32_t>(i64), pitchScore<WithWindow>(in, i64, at));
     Candidate* last = kept + keep;
     double worst = kept[size].score; // the last kept's (kept[keep] when any are left)
     for (int64_t i64 = filled + 1; i64 <= hi; ++i64, at += 1.0) {
-        const double s = scoreOf(i64, at);
+        const double s = pitchScore<WithWindow>(in, i64, at);
         if (!(worst < s))
             continue;
         keepAt(keep, static_cast<int32_t>(i64), s);
         worst = last->score;
     }
     return size;
+}
+
+// The choice when a score is NaN: the best `keep` kept in order, then drawn
+// from with loops that stop where the scores say.
+template <bool WithWindow>
+[[gnu::cold, gnu::noinline]] int32_t pitchChooseOrdered(const PitchScan& in, size_t keep, Rng& rng)
+{
+    std::array<Candidate, 5> kept;
+    kept[0] = {-1, std::numeric_limits<double>::infinity()};
+    const size_t size = pitchScanOrdered<WithWindow>(in, kept.data(), std::clamp<size_t>(keep, 1, 4));
+    const Candidate* cands = kept.data() + 1;
+
+    const double bar = cands[0].score - kKeepWithin;
+    const size_t limit = std::min(keep, size);
+    size_t m = 1;
+    while (m < limit && cands[m].score >= bar)
+        ++m;
+    const double floorScore = cands[m - 1].score;
+    std::array<double, 4> weights;
+    double sum = 0.0;
+    for (size_t j = 0; j < m; ++j) {
+        weights[j] = cands[j].score - floorScore + kWeightFloor;
+        sum += weights[j];
+    }
+    const double u = rng.uniform() * sum;
+    size_t pick = m - 1;
+    double running = 0.0;
+    for (size_t j = 0; j < m; ++j) {
+        running += weights[j];
+        if (running > u) {
+            pick = j;
+            break;
+        }
+    }
+    return cands[pick].index;
+}
+
+// Draws one of the best `keep` (2..4) candidates lo..hi: of those within
+// kKeepWithin of the best, by weight. Without branches on the scores: the
+// kept scores fall in order, so the ones within reach of the best and the
+// ones the draw passes are counted.
+template <bool WithWindow>
+int32_t pitchChoose(const PitchScan& in, size_t keep, Rng& rng)
+{
+    const PitchBestFour best = pitchBestFour<WithWindow>(in);
+    if (best.check != best.check) [[unlikely]]
+        return pitchChooseOrdered<WithWindow>(in, keep, rng);
+
+    std::array<double, 4> score;
+    for (size_t j = 0; j < 4; ++j)
+        score[j] = std::bit_cast<double>(pitchOrderKey(best.key[j]));
+    const size_t limit = std::min(keep, static_cast<size_t>(in.hi - in.lo + 1));
+    const double bar = score[0] - kKeepWithin;
+    size_t m = 1;
+    for (size_t j = 1; j < 4; ++j)
+        m += size_t{j < limit} & size_t{score[j] >= bar};
+    const double floorScore = score[m - 1];
+    // The weights' sums in the order of the candidates; 0.0 for the ones
+    // not drawn from leaves them as they are (they are positive).
+    std::array<double, 4> running;
+    double sum = 0.0 + (score[0] - floorScore + kWeightFloor);
+    running[0] = sum;
+    for (size_t j = 1; j < 4; ++j) {
+        const double w = score[j] - floorScore + kWeightFloor;
+        sum += j < m ? w : 0.0;
+        running[j] = sum;
+    }
+    const double u = rng.uniform() * sum;
+    size_t passed = 0;
+    for (size_t j = 0; j < 4; ++j)
+        passed += size_t{j < m} & size_t{!(running[j] > u)};
+    return best.index[std::min(passed, m - 1)];
 }
 
 } // namespace
@@ -516,58 +681,24 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     in.clashTerm = strong ? -50.0 : -0.8;
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
-    std::array<Candidate, 5> kept;
-    kept[0] = {-1, std::numeric_limits<double>::infinity()};
-    const size_t k = setup.keep;
-    const size_t keep = std::clamp<size_t>(k, 1, 4);
-    size_t size = 0;
+    const size_t keep = setup.keep;
+    if (resolution == nullptr)
+        in.resolve = tb.noTerms.data();
+    if (!motif)
+        in.motif = tb.noMotif.data();
+    int32_t chosen = -1;
     if (hasPrev && tb.clashFits) {
         const uint64_t* w = clashWordsAt(t);
         const int32_t b = tb.clashLow;
         in.clashWindow = b == 0 ? w[0] : b < 64 ? (w[0] >> b) | (w[1] << (64 - b)) : w[1] >> (b - 64);
         in.clashOffsets = tb.clashOffsets.data();
-        if (resolution != nullptr)
-            size = motif ? pitchScan<true, true, true>(in, kept.data(), keep)
-                         : pitchScan<true, false, true>(in, kept.data(), keep);
-        else
-            size = motif ? pitchScan<false, true, true>(in, kept.data(), keep)
-                         : pitchScan<false, false, true>(in, kept.data(), keep);
+        chosen = pitchChoose<true>(in, keep, *rng);
     } else {
         in.clashes = &clashSetAt(t);
         if (!hasPrev)
             in.move = in.extra = in.turn = tb.noTerms.data();
-        if (resolution == nullptr)
-            in.resolve = tb.noTerms.data();
-        if (!motif)
-            in.motif = tb.noMotif.data();
-        size = pitchScan<true, true, false>(in, kept.data(), keep);
+        chosen = pitchChoose<false>(in, keep, *rng);
     }
-    const Candidate* cands = kept.data() + 1;
-
-    // Drawn from those within kKeepWithin of the best, by weight.
-    const double bar = cands[0].score - kKeepWithin;
-    const size_t limit = std::min(k, size);
-    size_t m = 1;
-    while (m < limit && cands[m].score >= bar)
-        ++m;
-    const double floorScore = cands[m - 1].score;
-    std::array<double, 4> weights;
-    double sum = 0.0;
-    for (size_t j = 0; j < m; ++j) {
-        weights[j] = cands[j].score - floorScore + kWeightFloor;
-        sum += weights[j];
-    }
-    const double u = rng->uniform() * sum;
-    size_t pick = m - 1;
-    double running = 0.0;
-    for (size_t j = 0; j < m; ++j) {
-        running += weights[j];
-        if (running > u) {
-            pick = j;
-            break;
-        }
-    }
-    const int32_t chosen = cands[pick].index;
 
     if (!hasPrev) {
         st.lastStep = 0;
