@@ -78,13 +78,13 @@ struct PitchScan {
     double contourTarget = 0.0;
     const double* motif = nullptr; // from lo on: what the motif takes off
     int32_t peak = -1;
-    double peakTerm = 0.0;
+    std::array<double, 2> peakTerms{-0.0, -0.0}; // off the peak, on it
     const std::bitset<128>* clashes = nullptr;
     // With the pool within 64 semitones: the clashes from the pool's lowest
     // pitch up, and each pool index's distance from that pitch.
     uint64_t clashWindow = 0;
     const uint8_t* clashOffsets = nullptr;
-    double clashTerm = 0.0;
+    std::array<double, 2> clashTerms{0.0, 0.0}; // no clash, a clash
 };
 
 // std::min(x, 6.0), without a branch where the compiler would make one.
@@ -117,8 +117,7 @@ template <bool WithWindow>
     s -= 0.3 * pitchAtMost6(std::abs(at - in.contourTarget));
     s -= in.motif[c];
     s += in.window[i64];
-    const double peakTerms[2] = {-0.0, in.peakTerm};
-    s += peakTerms[static_cast<int32_t>(i64) == in.peak];
+    s += in.peakTerms[static_cast<int32_t>(i64) == in.peak];
 
     // Against the bass.
     size_t clash = 0;
@@ -128,8 +127,7 @@ template <bool WithWindow>
         const auto p = static_cast<uint32_t>(in.pool[i64]);
         clash = p < 128u ? size_t{(*in.clashes)[p & 127u]} : 0;
     }
-    const double clashTerms[2] = {0.0, in.clashTerm};
-    s += clashTerms[clash];
+    s += in.clashTerms[clash];
     return s;
 }
 
@@ -324,7 +322,7 @@ int32_t pitchChoose(const PitchScan& in, size_t keep, Rng& rng)
     running[0] = sum;
     for (size_t j = 1; j < 4; ++j) {
         const double w = score[j] - floorScore + kWeightFloor;
-        sum += j < m ? w : 0.0;
+        sum += std::bit_cast<double>(std::bit_cast<uint64_t>(w) & (uint64_t{0} - uint64_t{j < m})); // w or 0.0
         running[j] = sum;
     }
     const double u = rng.uniform() * sum;
@@ -540,7 +538,7 @@ struct MelCtx::PickTables {
         const uint8_t chordType = span != nullptr ? span->chordType : 0;
         const uint16_t avoid = span != nullptr && follow != HarmonyFollow::Scale ? span->avoid : 0;
         const uint16_t allowed = span != nullptr ? span->allowed : kAllPitchClasses;
-        const auto kind = static_cast<uint8_t>(strong ? (tolerate ? 1 : 0) : (avoidFactor >= 4.0 ? 2 : 3));
+        const auto kind = static_cast<uint8_t>(strong ? int{tolerate} : 3 - int{avoidFactor >= 4.0});
         // The slot's key in two words, and a slot from them (harmony.size() is 2^6).
         const uint64_t key = uint64_t{static_cast<uint32_t>(rootPc)} | uint64_t{chordType} << 32
                              | uint64_t{kind} << 40 | uint64_t{static_cast<uint8_t>(follow)} << 48;
@@ -626,7 +624,7 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     const MelChordSpan* span = spanAt(t);
 
     const double u0 = rng->uniform();
-    const bool tolerate = u0 < kToleratedShare && strong && 4 * st.strongChordTones >= 3 * (st.strongCount + 1);
+    const bool tolerate = (u0 < kToleratedShare) & strong & (4 * st.strongChordTones >= 3 * (st.strongCount + 1));
 
     const int64_t reach = setup.reach;
     const int64_t lo = std::max<int64_t>(0, prev - reach);
@@ -645,16 +643,19 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     PickTables& tb = *setup.tables;
 
     // Harmony, by pitch class.
-    const double avoidFactor = strong ? kRuledOut : length >= 1.0 ? 4.0 : 1.0;
+    static constexpr std::array<double, 4> kAvoidFactors{1.0, 4.0, kRuledOut, kRuledOut}; // by strong, long
+    const double avoidFactor = kAvoidFactors[2 * size_t{strong} + size_t{length >= 1.0}];
     const PickTables::Harmony& h = tb.harmonyFor(span, follow, chordBias, strong, tolerate, avoidFactor);
     const uint16_t tones = h.tones;
 
     // Movement: the repeat's terms for this run; the turn after a leap.
-    tb.move[size_t(reach)] = setup.repetitive ? 0.3 : -1.0 - st.repeatRun;
-    tb.extra[size_t(reach)] = st.repeatRun + 1 > setup.runLimit ? -kRuledOut : -0.0;
-    const std::vector<double>& turnTable = st.lastStep >= 3    ? tb.turnAfterUp
-                                           : st.lastStep <= -3 ? tb.turnAfterDown
-                                                               : tb.turnNone;
+    // (Read from small tables by index, as these follow the line's turns.)
+    const std::array<double, 2> repeatMoves{-1.0 - st.repeatRun, 0.3};
+    tb.move[size_t(reach)] = repeatMoves[setup.repetitive];
+    static constexpr std::array<double, 2> kRepeatCuts{-0.0, -kRuledOut};
+    tb.extra[size_t(reach)] = kRepeatCuts[st.repeatRun + 1 > setup.runLimit];
+    const std::array<const double*, 3> turnTables{tb.turnAfterUp.data(), tb.turnAfterDown.data(), tb.turnNone.data()};
+    const double* turnTable = turnTables[size_t{2} - 2 * size_t{st.lastStep >= 3} - size_t{st.lastStep <= -3}];
 
     PitchScan in;
     in.lo = lo;
@@ -665,25 +666,26 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     const auto first = static_cast<size_t>(lo - prev + reach);
     in.move = tb.move.data() + first;
     in.extra = tb.extra.data() + first;
-    in.turn = turnTable.data() + first;
+    in.turn = turnTable + first;
 
     // The tendency of the previous pitch's scale degree.
-    const bool prevInPool = hasPrev && prev < n;
-    const ScaleResolution* resolution = prevInPool ? tb.resolution[size_t(prev)] : nullptr;
-    if (resolution != nullptr)
-        in.resolve = tb.resolve.data() + static_cast<size_t>(prev) * static_cast<size_t>(2 * reach + 1) + first;
+    const bool prevInPool = hasPrev & (prev < n);
+    const auto prevAt = static_cast<size_t>(prevInPool ? prev : 0);
+    const bool resolves = prevInPool & (tb.resolution[prevAt] != nullptr);
+    const double* resolveRow = tb.resolve.data() + prevAt * static_cast<size_t>(2 * reach + 1) + first;
+    in.resolve = resolves ? resolveRow : tb.noTerms.data();
     in.contourTarget = contourTarget;
     const bool motif = motifTarget >= 0;
     if (motif)
         in.motif = tb.motifFor(motifWeight, motifTarget, lo, hi);
     in.peak = st.peakIndex; // i == peak only when it is set
-    in.peakTerm = st.peakCount >= 2 ? -kRuledOut : -0.6;
-    in.clashTerm = strong ? -50.0 : -0.8;
+    static constexpr std::array<double, 2> kPeakTerms{-0.6, -kRuledOut}; // by a second time on the peak
+    in.peakTerms[1] = kPeakTerms[st.peakCount >= 2];
+    static constexpr std::array<double, 2> kClashTerms{-0.8, -50.0}; // by strong
+    in.clashTerms[1] = kClashTerms[strong];
 
     // Only the best few are ever drawn from: at most `keep` (2..4, more with tension).
     const size_t keep = setup.keep;
-    if (resolution == nullptr)
-        in.resolve = tb.noTerms.data();
     if (!motif)
         in.motif = tb.noMotif.data();
     int32_t chosen = -1;
@@ -700,24 +702,14 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
         chosen = pitchChoose<false>(in, keep, *rng);
     }
 
-    if (!hasPrev) {
-        st.lastStep = 0;
-        st.repeatRun = 1;
-    } else {
-        st.lastStep = static_cast<int32_t>(int64_t(chosen) - prev);
-        st.repeatRun = chosen == st.prevIndex ? st.repeatRun + 1 : 1;
-    }
-    if (chosen > st.peakIndex) {
-        st.peakIndex = chosen;
-        st.peakCount = 1;
-    } else if (chosen == st.peakIndex) {
-        ++st.peakCount;
-    }
-    if (strong) {
-        ++st.strongCount;
-        if (((tones >> pitchClass(pitches[size_t(chosen)])) & 1u) != 0)
-            ++st.strongChordTones;
-    }
+    // The run's state, by selects (the first note: no step, a run of one).
+    st.lastStep = hasPrev ? static_cast<int32_t>(int64_t(chosen) - prev) : 0;
+    st.repeatRun = (hasPrev & (chosen == st.prevIndex)) ? st.repeatRun + 1 : 1;
+    const bool higher = chosen > st.peakIndex;
+    st.peakCount = higher ? 1 : st.peakCount + int32_t{chosen == st.peakIndex};
+    st.peakIndex = higher ? chosen : st.peakIndex;
+    st.strongCount += int32_t{strong};
+    st.strongChordTones += int32_t{strong} & static_cast<int32_t>((tones >> tb.pitchClasses[size_t(chosen)]) & 1u);
     st.prevIndex = chosen;
     return chosen;
 }
