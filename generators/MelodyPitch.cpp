@@ -332,6 +332,13 @@ int32_t pitchChoose(const PitchScan& in, size_t keep, Rng& rng)
     return best.index[std::min(passed, m - 1)];
 }
 
+// The choice reading the clashes by pitch (a pool wider than the clash
+// window, or outside 0..127): out of line, to keep the usual path short.
+[[gnu::noinline]] int32_t pitchChooseByPitch(const PitchScan& in, size_t keep, Rng& rng)
+{
+    return pitchChoose<false>(in, keep, rng);
+}
+
 } // namespace
 
 // What pitch choice reads many times over a run and over the takes of a
@@ -406,6 +413,22 @@ struct MelCtx::PickTables {
     const double* motifFor(double weight, int64_t target, int64_t lo, int64_t hi)
     {
         const auto n = static_cast<int64_t>(pitches.size());
+        const auto bits = std::bit_cast<uint64_t>(weight);
+        if (target < n) [[likely]] {
+            const auto at = static_cast<size_t>(lo - target + n - 1);
+            for (const MotifRow& row : motifRows)
+                if (row.valid && row.weightBits == bits)
+                    return row.terms.data() + at;
+        }
+        return makeMotifRow(weight, target, lo, hi);
+    }
+
+    // The motif terms of the candidates lo..hi when no row holds them:
+    // a new row, or the terms of this call when the motif's pitch is
+    // outside the pool. Out of line, as most calls find a row.
+    [[gnu::noinline]] const double* makeMotifRow(double weight, int64_t target, int64_t lo, int64_t hi)
+    {
+        const auto n = static_cast<int64_t>(pitches.size());
         if (target >= n) {
             motifScratch.resize(static_cast<size_t>(hi - lo + 1));
             for (int64_t i = lo; i <= hi; ++i)
@@ -414,9 +437,6 @@ struct MelCtx::PickTables {
         }
         const auto bits = std::bit_cast<uint64_t>(weight);
         const auto at = static_cast<size_t>(lo - target + n - 1);
-        for (const MotifRow& row : motifRows)
-            if (row.valid && row.weightBits == bits)
-                return row.terms.data() + at;
         MotifRow& row = motifRows[motifNext];
         motifNext = (motifNext + 1) % motifRows.size();
         row.valid = true;
@@ -538,15 +558,25 @@ struct MelCtx::PickTables {
         const uint8_t chordType = span != nullptr ? span->chordType : 0;
         const uint16_t avoid = span != nullptr && follow != HarmonyFollow::Scale ? span->avoid : 0;
         const uint16_t allowed = span != nullptr ? span->allowed : kAllPitchClasses;
-        const auto kind = static_cast<uint8_t>(strong ? int{tolerate} : 3 - int{avoidFactor >= 4.0});
+        const int weakKind = 3 - int{avoidFactor >= 4.0};
+        const auto kind = static_cast<uint8_t>(weakKind + (int{tolerate} - weakKind) * int{strong});
         // The slot's key in two words, and a slot from them (harmony.size() is 2^6).
         const uint64_t key = uint64_t{static_cast<uint32_t>(rootPc)} | uint64_t{chordType} << 32
                              | uint64_t{kind} << 40 | uint64_t{static_cast<uint8_t>(follow)} << 48;
         const uint32_t sets = uint32_t{avoid} | uint32_t{allowed} << 16;
         const size_t slot = static_cast<size_t>(((key ^ uint64_t{sets} << 7) * 0x9E3779B97F4A7C15ull) >> 58);
         Harmony& h = harmony[slot];
-        if (h.key == key && h.sets == sets && h.valid && h.bias == bias)
+        if (h.key == key && h.sets == sets && h.valid && h.bias == bias) [[likely]]
             return h;
+        return makeHarmony(h, key, sets, span, bias, strong, tolerate, avoidFactor);
+    }
+
+    // Fills the slot h for the key and sets: out of line, as most calls find their slot made.
+    [[gnu::noinline]] const Harmony& makeHarmony(Harmony& h, uint64_t key, uint32_t sets, const MelChordSpan* span,
+                                                 double bias, bool strong, bool tolerate, double avoidFactor)
+    {
+        const auto avoid = static_cast<uint16_t>(sets & 0xFFFFu);
+        const auto allowed = static_cast<uint16_t>(sets >> 16);
         h.key = key;
         h.sets = sets;
         h.valid = true;
@@ -673,7 +703,8 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     const auto prevAt = static_cast<size_t>(prevInPool ? prev : 0);
     const bool resolves = prevInPool & (tb.resolution[prevAt] != nullptr);
     const double* resolveRow = tb.resolve.data() + prevAt * static_cast<size_t>(2 * reach + 1) + first;
-    in.resolve = resolves ? resolveRow : tb.noTerms.data();
+    const std::array<const double*, 2> resolveRows{tb.noTerms.data(), resolveRow};
+    in.resolve = resolveRows[resolves];
     in.contourTarget = contourTarget;
     const bool motif = motifTarget >= 0;
     if (motif)
@@ -688,8 +719,10 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
     const size_t keep = setup.keep;
     if (!motif)
         in.motif = tb.noMotif.data();
+    if (!hasPrev) [[unlikely]]
+        in.move = in.extra = in.turn = tb.noTerms.data();
     int32_t chosen = -1;
-    if (hasPrev && tb.clashFits) {
+    if (tb.clashFits) [[likely]] {
         const uint64_t* w = clashWordsAt(t);
         const int32_t b = tb.clashLow;
         in.clashWindow = b == 0 ? w[0] : b < 64 ? (w[0] >> b) | (w[1] << (64 - b)) : w[1] >> (b - 64);
@@ -697,9 +730,7 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
         chosen = pitchChoose<true>(in, keep, *rng);
     } else {
         in.clashes = &clashSetAt(t);
-        if (!hasPrev)
-            in.move = in.extra = in.turn = tb.noTerms.data();
-        chosen = pitchChoose<false>(in, keep, *rng);
+        chosen = pitchChooseByPitch(in, keep, *rng);
     }
 
     // The run's state, by selects (the first note: no step, a run of one).
