@@ -139,65 +139,70 @@ int64_t pitchOrderKey(int64_t bits)
     return bits ^ ((bits >> 63) & std::numeric_limits<int64_t>::max());
 }
 
-// Keeps (key, i) among the best four k0 >= k1 >= k2 >= k3 with their
-// indices, after the ones it does not beat. Each slot takes the one above
-// it when the key beats that one, else the key when it beats the slot: by
-// conditional moves, as the outcome follows no pattern a branch could learn.
-[[gnu::always_inline]] inline void pitchKeepBestFour(int64_t key, int32_t i, int64_t& k0, int64_t& k1, int64_t& k2,
-                                                     int64_t& k3, int32_t& i0, int32_t& i1, int32_t& i2, int32_t& i3)
-{
+// Keeps (key, i) among the best `Slots` (2..4) k0 >= k1 >= k2 >= k3 with
+// their indices, after the ones it does not beat. Each slot takes the one
+// above it when the key beats that one, else the key when it beats the
+// slot: by conditional moves, as the outcome follows no pattern a branch
+// could learn. The slots from the bottom up, so each reads the one above as it was.
 #if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::always_inline]] inline void pitchKeepSlot(int64_t key, int32_t i, int64_t above, int32_t iAbove, int64_t& k,
+                                                 int32_t& ik)
+{
     int64_t t;
     int32_t ti;
     asm("mov %[key], %[t]\n\t"
         "mov %[i], %[ti]\n\t"
-        "cmp %[k2], %[key]\n\t"
-        "cmovg %[k2], %[t]\n\t"
-        "cmovg %[i2], %[ti]\n\t"
-        "cmp %[k3], %[key]\n\t"
-        "cmovg %[t], %[k3]\n\t"
-        "cmovg %[ti], %[i3]\n\t"
-        "mov %[key], %[t]\n\t"
-        "mov %[i], %[ti]\n\t"
-        "cmp %[k1], %[key]\n\t"
-        "cmovg %[k1], %[t]\n\t"
-        "cmovg %[i1], %[ti]\n\t"
-        "cmp %[k2], %[key]\n\t"
-        "cmovg %[t], %[k2]\n\t"
-        "cmovg %[ti], %[i2]\n\t"
-        "mov %[key], %[t]\n\t"
-        "mov %[i], %[ti]\n\t"
-        "cmp %[k0], %[key]\n\t"
-        "cmovg %[k0], %[t]\n\t"
-        "cmovg %[i0], %[ti]\n\t"
-        "cmp %[k1], %[key]\n\t"
-        "cmovg %[t], %[k1]\n\t"
-        "cmovg %[ti], %[i1]\n\t"
-        "cmp %[k0], %[key]\n\t"
-        "cmovg %[key], %[k0]\n\t"
-        "cmovg %[i], %[i0]"
-        : [k0] "+r"(k0), [k1] "+r"(k1), [k2] "+r"(k2), [k3] "+r"(k3), [i0] "+r"(i0), [i1] "+r"(i1),
-          [i2] "+r"(i2), [i3] "+r"(i3), [t] "=&r"(t), [ti] "=&r"(ti)
-        : [key] "r"(key), [i] "r"(i)
+        "cmp %[above], %[key]\n\t"
+        "cmovg %[above], %[t]\n\t"
+        "cmovg %[iAbove], %[ti]\n\t"
+        "cmp %[k], %[key]\n\t"
+        "cmovg %[t], %[k]\n\t"
+        "cmovg %[ti], %[ik]"
+        : [k] "+r"(k), [ik] "+r"(ik), [t] "=&r"(t), [ti] "=&r"(ti)
+        : [key] "r"(key), [i] "r"(i), [above] "r"(above), [iAbove] "r"(iAbove)
         : "cc");
-#else
-    const bool b0 = key > k0;
-    const bool b1 = key > k1;
-    const bool b2 = key > k2;
-    const bool b3 = key > k3;
-    k3 = b2 ? k2 : b3 ? key : k3;
-    i3 = b2 ? i2 : b3 ? i : i3;
-    k2 = b1 ? k1 : b2 ? key : k2;
-    i2 = b1 ? i1 : b2 ? i : i2;
-    k1 = b0 ? k0 : b1 ? key : k1;
-    i1 = b0 ? i0 : b1 ? i : i1;
-    k0 = b0 ? key : k0;
-    i0 = b0 ? i : i0;
-#endif
 }
 
-// The best four candidates, highest score first, equal scores in the order
-// offered; a slot no candidate filled has the lowest key and index -1.
+[[gnu::always_inline]] inline void pitchKeepTop(int64_t key, int32_t i, int64_t& k0, int32_t& i0)
+{
+    asm("cmp %[k0], %[key]\n\t"
+        "cmovg %[key], %[k0]\n\t"
+        "cmovg %[i], %[i0]"
+        : [k0] "+r"(k0), [i0] "+r"(i0)
+        : [key] "r"(key), [i] "r"(i)
+        : "cc");
+}
+#else
+inline void pitchKeepSlot(int64_t key, int32_t i, int64_t above, int32_t iAbove, int64_t& k, int32_t& ik)
+{
+    const bool beatsAbove = key > above;
+    const bool beats = key > k;
+    k = beatsAbove ? above : beats ? key : k;
+    ik = beatsAbove ? iAbove : beats ? i : ik;
+}
+
+inline void pitchKeepTop(int64_t key, int32_t i, int64_t& k0, int32_t& i0)
+{
+    const bool beats = key > k0;
+    k0 = beats ? key : k0;
+    i0 = beats ? i : i0;
+}
+#endif
+
+template <size_t Slots>
+[[gnu::always_inline]] inline void pitchKeepBest(int64_t key, int32_t i, int64_t& k0, int64_t& k1, int64_t& k2,
+                                                 int64_t& k3, int32_t& i0, int32_t& i1, int32_t& i2, int32_t& i3)
+{
+    if constexpr (Slots >= 4)
+        pitchKeepSlot(key, i, k2, i2, k3, i3);
+    if constexpr (Slots >= 3)
+        pitchKeepSlot(key, i, k1, i1, k2, i2);
+    pitchKeepSlot(key, i, k0, i0, k1, i1);
+    pitchKeepTop(key, i, k0, i0);
+}
+
+// The best `Slots` candidates, highest score first, equal scores in the
+// order offered; a slot no candidate filled has the lowest key and index -1.
 // Kept without branches: each candidate is compared with all four and the
 // slots move down by selects. `check` sums the scores, so that it is NaN
 // whenever a score is (the keys do not order NaN).
@@ -207,7 +212,7 @@ struct PitchBestFour {
     double check;
 };
 
-template <bool WithWindow>
+template <bool WithWindow, size_t Slots>
 [[gnu::always_inline]] inline PitchBestFour pitchBestFour(const PitchScan& in)
 {
     constexpr int64_t none = std::numeric_limits<int64_t>::min();
@@ -219,7 +224,7 @@ template <bool WithWindow>
         const double s = pitchScore<WithWindow>(in, i64, at);
         check += s;
         const int64_t key = pitchOrderKey(std::bit_cast<int64_t>(s));
-        pitchKeepBestFour(key, static_cast<int32_t>(i64), k0, k1, k2, k3, i0, i1, i2, i3);
+        pitchKeepBest<Slots>(key, static_cast<int32_t>(i64), k0, k1, k2, k3, i0, i1, i2, i3);
     }
     return {{k0, k1, k2, k3}, {i0, i1, i2, i3}, check};
 }
@@ -299,10 +304,10 @@ template <bool WithWindow>
 // kKeepWithin of the best, by weight. Without branches on the scores: the
 // kept scores fall in order, so the ones within reach of the best and the
 // ones the draw passes are counted.
-template <bool WithWindow>
+template <bool WithWindow, size_t Slots>
 int32_t pitchChoose(const PitchScan& in, size_t keep, Rng& rng)
 {
-    const PitchBestFour best = pitchBestFour<WithWindow>(in);
+    const PitchBestFour best = pitchBestFour<WithWindow, Slots>(in);
     if (best.check != best.check) [[unlikely]]
         return pitchChooseOrdered<WithWindow>(in, keep, rng);
 
@@ -336,7 +341,7 @@ int32_t pitchChoose(const PitchScan& in, size_t keep, Rng& rng)
 // window, or outside 0..127): out of line, to keep the usual path short.
 [[gnu::noinline]] int32_t pitchChooseByPitch(const PitchScan& in, size_t keep, Rng& rng)
 {
-    return pitchChoose<false>(in, keep, rng);
+    return pitchChoose<false, 4>(in, keep, rng);
 }
 
 } // namespace
@@ -727,7 +732,10 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
         const int32_t b = tb.clashLow;
         in.clashWindow = b == 0 ? w[0] : b < 64 ? (w[0] >> b) | (w[1] << (64 - b)) : w[1] >> (b - 64);
         in.clashOffsets = tb.clashOffsets.data();
-        chosen = pitchChoose<true>(in, keep, *rng);
+        // Only the `keep` best are kept (keep is the same over a run).
+        chosen = keep == 2   ? pitchChoose<true, 2>(in, keep, *rng)
+                 : keep == 3 ? pitchChoose<true, 3>(in, keep, *rng)
+                             : pitchChoose<true, 4>(in, keep, *rng);
     } else {
         in.clashes = &clashSetAt(t);
         chosen = pitchChooseByPitch(in, keep, *rng);
