@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -280,6 +281,43 @@ TEST(MelodyPitch, GoldenLine)
                                         3, 4, 3, 5, 3, 6, 5, 3, 4, 4, 3, 4, 4, 7, 6, 5};
     EXPECT_EQ(line, expected);
     EXPECT_EQ(st, (PickState{5, -1, 1, 7, 2, 8, 8}));
+}
+
+TEST(MelodyPitch, NonFiniteTermsKeepTheirPinnedLines)
+{
+    // Scores that are infinite or not a number are kept and drawn from in
+    // score order as compared by doubles; the lines are pinned.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct Case {
+        double motifWeight, contourShift, stepWeight;
+        std::vector<int32_t> line;
+    };
+    const Case cases[] = {
+        {inf, 0.0, 0.6, {12, 11, 10, 6, 7, 5, 4, 3, 1, 3, 3, 3, 5, 4, 3, 3}},
+        {nan, 0.0, 0.6, {12, 8, 4, 0, 3, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0}},
+        {1.2, nan, 0.6, {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1.2, 0.0, inf, {12, 13, 14, 15, 16, 17, 16, 17, 16, 17, 16, 17, 16, 17, 16, 17}},
+        {1.2, 0.0, nan, {12, 8, 6, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    const Clip bass = clipOf({note(0, 4, 48), note(4, 4, 45)}, 8.0);
+    for (const Case& c : cases) {
+        MelCtx ctx = melodyContext(0, kScaleIonian, 67, 96, {{0, 4, 0, kChordMajor}, {4, 8, 9, kChordMinor}});
+        ctx.referenceClip = &bass;
+        ctx.stepWeight = c.stepWeight;
+        ctx.tension = 1.0;
+        Rng rng(5);
+        ctx.rng = &rng;
+        PickState st;
+        std::vector<int32_t> line;
+        for (int i = 0; i < 16; ++i) {
+            const double t = 0.5 * i;
+            line.push_back(ctx.pickPitch(st, t, 0.5, i % 4 == 0 ? -1 : 6, c.motifWeight,
+                                         8.0 + c.contourShift + 3.0 * std::sin(t)));
+        }
+        EXPECT_EQ(line, c.line) << c.motifWeight << " " << c.contourShift << " " << c.stepWeight;
+        EXPECT_EQ(rng.state(), advanced(Rng(5), 32).state());
+    }
 }
 
 } // namespace
