@@ -743,10 +743,10 @@ int32_t MelCtx::pickPitch(const PickSetup& setup, PickState& st, double t, doubl
 
     // The run's state, by selects (the first note: no step, a run of one).
     st.lastStep = hasPrev ? static_cast<int32_t>(int64_t(chosen) - prev) : 0;
-    st.repeatRun = (hasPrev & (chosen == st.prevIndex)) ? st.repeatRun + 1 : 1;
-    const bool higher = chosen > st.peakIndex;
-    st.peakCount = higher ? 1 : st.peakCount + int32_t{chosen == st.peakIndex};
-    st.peakIndex = higher ? chosen : st.peakIndex;
+    st.repeatRun = 1 + st.repeatRun * int32_t{hasPrev & (chosen == st.prevIndex)};
+    const int32_t higher = int32_t{chosen > st.peakIndex};
+    st.peakCount = higher + (1 - higher) * (st.peakCount + int32_t{chosen == st.peakIndex});
+    st.peakIndex = std::max(chosen, st.peakIndex);
     st.strongCount += int32_t{strong};
     st.strongChordTones += int32_t{strong} & static_cast<int32_t>((tones >> tb.pitchClasses[size_t(chosen)]) & 1u);
     st.prevIndex = chosen;
