@@ -82,7 +82,7 @@ void LayerRail::MiniButton::paintButton(juce::Graphics& g, bool highlighted, boo
 {
     const int w = getWidth();
     const int h = getHeight();
-    const float alpha = isEnabled() ? 1.0f : 0.4f;
+    const float alpha = isEnabled() ? 1.0f : palette::disabledAlpha;
     if (highlighted && isEnabled()) {
         const float d = static_cast<float>(std::min(w, h));
         g.setColour(juce::Colour(palette::hover));

@@ -25,7 +25,6 @@ constexpr std::uint32_t kComposeDown = 0xFF433394u;
 constexpr std::uint32_t kWideFill = 0xFF1A1A22u;
 constexpr std::uint32_t kWideOver = 0xFF47474Eu;
 
-constexpr float kDockDisabledAlpha = 0.4f;
 constexpr float kBezierQuarter = 0.5522847f; // control-point share of a cubic quarter circle
 
 // The inner block: 136 px wide around the centre, 110 px high, its bottom
@@ -46,7 +45,7 @@ const char* const kVariationTip = "Small changes to the current loop (a few perc
 
 float alphaFor(bool enabled)
 {
-    return enabled ? 1.0f : kDockDisabledAlpha;
+    return enabled ? 1.0f : palette::disabledAlpha;
 }
 
 // A block from left to right and top to bottom whose bottom corners are

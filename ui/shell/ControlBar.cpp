@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint32_t kOnColour = 0xFFB9A6FFu;
 constexpr std::uint32_t kUndoRedoFill = 0xFF1A1A22u;
-constexpr float kControlBarDisabledAlpha = 0.4f;
 
 constexpr int kBottomLine = 3;
 constexpr int kCaptionGap = 8;
@@ -48,7 +47,7 @@ constexpr int kCompactLogoWidth = 34;
 // The alpha factor of a control that is disabled, itself or through a parent.
 float enabledAlpha(const juce::Component& c)
 {
-    return c.isEnabled() ? 1.0f : kControlBarDisabledAlpha;
+    return c.isEnabled() ? 1.0f : palette::disabledAlpha;
 }
 
 // Each channel moved a fifth of the way to white, truncated.

@@ -75,7 +75,6 @@ constexpr KnobMetrics looseMetrics{44, 14, 0, 11, 14, 0, 0, 0};
 
 constexpr float kerning = 0.1f;
 constexpr float knobMinimumScale = 0.8f;
-constexpr float knobDisabledAlpha = 0.4f;
 
 std::string trimBlanks(const std::string& text)
 {
@@ -259,7 +258,7 @@ void Knob::paint(juce::Graphics& g)
 
 void Knob::paintKnob(juce::Graphics& g, bool focused)
 {
-    const float alpha = isEnabled() ? 1.0f : knobDisabledAlpha;
+    const float alpha = isEnabled() ? 1.0f : palette::disabledAlpha;
     const KnobMetrics& m = compact ? knobMetricsOf(sizeClass) : looseMetrics;
     const int width = getWidth();
     const float w = static_cast<float>(width);

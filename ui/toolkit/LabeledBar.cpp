@@ -12,7 +12,6 @@ namespace qv::ui {
 
 namespace {
 
-constexpr float barDisabledAlpha = 0.4f;
 constexpr float captionFontHeight = 11.0f;
 constexpr float captionKerning = 0.1f;
 constexpr float captionLine = 13.0f; // caption height plus the gap above the value
@@ -65,7 +64,7 @@ void LabeledBar::paint(juce::Graphics& g)
 void LabeledBar::paintBar(juce::Graphics& g, bool focused, bool hot)
 {
     const bool enabled = isEnabled();
-    const float alpha = enabled ? 1.0f : barDisabledAlpha;
+    const float alpha = enabled ? 1.0f : palette::disabledAlpha;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The interface's colours, as 32-bit ARGB values (0xAARRGGBB).
+// The interface's colours, as 32-bit ARGB values (0xAARRGGBB), and the
+// opacity a disabled control is painted with.
 
 #include <cstdint>
 
@@ -38,6 +39,8 @@ inline constexpr std::uint32_t badgeText = 0xFF0E0E10u;   // dark text on a colo
 inline constexpr std::uint32_t amber = 0xFFFFB454u;       // warnings: invalid input outlines, warning texts
 inline constexpr std::uint32_t primaryFill = 0xFF4C3AA6u; // deep violet fill of the Apply button
 inline constexpr std::uint32_t panelOutline = 0xFF30303Cu; // outline around a settings panel
+
+inline constexpr float disabledAlpha = 0.4f; // a disabled control's opacity
 
 } // namespace qv::ui::palette
 

@@ -11,7 +11,6 @@ namespace qv::ui {
 
 namespace {
 
-constexpr float segmentDisabledAlpha = 0.4f;
 constexpr float outlineWidth = 1.5f;
 constexpr float minimumLabelScale = 0.75f;
 
@@ -137,7 +136,7 @@ void SegmentedControl::paint(juce::Graphics& g)
 void SegmentedControl::paintControl(juce::Graphics& g, bool focused)
 {
     const bool enabled = isEnabled();
-    const float alpha = enabled ? 1.0f : segmentDisabledAlpha;
+    const float alpha = enabled ? 1.0f : palette::disabledAlpha;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     fillPill(g, {0.0f, 0.0f, w, h}, colourAt(palette::control, alpha).getARGB(), palette::transparent);
@@ -249,7 +248,7 @@ std::vector<TextLine> StrumDirStack::labelLines() const
 void StrumDirStack::paint(juce::Graphics& g)
 {
     const bool enabled = isEnabled();
-    const float alpha = enabled ? 1.0f : segmentDisabledAlpha;
+    const float alpha = enabled ? 1.0f : palette::disabledAlpha;
     const float w = static_cast<float>(getWidth());
     const float d = static_cast<float>(getHeight()) / 3.0f;
     const float p = std::max(d - 1.5f, 0.0f);
