@@ -1,5 +1,6 @@
 #include "editing/LaneEditCommands.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace {
 
 constexpr double kTimeEpsilon = 1e-9;
 constexpr int32_t kMaxRampSegments = 512;
-
-int32_t clampChannel(int32_t channel)
-{
-    return std::clamp(channel, 1, 16);
-}
 
 bool sameTime(double a, double b)
 {
@@ -67,7 +63,7 @@ LaneCommandPtr makeLaneCommand(const EditModel& model, std::string name, std::ve
 LaneCommandPtr makeAddBendPointCommand(const EditModel& model, BendPoint point)
 {
     point.time = laneTime(point.time);
-    const int32_t channel = clampChannel(point.channel);
+    const int32_t channel = clampMidiChannel(point.channel);
     std::vector<BendPoint> bends = model.data()->bends;
     std::erase_if(bends, [&](const BendPoint& b) { return b.channel == channel && sameTime(b.time, point.time); });
     bends.push_back(point);
@@ -77,7 +73,7 @@ LaneCommandPtr makeAddBendPointCommand(const EditModel& model, BendPoint point)
 LaneCommandPtr makeAddCcPointCommand(const EditModel& model, CcPoint point)
 {
     point.time = laneTime(point.time);
-    const int32_t channel = clampChannel(point.channel);
+    const int32_t channel = clampMidiChannel(point.channel);
     std::vector<CcPoint> ccs = model.data()->ccs;
     std::erase_if(ccs, [&](const CcPoint& c) {
         return c.controller == point.controller && c.channel == channel && sameTime(c.time, point.time);
@@ -117,7 +113,7 @@ LaneCommandPtr makeShapeBendLaneCommand(const EditModel& model, BendRampEnd firs
     const BendRampEnd& a = second.time < first.time ? second : first;
     const BendRampEnd& b = second.time < first.time ? first : second;
 
-    const int32_t lane = clampChannel(channel);
+    const int32_t lane = clampMidiChannel(channel);
     std::vector<BendPoint> bends = model.data()->bends;
     std::erase_if(bends, [&](const BendPoint& p) { return p.channel == lane && inRange(p.time, a.time, b.time); });
 

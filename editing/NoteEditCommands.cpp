@@ -1,5 +1,6 @@
 #include "editing/NoteEditCommands.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ private:
 
     static size_t key(const NoteEvent& n)
     {
-        return size_t(std::clamp(n.pitch, 0, 127)) * 16 + size_t(std::clamp(n.channel, 1, 16) - 1);
+        return size_t(std::clamp(n.pitch, 0, 127)) * 16 + size_t(clampMidiChannel(n.channel) - 1);
     }
 
     std::array<uint32_t, kKeys + 1> first_{};

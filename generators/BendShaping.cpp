@@ -1,5 +1,6 @@
 #include "generators/BendShaping.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ MpeAssignment assignMpeChannels(const std::vector<NoteEvent>& notes,
             best = static_cast<size_t>(std::min_element(busyUntil.begin(), busyUntil.end()) - busyUntil.begin());
             ++out.sharedCount;
         }
-        note.channel = std::clamp(memberChannels[best], 1, 16);
+        note.channel = clampMidiChannel(memberChannels[best]);
         busyUntil[best] = std::max(busyUntil[best], note.start + std::max(note.length, kMinNoteBeats) + releaseBeats);
     }
     return out;

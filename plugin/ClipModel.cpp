@@ -71,7 +71,7 @@ void sanitizeNote(NoteEvent& note)
 {
     note.pitch = std::clamp(note.pitch, 0, 127);
     note.velocity = std::clamp(note.velocity, 1, 127);
-    note.channel = std::clamp(note.channel, 1, 16);
+    note.channel = clampMidiChannel(note.channel);
     note.length = sanitizeLength(note.length, kMinNoteBeats);
     note.start = sanitizeTime(note.start);
 }
@@ -99,13 +99,13 @@ void ClipData::normalize()
     }
     for (auto& b : bends) {
         b.value = std::clamp(b.value, 0, 16383);
-        b.channel = std::clamp(b.channel, 1, 16);
+        b.channel = clampMidiChannel(b.channel);
         b.time = sanitizeTime(b.time);
     }
     for (auto& c : ccs) {
         c.value = std::clamp(c.value, 0, 127);
         c.controller = std::clamp(c.controller, 0, 127);
-        c.channel = std::clamp(c.channel, 1, 16);
+        c.channel = clampMidiChannel(c.channel);
         c.time = sanitizeTime(c.time);
     }
     if (!sorted)

@@ -6,6 +6,7 @@
 
 #include "plugin/LayerId.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,12 @@
 #include <vector>
 
 namespace qv {
+
+// A MIDI channel, 1..16: out-of-range values take the nearest.
+inline int32_t clampMidiChannel(int32_t channel)
+{
+    return std::clamp(channel, 1, 16);
+}
 
 struct NoteEvent {
     double start = 0.0;

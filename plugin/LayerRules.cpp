@@ -1,14 +1,10 @@
 #include "plugin/LayerRules.h"
 
+#include "plugin/ClipModel.h"
 #include <algorithm>
 
 namespace qv {
 namespace {
-
-int32_t clampChannel(int32_t c)
-{
-    return std::clamp(c, 1, 16);
-}
 
 } // namespace
 
@@ -16,7 +12,7 @@ bool channelsDistinct(const LayerChannels& channels)
 {
     for (int i = 0; i < kNumLayers; ++i)
         for (int j = i + 1; j < kNumLayers; ++j)
-            if (clampChannel(channels[i]) == clampChannel(channels[j]))
+            if (clampMidiChannel(channels[i]) == clampMidiChannel(channels[j]))
                 return false;
     return true;
 }
@@ -24,12 +20,12 @@ bool channelsDistinct(const LayerChannels& channels)
 LayerChannels assignLayerChannel(const LayerChannels& channels, LayerId layer, int32_t channel)
 {
     const int index = layerIndex(layer);
-    const int32_t wanted = clampChannel(channel);
-    const int32_t old = clampChannel(channels[index]);
+    const int32_t wanted = clampMidiChannel(channel);
+    const int32_t old = clampMidiChannel(channels[index]);
     LayerChannels result = channels;
     if (channelsDistinct(channels))
         for (int i = 0; i < kNumLayers; ++i)
-            if (i != index && clampChannel(channels[i]) == wanted)
+            if (i != index && clampMidiChannel(channels[i]) == wanted)
                 result[i] = old;
     result[index] = wanted;
     return result;

@@ -1,5 +1,6 @@
 #include "plugin/MergedLoop.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ bool isKept(ChannelMask kept, int32_t channel)
 
 Clip rechannelClip(const Clip& clip, int32_t channel, ChannelMask keptNoteChannels)
 {
-    const int32_t target = std::clamp(channel, 1, 16);
+    const int32_t target = clampMidiChannel(channel);
     const auto moves = [&](int32_t c) { return c != target && !isKept(keptNoteChannels, c); };
     const ClipData& src = clip.data();
     const bool changes = std::any_of(src.notes.begin(), src.notes.end(),

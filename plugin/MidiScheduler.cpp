@@ -36,7 +36,7 @@ MidiEvent noteOff(int32_t offset, uint8_t channel, uint8_t note)
 
 uint8_t channelIndex(int32_t channel)
 {
-    return static_cast<uint8_t>(std::clamp(channel, 1, 16) - 1);
+    return static_cast<uint8_t>(clampMidiChannel(channel) - 1);
 }
 
 uint8_t dataByte(int32_t value)

@@ -1,5 +1,6 @@
 #include "plugin/MidiSetup.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 #include "plugin/Project.h"
 
@@ -16,11 +17,6 @@ constexpr int32_t kCcRpnLsb = 100;
 constexpr int32_t kCcDataMsb = 6;
 constexpr int32_t kCcDataLsb = 38;
 constexpr int32_t kNullRpn = 127;
-
-int32_t clampChannel(int32_t channel)
-{
-    return std::clamp(channel, 1, 16);
-}
 
 double clampRange(double semitones)
 {
@@ -55,7 +51,7 @@ std::vector<CcPoint> buildRpnMessages(std::span<const RpnSetting> settings, doub
             if (value < 0)
                 continue;
             out.push_back({origin + pass * step, controller, std::min(value, 127),
-                           clampChannel(s.channel)});
+                           clampMidiChannel(s.channel)});
             sent = true;
         }
         if (sent)

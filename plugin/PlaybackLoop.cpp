@@ -1,5 +1,6 @@
 #include "plugin/PlaybackLoop.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MergedLoop.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ std::vector<MidiEvent> buildSetupMessages(const BendSettings& bend, const LayerC
         MidiEvent e;
         e.offset = static_cast<int32_t>(i);
         e.order = kOrderControl;
-        e.status = static_cast<uint8_t>(0xB0 + std::clamp(p.channel, 1, 16) - 1);
+        e.status = static_cast<uint8_t>(0xB0 + clampMidiChannel(p.channel) - 1);
         e.data1 = static_cast<uint8_t>(std::clamp(p.controller, 0, 127));
         e.data2 = static_cast<uint8_t>(std::clamp(p.value, 0, 127));
         events.push_back(e);

@@ -1,12 +1,13 @@
 #include "plugin/Project.h"
 
+#include "plugin/ClipModel.h"
 #include <algorithm>
 
 namespace qv {
 
 int32_t layerChannel(const LayerChannels& channels, LayerId layer)
 {
-    return std::clamp(channels[layerIndex(layer)], 1, 16);
+    return clampMidiChannel(channels[layerIndex(layer)]);
 }
 
 } // namespace qv

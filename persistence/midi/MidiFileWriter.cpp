@@ -1,5 +1,6 @@
 #include "persistence/midi/MidiFileWriter.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ uint32_t fileTicks(double beats)
 
 uint8_t channelNibble(int32_t channel)
 {
-    return static_cast<uint8_t>(std::clamp(channel, 1, 16) - 1);
+    return static_cast<uint8_t>(clampMidiChannel(channel) - 1);
 }
 
 uint8_t dataByte(int32_t value)

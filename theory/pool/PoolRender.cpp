@@ -1,5 +1,6 @@
 #include "theory/pool/PoolRender.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/LayerId.h"
 #include "plugin/MusicalTime.h"
 #include "theory/ChordTypes.h"
@@ -299,7 +300,7 @@ void emitStepNotes(std::vector<NoteEvent>& notes, std::span<const int32_t> pitch
 
     NoteEvent note;
     note.velocity = velocity;
-    note.channel = std::clamp(channel, 1, 16);
+    note.channel = clampMidiChannel(channel);
     note.ghost = event.ghost;
     note.generated = true;
     for (int32_t p : pitches) {

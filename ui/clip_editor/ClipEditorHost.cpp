@@ -1,6 +1,7 @@
 #include "ui/clip_editor/ClipEditorHost.h"
 
 #include "editing/EditCommands.h"
+#include "plugin/ClipModel.h"
 #include "theory/ChordNames.h"
 #include "ui/toolkit/Palette.h"
 
@@ -232,7 +233,7 @@ void ClipEditorHost::setPlayhead(double beat)
 
 void ClipEditorHost::setDefaultChannel(int channel)
 {
-    view.defaultChannel = std::clamp(channel, 1, 16);
+    view.defaultChannel = clampMidiChannel(channel);
     view.pushToolState();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/clip_editor/LanePoints.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace qv::ui {
 namespace {
 
 constexpr int32_t kMaxRampSegments = 512;
-
-int32_t laneClampChannel(int32_t channel)
-{
-    return std::clamp(channel, 1, 16);
-}
 
 bool laneSameTime(double a, double b)
 {
@@ -30,7 +26,7 @@ double valueSpan(double height)
 // The channel a pasted point lands on.
 int32_t pastedChannel(int32_t own, int32_t laneChannel)
 {
-    return laneClampChannel(laneChannel >= 1 ? laneChannel : own);
+    return clampMidiChannel(laneChannel >= 1 ? laneChannel : own);
 }
 
 } // namespace
@@ -81,7 +77,7 @@ std::vector<CcPoint> shapeCcRamp(const std::vector<CcPoint>& ccs, LanePoint firs
     // vertical ramp keeps the value it was dragged to.
     const LanePoint lo = second.beat < first.beat ? second : first;
     const LanePoint hi = second.beat < first.beat ? first : second;
-    const int32_t lane = laneClampChannel(channel);
+    const int32_t lane = clampMidiChannel(channel);
 
     std::vector<CcPoint> out = ccs;
     std::erase_if(out, [&](const CcPoint& c) {

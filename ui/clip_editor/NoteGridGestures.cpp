@@ -2,6 +2,7 @@
 // tool's gestures, panning, autoscroll and zoom, and chord drops. The note
 // tools' gestures are in NoteGridTools.cpp.
 
+#include "plugin/ClipModel.h"
 #include "ui/clip_editor/NoteGridView.h"
 
 #include "editing/NoteEditCommands.h"
@@ -225,7 +226,7 @@ void NoteGridView::createNoteAt(const juce::MouseEvent& e, const NoteGestureCont
     n.length = std::max(kMinNoteBeats, std::min(clipLength - beat, context.defaultLength));
     n.pitch = snapNotePitch(context, view.pitchAtY(rows, e.position.y), alt);
     n.velocity = std::clamp(context.velocity, 1, 127);
-    n.channel = std::clamp(context.channel, 1, 16);
+    n.channel = clampMidiChannel(context.channel);
 
     const uint32_t first = model->data()->nextId;
     if (history->execute(*model, editor::makeCreateNotesCommand(*model, {n}, context.overlapMode), false)) {

@@ -6,6 +6,7 @@
 #include "ui/clip_editor/NoteGridView.h"
 
 #include "editing/NoteEditCommands.h"
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 #include "ui/clip_editor/NoteTools.h"
 
@@ -178,7 +179,7 @@ void NoteGridView::updateDrawStroke(const NoteGestureContext& context, double x,
             continue;
         n.pitch = p;
         n.velocity = std::clamp(context.velocity, 1, 127);
-        n.channel = std::clamp(context.channel, 1, 16);
+        n.channel = clampMidiChannel(context.channel);
         t.previewNotes.push_back(n);
     }
 }

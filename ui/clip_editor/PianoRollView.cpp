@@ -1,5 +1,6 @@
 #include "ui/clip_editor/PianoRollView.h"
 
+#include "plugin/ClipModel.h"
 #include "plugin/MusicalTime.h"
 #include "theory/ChordNames.h"
 #include "ui/toolkit/Fonts.h"
@@ -537,7 +538,7 @@ void PianoRollView::pushToolState()
     const int lane = laneIndex(laneKind);
     laneView.controllerMode = laneKind != 0;
     laneView.controller = laneControllers[lane];
-    laneView.channel = std::clamp(defaultChannel, 1, 16);
+    laneView.channel = clampMidiChannel(defaultChannel);
     laneView.snapStep = snapOn ? step : 0.0;
     laneView.drawStep = std::min(1.0 / 16.0, step);
     laneView.beatsPerBar = beatsPerBar;

@@ -3,6 +3,7 @@
 #include "editing/LaneEditCommands.h"
 #include "editing/NoteEditCommands.h"
 #include "generators/BendShaping.h"
+#include "plugin/ClipModel.h"
 #include "plugin/MidiSetup.h"
 #include "plugin/MusicalTime.h"
 
@@ -22,11 +23,6 @@ constexpr int32_t kModWheel = 1;
 constexpr double kMinGapSeconds = 0.002;
 constexpr double kChannelRelease = 1.0 / 64.0; // beats a member channel stays busy after its note
 constexpr int32_t kMaxMemberCount = 15;
-
-int32_t shapeBendClampChannel(int32_t channel)
-{
-    return std::clamp(channel, 1, 16);
-}
 
 double msToBeats(double ms, double tempo)
 {
@@ -135,7 +131,7 @@ double snapBendAmount(double semitones)
 
 void removeBendPointsInNote(std::vector<BendPoint>& bends, double start, double length, int32_t channel)
 {
-    const int32_t c = shapeBendClampChannel(channel);
+    const int32_t c = clampMidiChannel(channel);
     std::erase_if(bends, [&](const BendPoint& p) {
         return p.channel == c && p.time >= start - kTimeSlack && p.time <= start + length + kTimeSlack;
     });
@@ -214,7 +210,7 @@ ShapeBendEdit shapeBendCommand(const editor::EditModel& model, const std::vector
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteEvent& note = notes[i];
         const double len = std::max(kMinNoteBeats, note.length);
-        const int32_t channel = shapeBendClampChannel(note.channel);
+        const int32_t channel = clampMidiChannel(note.channel);
         if (modWheel) {
             appendModWheel(ccs, note, len, channel, options, tempo);
         } else {

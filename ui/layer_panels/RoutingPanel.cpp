@@ -1,5 +1,6 @@
 #include "ui/layer_panels/RoutingPanel.h"
 
+#include "plugin/ClipModel.h"
 #include "ui/layer_panels/IdeaBar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int minChannel = 1, maxChannel = 16;
 constexpr std::uint8_t routingUnheardAlpha = 0x59;
-
-int routingClampChannel(int channel)
-{
-    return std::clamp(channel, minChannel, maxChannel);
-}
 
 juce::String layerName(int layer)
 {
@@ -34,7 +30,7 @@ juce::String sharedChannelText(const LayerChannels& channels)
     for (int channel = minChannel; channel <= maxChannel; ++channel) {
         juce::StringArray names;
         for (int layer = 0; layer < kNumLayers; ++layer)
-            if (routingClampChannel(channels[static_cast<std::size_t>(layer)]) == channel)
+            if (clampMidiChannel(channels[static_cast<std::size_t>(layer)]) == channel)
                 names.add(layerName(layer));
         if (names.size() >= 2)
             groups.add(names.joinIntoString(", ") + " (Ch " + juce::String(channel) + ")");
@@ -118,7 +114,7 @@ void RoutingRow::attach(juce::Component& parent, RoutingState& routing, int laye
 void RoutingRow::show(const RoutingState& routing, int layer)
 {
     const auto i = static_cast<std::size_t>(layer);
-    channel.setSelectedId(routingClampChannel(routing.channel[i]), juce::dontSendNotification);
+    channel.setSelectedId(clampMidiChannel(routing.channel[i]), juce::dontSendNotification);
     mute.setToggleState(routing.mute[i], juce::dontSendNotification);
     solo.setToggleState(routing.solo[i], juce::dontSendNotification);
 }

@@ -1,5 +1,6 @@
 #include "ui/shell/LoopMidiExport.h"
 
+#include "plugin/ClipModel.h"
 #include "theory/ChordNames.h"
 #include "theory/Scales.h"
 #include "ui/layer_panels/IdeaBar.h"
@@ -10,7 +11,7 @@ namespace qv::shell {
 
 io::ExportTrack layerExportTrack(LayerId layer, const Clip& clip, int32_t channel, ChannelMask keptChannels)
 {
-    return io::ExportTrack{ui::layerDisplayName(layer), rechannelClip(clip, std::clamp(channel, 1, 16), keptChannels),
+    return io::ExportTrack{ui::layerDisplayName(layer), rechannelClip(clip, clampMidiChannel(channel), keptChannels),
                            -1};
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/shell/QuorvandelEditor.h"
 
+#include "plugin/ClipModel.h"
 #include "ui/toolkit/Platform.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ void QuorvandelEditor::auditionNote(int pitch, int velocity, bool noteOn)
     if (!qvProcessor.auditionToMidi.load())
         return;
     const auto layer = static_cast<std::size_t>(std::clamp(currentLayer, 0, kNumLayers - 1));
-    const int channel = std::clamp(qvProcessor.routing.channel[layer], 1, 16);
+    const int channel = clampMidiChannel(qvProcessor.routing.channel[layer]);
     QuorvandelProcessor::AuditionEvent event;
     event.status = static_cast<std::uint8_t>((noteOn ? 0x90 : 0x80) + channel - 1);
     event.data1 = static_cast<std::uint8_t>(std::clamp(pitch, 0, 127));

@@ -1,6 +1,7 @@
 // Keeping the editor window's panels in step with the processor, and the
 // small callbacks of the layer rail, the routing and the melody parameters.
 
+#include "plugin/ClipModel.h"
 #include "ui/shell/QuorvandelEditor.h"
 
 #include "theory/pool/PoolLoader.h"
@@ -226,7 +227,7 @@ void QuorvandelEditor::applyRouting(const ui::RoutingState& state)
         layerRail.muteButtons[i].setToggleState(state.mute[i], juce::dontSendNotification);
         layerRail.soloButtons[i].setToggleState(state.solo[i], juce::dontSendNotification);
     }
-    clipEditorHost.setDefaultChannel(std::clamp(state.channel[static_cast<std::size_t>(currentLayer)], 1, 16));
+    clipEditorHost.setDefaultChannel(clampMidiChannel(state.channel[static_cast<std::size_t>(currentLayer)]));
 }
 
 void QuorvandelEditor::setLayerMute(int layer, bool on)
