@@ -73,11 +73,6 @@ std::uint32_t gridWithAlpha(std::uint32_t argb, std::uint8_t alpha)
     return (argb & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) << 24);
 }
 
-std::uint32_t gridLayerColour(int layer)
-{
-    return palette::layerColours[std::clamp(layer, 0, 3)];
-}
-
 float gridFloat(double v)
 {
     return static_cast<float>(v);
@@ -334,7 +329,7 @@ std::optional<NoteLook> NoteGridView::noteLook(const NoteEvent& note, NoteDrawSt
     if (x + w < 0.0 || x > view.width || y + h < 0.0 || y > view.height)
         return std::nullopt;
 
-    const std::uint32_t base = gridLayerColour(layerIndex(tools.openLayer));
+    const std::uint32_t base = palette::layerColour(layerIndex(tools.openLayer));
     const int32_t v = clampVelocity(note.velocity);
     const bool dim = note.muted || note.ghost || state == NoteDrawState::Source;
     const std::uint32_t fill = dim ? blendColour(base, gridBackground, dimBlend)
@@ -442,7 +437,7 @@ void NoteGridView::paintGhostNotes(juce::Graphics& g) const
         if (layer == layerIndex(tools.openLayer) || clip == nullptr)
             continue;
         ShapeRun ghosts(g, layer == layerIndex(LayerId::Bass) ? bassGhost
-                                                             : gridWithAlpha(gridLayerColour(layer), ghostAlpha));
+                                                             : gridWithAlpha(palette::layerColour(layer), ghostAlpha));
         for (const NoteEvent& n : (*clip)->notes) {
             const int row = rowIndex(rows, n.pitch);
             if (row < 0)
@@ -547,7 +542,7 @@ void NoteGridView::paintAlignmentLinks(juce::Graphics& g) const
             continue;
         const juce::Point<float> to(gridFloat(beatX(t.start)),
                                     gridFloat((row - view.scrollRow) * view.rowHeight + view.rowHeight / 2.0));
-        g.setColour(colour(gridWithAlpha(gridLayerColour(layerIndex(t.layer)), linkAlpha)));
+        g.setColour(colour(gridWithAlpha(palette::layerColour(layerIndex(t.layer)), linkAlpha)));
         if (from.getDistanceFrom(to) >= 0.1f)
             g.drawDashedLine({from, to}, linkDash, 2, 1.0f);
         g.drawEllipse(to.x - linkRing / 2.0f, to.y - linkRing / 2.0f, linkRing, linkRing, 1.5f);

@@ -57,7 +57,7 @@ void PianoRollMinimap::paint(juce::Graphics& g)
     const double w = getWidth();
     const double h = getHeight();
     const double span = std::max(1, highest - lowest);
-    g.setColour(juce::Colour(palette::layerColours[std::clamp(layer, 0, 3)]));
+    g.setColour(juce::Colour(palette::layerColour(layer)));
     for (const auto& entry : notes) {
         const NoteEvent& n = entry.note;
         const double x = n.start / length * w;

@@ -19,11 +19,6 @@ juce::Colour railWithAlpha(std::uint32_t argb, float alpha)
     return juce::Colour(argb).withMultipliedAlpha(alpha);
 }
 
-std::uint32_t railLayerColour(int layer)
-{
-    return palette::layerColours[std::clamp(layer, 0, 3)];
-}
-
 IconKind layerIcon(int layer)
 {
     switch (layer) {
@@ -60,7 +55,7 @@ void LayerRail::RailButton::paintButton(juce::Graphics& g, bool highlighted, boo
     if (getToggleState()) {
         g.setColour(railWithAlpha(palette::hover, alpha));
         g.fillRoundedRectangle(0.5f, 0.5f, w, h, 22.0f);
-        content = railLayerColour(std::min<int>(layer, 3));
+        content = palette::layerColour(layer);
     } else if ((highlighted || down) && isEnabled()) {
         g.setColour(railWithAlpha(palette::hover, 0.6f * alpha));
         g.fillRoundedRectangle(0.5f, 0.5f, w, h, 22.0f);
@@ -178,7 +173,7 @@ void LayerRail::paint(juce::Graphics& g)
     const int layer = std::min<int>(selectedLayer, 3);
     const auto& button = selectButtons[static_cast<std::size_t>(layer)];
     const float alpha = !button.isEnabled() ? 0.5f : button.isOff ? 0.4f : 1.0f;
-    g.setColour(railWithAlpha(railLayerColour(layer), alpha));
+    g.setColour(railWithAlpha(palette::layerColour(layer), alpha));
     g.fillRoundedRectangle(0.0f, static_cast<float>(button.getY() + 22), 3.0f,
                            static_cast<float>(std::max(button.getHeight() - 44, 4)), 1.5f);
 }

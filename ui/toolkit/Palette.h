@@ -47,8 +47,15 @@ inline constexpr float disabledAlpha = 0.4f; // a disabled control's opacity
 namespace qv::ui::palette {
 
 // Layer colours in layer order (Bass, Chords, Arp, Melody): knob accents,
-// title bars, edge stripes and rail rows. Index them with min(layer, 3).
+// title bars, edge stripes and rail rows. Index them with min(layer, 3),
+// or through layerColour.
 inline constexpr std::uint32_t layerColours[4] = {0xFFFF6F95u, 0xFF8A6BFFu, 0xFF4FD1A5u, 0xFF6EA8FFu};
+
+// A layer's colour by index; an index outside 0..3 takes the nearest.
+inline constexpr std::uint32_t layerColour(int layer)
+{
+    return layerColours[layer < 0 ? 0 : layer > 3 ? 3 : layer];
+}
 
 } // namespace qv::ui::palette
 
