@@ -6,14 +6,33 @@
 // writes the user's settings.
 
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "theory/pool/PoolLoader.h"
 #include "ui/shell/QuorvandelEditor.h"
 #include "ui/toolkit/Platform.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace qv::gallery {
+
+// The embedded pool once its parse has finished (null when it failed or
+// takes more than half a minute): a scene drawn while the parse still runs
+// would show the idea buttons disabled or not, by the machine's load.
+inline const qv::pool::PoolIndex* scenePool()
+{
+    using qv::engine::PoolLoader;
+    for (int i = 0; i < 3000; ++i) {
+        if (const qv::pool::PoolIndex* index = PoolLoader::poll())
+            return index;
+        if (PoolLoader::instance().state() == PoolLoader::State::Failed)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
+}
 
 // A settings file of the scene's own that holds the interface scale the
 // scene shows.
@@ -44,7 +63,8 @@ public:
     {
         if (role != qv::PluginRole::Hub)
             editor->setRoleAndGroup(role, "Composer 1");
-        editor->timerCallback(); // the first tick shows the idle status
+        (void)scenePool();
+        editor->timerCallback(); // the first tick shows the idle status and the pool's ideas
         addAndMakeVisible(*editor);
     }
 
