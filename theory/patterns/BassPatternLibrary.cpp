@@ -172,7 +172,6 @@ struct RankedRows {
     std::vector<size_t> positive; // the places of positive scores, in order
     std::vector<double> running;  // the running sum of squares at each of those
     double total = 0.0;
-    bool ordered = true; // the running sums never fall (no NaN): a search finds the draw's row
 };
 
 void rankRows(const PatternPickQuery& query, std::span<const BassPatternStats> candidates,
@@ -226,21 +225,19 @@ void rankRows(const PatternPickQuery& query, std::span<const BassPatternStats> c
     out.score.resize(n);
     out.positive.clear();
     out.running.clear();
+    // Every score is finite and at least the floor times the long-pattern
+    // factor, so the running sums rise and a search finds the draw's row.
     double running = 0.0;
-    double total = 0.0;
     for (size_t j = 0; j < n; ++j) {
         const double s = keyScore[rowKey[static_cast<size_t>(out.order[j])]];
         out.score[j] = s;
-        if (s > 0.0)
-            total += s * s;
-        if (s <= 0.0)
+        if (!(s > 0.0))
             continue;
         running += s * s;
         out.positive.push_back(j);
         out.running.push_back(running);
     }
-    out.total = total;
-    out.ordered = !std::isnan(running);
+    out.total = running;
 }
 
 // The draw of a pick over ranked rows: the first row whose running sum
@@ -251,16 +248,8 @@ PatternPick drawRow(const RankedRows& rows, uint64_t seed)
     const double u = rng.uniform() * rows.total;
     if (rows.positive.empty())
         return {};
-    size_t k = rows.positive.size();
-    if (rows.ordered) {
-        k = static_cast<size_t>(std::upper_bound(rows.running.begin(), rows.running.end(), u) - rows.running.begin());
-    } else {
-        for (size_t j = 0; j < rows.running.size(); ++j)
-            if (rows.running[j] > u) {
-                k = j;
-                break;
-            }
-    }
+    const auto k =
+        static_cast<size_t>(std::upper_bound(rows.running.begin(), rows.running.end(), u) - rows.running.begin());
     const size_t at = rows.positive[k < rows.positive.size() ? k : rows.positive.size() - 1];
     return {rows.order[at], rows.score[at]};
 }

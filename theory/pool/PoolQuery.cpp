@@ -310,6 +310,23 @@ private:
     std::array<uint64_t, kBlocks> totals_{};
 };
 
+// The entry at point r of block [begin, end) on the weight line, the
+// excluded entries left out.
+int32_t drawInBlock(const PoolList& entries, const Weigher& weigher, size_t begin, size_t end,
+                    Exclusions& exclusions, uint64_t r)
+{
+    end = std::min(end, entries.size());
+    for (size_t i = begin; i < end; ++i) {
+        if (exclusions.excluded(static_cast<int32_t>(i)))
+            continue;
+        const uint32_t w = weigher.entryWeight(entries[i]);
+        if (r < w)
+            return static_cast<int32_t>(i);
+        r -= w;
+    }
+    return -1; // not reached: the block's weights add up to more than r
+}
+
 // The weighted draw after the first pass (the weight of every entry that
 // matches the query added to the block totals): the avoided recent entries
 // are taken out again, then one next64 picks a point on the line of weights
@@ -327,16 +344,7 @@ int32_t drawFromTotals(const PoolList& entries, const Weigher& weigher, BlockTot
         return -1;
     uint64_t r = rng.next64() % total;
     const int b = blocks.find(r);
-    const size_t end = std::min(blocks.blockEnd(b), entries.size());
-    for (size_t i = blocks.blockBegin(b); i < end; ++i) {
-        if (exclusions.excluded(static_cast<int32_t>(i)))
-            continue;
-        const uint32_t w = weigher.entryWeight(entries[i]);
-        if (r < w)
-            return static_cast<int32_t>(i);
-        r -= w;
-    }
-    return -1; // not reached: the block's weights add up to more than r
+    return drawInBlock(entries, weigher, blocks.blockBegin(b), blocks.blockEnd(b), exclusions, r);
 }
 
 // The distance terms of the feature bytes, the contour (not for the Chords
@@ -913,16 +921,7 @@ int32_t PreparedPick::draw(Rng& rng, const RecentPicks* recent) const
     }
     const int b = lo;
     r -= lineBefore(b);
-    const size_t end = std::min(st.blocks.blockEnd(b), st.entries.size());
-    for (size_t i = st.blocks.blockBegin(b); i < end; ++i) {
-        if (exclusions.excluded(static_cast<int32_t>(i)))
-            continue;
-        const uint32_t w = st.weigher.entryWeight(st.entries[i]);
-        if (r < w)
-            return static_cast<int32_t>(i);
-        r -= w;
-    }
-    return -1; // not reached: the block's weights add up to more than r
+    return drawInBlock(st.entries, st.weigher, st.blocks.blockBegin(b), st.blocks.blockEnd(b), exclusions, r);
 }
 
 int32_t pickSimilar(const PoolIndex& index, int layer, const PoolEntry& reference, Rng& rng,

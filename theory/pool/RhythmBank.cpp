@@ -301,7 +301,7 @@ public:
         // Absent outer layers read a run of zeros: adding them changes no sum.
         std::array<const OuterPairSums*, kMelody> runs{zeroRun_.data(), zeroRun_.data(), zeroRun_.data()};
         for (size_t p = 0; p < outerCount_; ++p)
-            runs[p] = melodyPairTotals_.data() + melodyPairTotalsBase_[p] + choice[outer_[p]] * rowSize_;
+            runs[p] = melodyPairTotals_.data() + (boundBase_[p] + choice[outer_[p]]) * rowSize_;
         double best = 0.0;
         for (size_t d = 0; d < rowSize_; ++d) {
             const double clash = part.clash + runs[0][d].clash + runs[1][d].clash + runs[2][d].clash;
@@ -553,7 +553,6 @@ private:
             const LayerCandidates& layer = layers_[j];
             const double w = pairWeight(j, kMelody);
             pairBase_[p] = at;
-            boundBase_[p] = at / rowSize_ / static_cast<size_t>(bars_);
             for (size_t c = 0; c < layer.count(); ++c) {
                 for (int32_t i = 0; i < bars_; ++i) {
                     const auto bar = static_cast<size_t>(i);
@@ -602,7 +601,7 @@ private:
         }
         for (size_t p = 0; p < outerCount_; ++p) {
             const LayerCandidates& layer = layers_[outer_[p]];
-            melodyPairTotalsBase_[p] = melodyPairTotals_.size();
+            boundBase_[p] = maxMelodyRoom_.size();
             for (size_t c = 0; c < layer.count(); ++c) {
                 double most = 0.0;
                 double least = std::numeric_limits<double>::infinity();
@@ -755,7 +754,6 @@ private:
     size_t hitFrontSize_ = 0;
     std::vector<OuterPairSums> outerPairSums_; // by pair of outer layers, then candidate of each
     std::vector<OuterPairSums> melodyPairTotals_; // by outer layer, its candidate, Melody candidate: over the bars
-    std::array<size_t, kNumLayers> melodyPairTotalsBase_{};
     std::array<std::array<size_t, kNumLayers>, kNumLayers> outerPairBase_{};
 };
 
