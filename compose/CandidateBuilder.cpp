@@ -15,11 +15,11 @@
 #include "generators/MelodyStyles.h"
 #include "plugin/MusicalTime.h"
 #include "plugin/Rng.h"
+#include "theory/pool/PoolFormat.h"
 #include "theory/pool/PoolRender.h"
 #include "theory/pool/RhythmBank.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -230,10 +230,7 @@ std::vector<int32_t> candidateBuildOrder(const ComposeRequest& request, int32_t 
         double onsets = std::numeric_limits<double>::infinity();
         if (const pool::PoolEntry* entry = bankIdeaEntry(request, request.bankIdeaFor(index), LayerId::Melody)) {
             const int32_t bars = std::clamp<int32_t>(entry->bars, 1, pool::kMaxPoolBars);
-            int32_t sum = 0;
-            for (int32_t b = 0; b < bars; ++b)
-                sum += std::popcount(entry->masks[static_cast<size_t>(b)].onsets);
-            onsets = static_cast<double>(sum) / bars;
+            onsets = static_cast<double>(pool::countOnsets(*entry)) / bars;
         }
         items.push_back({onsets, index});
     }

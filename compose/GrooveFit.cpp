@@ -29,11 +29,6 @@ constexpr int32_t kAnswerMinTicks = 120;
 constexpr int32_t kAnswerMaxTicks = 480;
 constexpr int32_t kAnswerMinVelocity = 30;
 
-int32_t fitTickOf(const NoteEvent& n)
-{
-    return beatsToTicks(n.start);
-}
-
 int32_t toInt32(int64_t v)
 {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -289,14 +284,14 @@ int32_t grooveShift(int32_t tick, const GrooveFeel& feel)
 
 bool inKeepClearWindow(const NoteEvent& note, std::span<const GrooveWindow> windows)
 {
-    return !note.locked && insideWindow(fitTickOf(note), windows);
+    return !note.locked && insideWindow(beatsToTicks(note.start), windows);
 }
 
 bool clashesWithAnchor(const NoteEvent& note, const AnchorSnapshot& snapshot, LayerId layer)
 {
     if (note.locked)
         return false;
-    const int32_t tick = fitTickOf(note);
+    const int32_t tick = beatsToTicks(note.start);
     return std::any_of(snapshot.notes.begin(), snapshot.notes.end(), [&](const AnchorNote& a) {
         return a.onsetTick == tick && spoils(a, note.pitch, uint8_t(layerIndex(layer)));
     });
@@ -315,7 +310,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
     // Grid notes take the feel.
     if ((feel.kind == GrooveFeelKind::Push || feel.kind == GrooveFeelKind::Swing) && feel.offset != 0) {
         for (NoteEvent& n : work) {
-            const int32_t tick = fitTickOf(n);
+            const int32_t tick = beatsToTicks(n.start);
             if (n.locked || tick % kSixteenth != 0)
                 continue;
             const int32_t t = grooveShift(tick, feel);
@@ -338,7 +333,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
     std::erase_if(work, [&](const NoteEvent& n) {
         if (n.locked)
             return false;
-        const int32_t tick = fitTickOf(n);
+        const int32_t tick = beatsToTicks(n.start);
         if (insideWindow(tick, windows))
             return true;
         const std::span<const AnchorNote> same = anchors.at(tick);
@@ -352,7 +347,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
     std::vector<int32_t> ticks;
     ticks.reserve(work.size() + answers.size());
     for (const NoteEvent& n : work)
-        ticks.push_back(fitTickOf(n));
+        ticks.push_back(beatsToTicks(n.start));
     for (const GrooveRelation* r : answers) {
         const bool copiesAnchor = r->action == GrooveAction::Unison || r->action == GrooveAction::OctaveAnswer;
         int64_t target = r->targetTick;
@@ -416,7 +411,7 @@ Clip applyGrooveFit(const Clip& clip, LayerId layer, const AnchorSnapshot& snaps
         n.channel = channel;
         n.generated = true;
         work.push_back(n);
-        ticks.push_back(fitTickOf(n));
+        ticks.push_back(beatsToTicks(n.start));
     }
 
     // The clip's own order (start, pitch, then channel, stable) is the order
@@ -445,7 +440,7 @@ Clip mergeKeptNotes(const Clip& kept, const Clip& fitted)
     for (const NoteEvent& n : kept->notes) {
         if (n.locked) {
             locked.push_back(n);
-            lockedTicks.push_back(fitTickOf(n));
+            lockedTicks.push_back(beatsToTicks(n.start));
         }
     }
     if (locked.empty())
@@ -454,7 +449,7 @@ Clip mergeKeptNotes(const Clip& kept, const Clip& fitted)
     std::vector<NoteEvent> notes;
     notes.reserve(fitted->notes.size() + locked.size());
     for (const NoteEvent& n : fitted->notes)
-        if (!std::binary_search(lockedTicks.begin(), lockedTicks.end(), fitTickOf(n)))
+        if (!std::binary_search(lockedTicks.begin(), lockedTicks.end(), beatsToTicks(n.start)))
             notes.push_back(n);
     notes.insert(notes.end(), locked.begin(), locked.end());
     return replaceNotes(fitted, std::move(notes));

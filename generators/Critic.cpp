@@ -92,13 +92,6 @@ int32_t countBelow(const ClipData& c, bool highFloor)
     return count;
 }
 
-// wrapPeriod(x, period) for period > 0, exact and mostly without the
-// library call: a value from 0 up wraps to its remainder alone.
-double wrapInto(double x, double period)
-{
-    return x >= 0.0 && period > 0.0 ? gen::fmodFast(x, period) : wrapPeriod(x, period);
-}
-
 } // namespace
 
 void BassReach::build(const ClipData& bass)
@@ -135,7 +128,7 @@ public:
         const std::vector<double>& latestStart = reach_.latestStart;
         const std::vector<double>& latestEnd = reach_.latestEnd;
         const size_t nb = bass_.notes.size();
-        const double t = wrapInto(m.start, bass_.length);
+        const double t = gen::detail::wrapInto(m.start, bass_.length);
         // The first note whose latest end is after t; the latest ends never fall.
         if (!(t >= lastT_))
             from_ = 0;
@@ -407,18 +400,6 @@ private:
     std::array<int, 128> degrees_{};
 };
 
-// The pitch class of a MIDI pitch, from a table for 0..127.
-int32_t criticPitchClass(int32_t pitch)
-{
-    static constexpr auto kClasses = [] {
-        std::array<uint8_t, 128> t{};
-        for (int32_t p = 0; p < 128; ++p)
-            t[size_t(p)] = uint8_t(p % 12);
-        return t;
-    }();
-    return pitch >= 0 && pitch < 128 ? kClasses[size_t(pitch)] : pitchClass(pitch);
-}
-
 // The line rules (scale, chord tones on strong beats, repeats, leaps, range)
 // counted in one walk over the top line, note by note in time order.
 class LineTally {
@@ -436,7 +417,7 @@ public:
     void add(const NoteEvent& n, bool strongBeat)
     {
         const int32_t pitch = n.pitch;
-        const int32_t pc = criticPitchClass(pitch);
+        const int32_t pc = pitchClass(pitch);
         outOfScale_ += ((mask_ >> pc) & 1u) ? 0 : 1;
         if (strongBeat) {
             ++strong_;

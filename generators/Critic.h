@@ -40,6 +40,13 @@ inline bool nearStrongBeat(double a, double b)
     return std::abs(a - b) <= 1.0 / 64.0;
 }
 
+// wrapPeriod(x, period) for period > 0, exact and mostly without the
+// library call: a value from 0 up wraps to its remainder alone.
+inline double wrapInto(double x, double period)
+{
+    return x >= 0.0 && period > 0.0 ? fmodFast(x, period) : wrapPeriod(x, period);
+}
+
 } // namespace detail
 
 // True at a bar start and at the mid-bar accent (beat 2 in 4/4, beat 1.5 in
@@ -190,9 +197,6 @@ struct MelodyBassClash {
 // key, scale, time signature, progression and the per-layer locks.
 CriticReport critiqueLoop(const LayerClips& clips, const SongSettings& settings, const CriticOptions& options);
 
-// What the rules find in the Bass, Chords and Arp clips alone (prominences,
-// the chord floor, stray and overlapping notes): worked out once for a search
-// that tries many melodies over the same layers.
 // The latest start and the latest end of a bass clip's notes up to each
 // note (a NaN never counts), for the clash rule's look-up at a time.
 struct BassReach {
@@ -220,9 +224,7 @@ public:
     {
         if (chords_.empty())
             return true;
-        // wrapPeriod, mostly without the library call: a value from 0 up wraps to its remainder alone.
-        const double x = time / barBeats_;
-        const double bar = x >= 0.0 && period_ > 0.0 ? gen::fmodFast(x, period_) : wrapPeriod(x, period_);
+        const double bar = gen::detail::wrapInto(time / barBeats_, period_);
         for (const Chord& c : chords_)
             if (c.from <= bar && bar < c.to)
                 return ((c.tones >> pitchClass(pitch)) & 1u) != 0;
@@ -245,6 +247,9 @@ private:
     std::vector<Chord> chords_;
 };
 
+// What the rules find in the Bass, Chords and Arp clips alone (prominences,
+// the chord floor, stray and overlapping notes): worked out once for a search
+// that tries many melodies over the same layers.
 struct CriticBackdrop {
     Clip bass;
     // Of the settings' progression, key and metre; shared, so that a copy of

@@ -13,11 +13,6 @@ namespace qv::engine {
 
 namespace {
 
-int32_t tickOf(const NoteEvent& n)
-{
-    return beatsToTicks(n.start);
-}
-
 bool anchorBefore(const AnchorNote& a, const AnchorNote& b)
 {
     return std::tie(a.onsetTick, a.layer, a.pitch) < std::tie(b.onsetTick, b.layer, b.pitch);
@@ -34,7 +29,8 @@ int64_t modulo(int64_t x, int64_t m)
 // their notes by start, and the tick of a start never decreases with it.
 std::vector<NoteEvent>::const_iterator firstAtOrAfter(const std::vector<NoteEvent>& notes, int64_t tick)
 {
-    return std::partition_point(notes.begin(), notes.end(), [tick](const NoteEvent& n) { return tickOf(n) < tick; });
+    return std::partition_point(notes.begin(), notes.end(),
+                                [tick](const NoteEvent& n) { return beatsToTicks(n.start) < tick; });
 }
 
 const std::vector<NoteEvent>* layerNotes(const LayerClips& clips, uint8_t layer)
@@ -77,7 +73,8 @@ bool holdsAnchor(const LayerClips& clips, const AnchorNote& a)
     const std::vector<NoteEvent>* notes = layerNotes(clips, a.layer);
     if (notes == nullptr)
         return false;
-    for (auto it = firstAtOrAfter(*notes, a.onsetTick); it != notes->end() && tickOf(*it) == a.onsetTick; ++it)
+    for (auto it = firstAtOrAfter(*notes, a.onsetTick); it != notes->end() && beatsToTicks(it->start) == a.onsetTick;
+         ++it)
         if (it->pitch == a.pitch && it->velocity == a.velocity && it->locked
             && std::abs(int64_t(beatsToTicks(it->length)) - a.lengthTicks) <= 1)
             return true;
@@ -108,7 +105,8 @@ bool clearAt(const LayerClips& clips, const AnchorIndex& index, const AnchorNote
 {
     for (size_t l = 0; l < kNumLayers; ++l) {
         const auto& notes = clips[l]->notes;
-        for (auto it = firstAtOrAfter(notes, a.onsetTick); it != notes.end() && tickOf(*it) == a.onsetTick; ++it) {
+        for (auto it = firstAtOrAfter(notes, a.onsetTick); it != notes.end() && beatsToTicks(it->start) == a.onsetTick;
+             ++it) {
             if (index.contains(l, a.onsetTick, it->pitch))
                 continue;
             if (l == a.layer || isDissonantPair(a.pitch, it->pitch))
@@ -126,12 +124,12 @@ bool actionMet(const LayerClips& clips, const GrooveRelation& action, int64_t to
         if (notes == nullptr)
             return true;
         const auto it = firstAtOrAfter(*notes, int64_t(action.windowLo) + 1);
-        return it == notes->end() || tickOf(*it) >= action.windowHi;
+        return it == notes->end() || beatsToTicks(it->start) >= action.windowHi;
     }
     if (notes == nullptr)
         return false;
     const auto it = firstAtOrAfter(*notes, int64_t(action.targetTick) - tolerance);
-    return it != notes->end() && tickOf(*it) <= int64_t(action.targetTick) + tolerance;
+    return it != notes->end() && beatsToTicks(it->start) <= int64_t(action.targetTick) + tolerance;
 }
 
 bool onFeelGrid(int64_t tick, GrooveFeelKind kind)
@@ -181,7 +179,7 @@ GrooveFitScore scoreGrooveFit(const LayerClips& candidate, const gen::LoopPlan& 
         int32_t misses = 0;
         for (size_t l = 0; l < kNumLayers; ++l) {
             for (const NoteEvent& n : candidate[l]->notes) {
-                const int32_t tick = tickOf(n);
+                const int32_t tick = beatsToTicks(n.start);
                 if (index.contains(l, tick, n.pitch))
                     continue;
                 if (onFeelGrid(tick, feel.kind))

@@ -12,12 +12,6 @@
 
 namespace qv::gen {
 
-namespace {
-
-constexpr double kMelodyFinishEps = 1e-9;
-
-} // namespace
-
 double restShare(const MelodyResult& result)
 {
     const ClipData& clip = result.clip.data();
@@ -68,16 +62,10 @@ constexpr double kMaxRestTarget = 0.95;
 constexpr double kLastNoteMinGap = 0.25;
 constexpr double kLastNoteTail = 1.0 / 32.0;
 
-// pitchClass, with one division for the pitches of the pool (never negative).
-int32_t finishPitchClass(int32_t pitch)
-{
-    return pitch >= 0 ? static_cast<int32_t>(static_cast<uint32_t>(pitch) % 12u) : pitchClass(pitch);
-}
-
 // Whether the mask holds the pitch class of a pitch.
 bool has(uint16_t mask, int32_t pitch)
 {
-    return ((mask >> finishPitchClass(pitch)) & 1u) != 0;
+    return ((mask >> pitchClass(pitch)) & 1u) != 0;
 }
 
 // Whether the mask holds a pitch class already in 0..11.
@@ -113,7 +101,7 @@ int32_t noteImportance(const MelCtx& ctx, const MelNote& note)
 {
     if (ctx.isStrong(note.start))
         return 3;
-    return std::abs(note.start - roundFast(note.start)) < kMelodyFinishEps ? 2 : 1;
+    return std::abs(note.start - roundFast(note.start)) < kBeatEpsilon ? 2 : 1;
 }
 
 int32_t leastImportantNote(const MelCtx& ctx, const std::vector<MelNote>& notes, double beatsPerBar, int32_t bar)
@@ -194,7 +182,7 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
         if (ordered) {
             // The notes starting before the end: walked on from the last
             // chord's when the ends come in order (as they do), else halved.
-            const double end = a.end - kMelodyFinishEps;
+            const double end = a.end - kBeatEpsilon;
             auto past = notes.begin();
             if (end >= lastEnd) {
                 past = lastPast;
@@ -206,11 +194,11 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
             }
             lastEnd = end;
             lastPast = past;
-            if (past != notes.begin() && std::prev(past)->start >= a.start - kMelodyFinishEps)
+            if (past != notes.begin() && std::prev(past)->start >= a.start - kBeatEpsilon)
                 i = static_cast<size_t>(std::prev(past) - notes.begin());
         } else {
             for (size_t j = notes.size(); j-- > 0;)
-                if (notes[j].start >= a.start - kMelodyFinishEps && notes[j].start < a.end - kMelodyFinishEps) {
+                if (notes[j].start >= a.start - kBeatEpsilon && notes[j].start < a.end - kBeatEpsilon) {
                     i = j;
                     break;
                 }
@@ -224,7 +212,7 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
         const uint16_t next = chordTonesMask(b.rootPc, b.chordType, 4);
         nextOf = k + 1;
         nextTones = next;
-        const int32_t pc = finishPitchClass(pitches[size_t(note.poolIndex)]);
+        const int32_t pc = pitchClass(pitches[size_t(note.poolIndex)]);
         const bool strong = isStrong(note.start);
         if (hasClass(next, pc) || (strong && hasClass(cur, pc)) || poolSize <= 3)
             continue;
@@ -241,7 +229,7 @@ void MelCtx::leadIntoChordChanges(std::vector<MelNote>& notes) const
         if (target < 0 || target == note.poolIndex)
             continue;
         const int32_t cand = note.poolIndex + (target > note.poolIndex ? 1 : -1);
-        const int32_t cpc = finishPitchClass(pitches[size_t(cand)]);
+        const int32_t cpc = pitchClass(pitches[size_t(cand)]);
         if (!hasClass(a.allowed, cpc) || (strong && !hasClass(cur, cpc))
             || (hasClass(a.avoid, cpc) && !hasClass(cur, cpc)))
             continue;
@@ -278,7 +266,7 @@ void MelCtx::cadenceNote(std::vector<MelNote>& notes, size_t index, bool final) 
     double bestScore = 0.0;
     for (int32_t x = std::max(0, l - m); x <= std::min(l + m, poolSize - 1); ++x) {
         const int32_t p = pitches[size_t(x)];
-        const int32_t pc = finishPitchClass(p);
+        const int32_t pc = pitchClass(p);
         if (!hasClass(allowed, pc))
             continue;
         double score = 0.0;
@@ -390,7 +378,7 @@ void placeTensionNote(const MelCtx& ctx, std::vector<MelNote>& notes, const Melo
         const int32_t c = z.poolIndex + d;
         if (c < 0 || c >= poolSize)
             continue;
-        const int32_t pc = finishPitchClass(ctx.pitches[size_t(c)]);
+        const int32_t pc = pitchClass(ctx.pitches[size_t(c)]);
         if (hasClass(tones, pc) || !hasClass(allowed, pc) || std::abs(c - before.poolIndex) > ctx.maxLeap)
             continue;
         if (best < 0 || std::abs(c - p.poolIndex) < std::abs(best - p.poolIndex))
@@ -448,7 +436,7 @@ int32_t enforceRestsOnGrid(const MelCtx& ctx, std::vector<MelNote>& notes, doubl
     if (notes.size() >= (size_t{1} << 20))
         return 0;
     const bool pinned = spec.usePinned;
-    const double shortest = spec.step + kMelodyFinishEps;
+    const double shortest = spec.step + kBeatEpsilon;
     const auto halvable = [pinned, shortest](const MelNote& n) {
         return !(pinned && n.hold != 0) && n.length > shortest;
     };
@@ -479,7 +467,7 @@ int32_t enforceRestsOnGrid(const MelCtx& ctx, std::vector<MelNote>& notes, doubl
     bool ranked = false;
     int32_t it = 0;
     for (; it < kMaxRestIterations && !notes.empty(); ++it) {
-        if (!(restTarget - kMelodyFinishEps > 1.0 - sounding / spec.clipLength)) {
+        if (!(restTarget - kBeatEpsilon > 1.0 - sounding / spec.clipLength)) {
             done = true;
             return it;
         }
@@ -566,14 +554,14 @@ void enforceRests(const MelCtx& ctx, std::vector<MelNote>& notes, double restTar
         for (size_t i = 0; i < notes.size(); ++i) {
             const MelNote& n = notes[i];
             sounding += n.length;
-            if ((spec.usePinned && n.hold != 0) || !(n.length > spec.step + kMelodyFinishEps))
+            if ((spec.usePinned && n.hold != 0) || !(n.length > spec.step + kBeatEpsilon))
                 continue;
-            if (longest < 0 || n.length > longestLength + kMelodyFinishEps) {
+            if (longest < 0 || n.length > longestLength + kBeatEpsilon) {
                 longest = static_cast<int32_t>(i);
                 longestLength = n.length;
             }
         }
-        if (!(restTarget - kMelodyFinishEps > 1.0 - sounding / spec.clipLength))
+        if (!(restTarget - kBeatEpsilon > 1.0 - sounding / spec.clipLength))
             break;
         if (longest >= 0) {
             MelNote& n = notes[size_t(longest)];

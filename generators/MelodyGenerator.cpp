@@ -176,35 +176,6 @@ void writeNotes(const MelCtx& ctx, const std::vector<MelNote>& notes, const Melo
     }
 }
 
-// restShare of the result in one pass over its clip's notes, without the
-// span list, while the spans (start, end cut at the clip length) come in
-// their sorted order, as they mostly do in clip order; restShare otherwise.
-// The clip is normalised: its times are finite.
-double takeRestShare(const MelodyResult& result)
-{
-    const ClipData& clip = result.clip.data();
-    const double length = clip.length;
-    if (!(length > 0.0))
-        return 1.0;
-    double covered = 0.0;
-    double reach = -1.0;
-    double lastStart = -std::numeric_limits<double>::infinity();
-    double lastEnd = lastStart;
-    for (const NoteEvent& n : clip.notes) {
-        const double start = n.start;
-        const double end = std::min(length, n.start + n.length);
-        if (start < lastStart || (start == lastStart && end < lastEnd))
-            return restShare(result);
-        lastStart = start;
-        lastEnd = end;
-        if (end > reach) {
-            covered += end - std::max(reach, start);
-            reach = end;
-        }
-    }
-    return std::clamp(1.0 - covered / length, 0.0, 1.0);
-}
-
 } // namespace
 
 MelodyStyle melodyStyleForFlavour(uint8_t flavour)
@@ -238,22 +209,8 @@ std::vector<MelChordSpan> chordTimeline(const SongSettings& s, const LayerLoop& 
 
 double contourValue(uint8_t contour, double x)
 {
-    // The notes of a search's takes sit at a few places of the loop, so the
-    // values met are remembered per thread, by contour and the bits of x.
-    struct Known {
-        uint64_t bits = 0;
-        uint8_t contour = 0;
-        bool valid = false;
-        double value = 0.0;
-    };
-    thread_local std::array<Known, 256> known{};
-    const auto bits = std::bit_cast<uint64_t>(x);
-    Known& k = known[static_cast<size_t>(((bits ^ contour) * 0x9E3779B97F4A7C15ull) >> 56)];
-    if (k.valid && k.bits == bits && k.contour == contour)
-        return k.value;
     const ShapePreset shape = contour < kContourShapes.size() ? kContourShapes[contour] : ShapePreset::Flat;
-    k = {bits, contour, true, presetShapeValue(static_cast<uint8_t>(shape), x)};
-    return k.value;
+    return presetShapeValue(static_cast<uint8_t>(shape), x);
 }
 
 uint16_t cadenceMask(int32_t key, uint8_t scale)
@@ -664,6 +621,8 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     {
         std::vector<int32_t> pitches = std::move(ctx.pitches);
         std::vector<MelChordSpan> chords = std::move(ctx.chords);
+        pitches.clear();
+        chords.clear();
         ctx = MelCtx{};
         ctx.pitches = std::move(pitches);
         ctx.chords = std::move(chords);
@@ -822,7 +781,7 @@ MelodyResult detail::generateSanitizedMelody(const SongSettings& s, const Melody
     result.restTarget = detail::finishMelody(ctx, notes, params, spec, main);
     writeNotes(ctx, notes, params, s.energy, b, main, data, result.tensionNotes);
     result.clip = makeClip(std::move(data));
-    result.restShare = takeRestShare(result);
+    result.restShare = restShare(result);
     return result;
 }
 

@@ -32,19 +32,6 @@ constexpr double kToleratedShare = 0.12; // chance of letting a strong beat off 
 constexpr double kKeepWithin = 3.5;     // kept candidates score at most this below the best
 constexpr double kWeightFloor = 0.25;   // the weight of the last kept candidate
 
-// The pitch class of every MIDI note, looked up in the candidate loop.
-constexpr std::array<uint8_t, 128> kPitchClassOf = [] {
-    std::array<uint8_t, 128> t{};
-    for (size_t p = 0; p < t.size(); ++p)
-        t[p] = static_cast<uint8_t>(p % 12);
-    return t;
-}();
-
-int32_t pitchClassOf(int32_t p)
-{
-    return p >= 0 && p < 128 ? kPitchClassOf[size_t(p)] : pitchClass(p);
-}
-
 int32_t sign(int64_t x)
 {
     return (x > 0) - (x < 0);
@@ -490,7 +477,7 @@ struct MelCtx::PickTables {
             pitchClasses.resize(n);
             resolution.resize(n);
             for (size_t k = 0; k < n; ++k) {
-                pitchClasses[k] = static_cast<uint8_t>(pitchClassOf(pitches[k]));
+                pitchClasses[k] = static_cast<uint8_t>(pitchClass(pitches[k]));
                 resolution[k] = resolutionFor(scale, pitches[k] - keyRoot);
             }
             const auto [low, high] = std::minmax_element(pitches.begin(), pitches.end());
@@ -636,7 +623,7 @@ MelCtx::PickSetup MelCtx::pickSetup() const
     PickSetup setup;
     setup.reach = std::max(maxLeap, 2);
     setup.tables = &pickTablesFor(setup.reach);
-    const double unitTension = tension != tension ? 0.5 : std::clamp(tension, 0.0, 1.0); // as clampUnit
+    const double unitTension = clampUnit(tension);
     setup.keep = static_cast<size_t>(std::clamp(lroundFast(2.0 * unitTension) + 2, 2L, 4L));
     setup.repetitive = style != nullptr && style->repetitive != 0;
     setup.runLimit = runLimit();

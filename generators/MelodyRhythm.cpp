@@ -109,25 +109,7 @@ double beatWeightAt(double t, TimeSignature meter, double syncopation)
 
 double BeatWeight::operator()(double t) const
 {
-    // Slots sit at a few places of the bar for all the bars and takes of a
-    // search, so the weights met are remembered per thread, by the bits of
-    // the time and the syncopation value and the metre.
-    struct Known {
-        uint64_t time = 0;
-        uint64_t syncopation = 0;
-        TimeSignature meter{};
-        bool valid = false;
-        double weight = 0.0;
-    };
-    thread_local std::array<Known, 1024> known{};
-    const auto time = std::bit_cast<uint64_t>(t);
-    const auto sync = std::bit_cast<uint64_t>(syncopation);
-    Known& k = known[static_cast<size_t>(((time ^ (sync >> 7) ^ (sync << 13)) * 0x9E3779B97F4A7C15ull) >> 54)];
-    if (k.valid && k.time == time && k.syncopation == sync && k.meter.numerator == meter.numerator
-        && k.meter.denominator == meter.denominator)
-        return k.weight;
-    k = {time, sync, meter, true, beatWeightAt(t, meter, syncopation)};
-    return k.weight;
+    return beatWeightAt(t, meter, syncopation);
 }
 
 BeatWeight beatWeight(const MelCtx& ctx)
@@ -394,13 +376,12 @@ void placeRhythmWith(Rng& rng, const RhythmSpec& spec, Weights& weights, std::ve
     const double d = spec.gate > kMinGate ? spec.gate : kMinGate;
     const double g = clampOrLow((1.0 - 0.5 * rests) * d * spec.styleGate, kMinGate, 1.0);
     out.reserve(chosen);
-    const double longest = std::max(u, d * spec.styleLongest);
     const auto place = [&](const Slot& s, double next) {
         const double t = s.time;
         const double gap = next - t;
         const double unit = s.triplet ? kTripletUnit : u;
         const double gated = std::max(unit, unit * floorFast(gap * g / unit + 0.5));
-        out.push_back({t, std::min({gated, gap, s.triplet ? std::max(unit, d * spec.styleLongest) : longest})});
+        out.push_back({t, std::min({gated, gap, std::max(unit, d * spec.styleLongest)})});
     };
     // Each chosen slot lasts until the next chosen one (the last one until
     // the end of the rhythm).

@@ -265,30 +265,22 @@ struct TakeJudge {
 };
 
 // The shares of melody onsets on the Arp's and on the Bass's onsets, in one
-// walk over the melody when both layers fold it under the same length.
+// walk over the melody when both layers fold it under the same length and
+// their onsets fit one table of flags.
 std::array<double, 2> sharedOnsetShares(const ClipData& melody, const ClipData& arp, const ClipData& bass,
                                         const TakeJudge& judge)
 {
-    if (std::bit_cast<uint64_t>(arp.length) != std::bit_cast<uint64_t>(bass.length))
+    if (std::bit_cast<uint64_t>(arp.length) != std::bit_cast<uint64_t>(bass.length) || judge.bothFlags.empty())
         return {sharedOnsetShare(melody, arp, judge.arpOnsets), sharedOnsetShare(melody, bass, judge.bassOnsets)};
     int32_t arpHits = 0;
     int32_t bassHits = 0;
-    if (!judge.bothFlags.empty()) {
-        const std::vector<uint8_t>& flags = judge.bothFlags;
-        const auto span = static_cast<int64_t>(flags.size());
-        for (const NoteEvent& n : melody.notes) {
-            const int64_t at = stepOf(foldInto(n.start, arp.length)) - judge.bothFirst;
-            const uint8_t hit = at >= 0 && at < span ? flags[static_cast<size_t>(at)] : 0;
-            arpHits += hit & 1;
-            bassHits += hit >> 1;
-        }
-        const auto count = double(melody.notes.size());
-        return {double(arpHits) / count, double(bassHits) / count};
-    }
+    const std::vector<uint8_t>& flags = judge.bothFlags;
+    const auto span = static_cast<int64_t>(flags.size());
     for (const NoteEvent& n : melody.notes) {
-        const int64_t step = stepOf(foldInto(n.start, arp.length));
-        arpHits += judge.arpOnsets.has(step) ? 1 : 0;
-        bassHits += judge.bassOnsets.has(step) ? 1 : 0;
+        const int64_t at = stepOf(foldInto(n.start, arp.length)) - judge.bothFirst;
+        const uint8_t hit = at >= 0 && at < span ? flags[static_cast<size_t>(at)] : 0;
+        arpHits += hit & 1;
+        bassHits += hit >> 1;
     }
     const auto count = double(melody.notes.size());
     return {double(arpHits) / count, double(bassHits) / count};
@@ -530,11 +522,11 @@ MelodyScore scoreTake(const MelodyResult& result, const SongSettings& settings, 
 
 namespace {
 
-// Steps 3-5 of the search: every take generated from the given settings with
-// its own Melody counter, and scored under the sanitised settings S.
-std::vector<MelodyCandidate> scoredTakes(const SongSettings& settings, const SongSettings& S,
-                                         const MelodyGenParams& params, const LayerClips& clips,
-                                         const MelodySearchOptions& options)
+// Steps 3-5 of the search: every take generated from the sanitised
+// settings S with its own Melody counter, and scored under S (sanitising
+// keeps the seed and the counters).
+std::vector<MelodyCandidate> scoredTakes(const SongSettings& S, const MelodyGenParams& params,
+                                         const LayerClips& clips, const MelodySearchOptions& options)
 {
     const int32_t n = MelodySearchRanges::candidates.clamp(options.candidates);
     const MelodyConstraints budget =
@@ -546,10 +538,10 @@ std::vector<MelodyCandidate> scoredTakes(const SongSettings& settings, const Son
     // the counters as they are: each take's sanitised settings are S with
     // its own counter.
     SongSettings run = S;
-    const uint32_t counter = settings.variation[kMelody];
+    const uint32_t counter = S.variation[kMelody];
     TakeJudge judge(clips, S); // the other layers stay the same for every take
     for (int32_t i = 0; i < n; ++i) {
-        run.variation[kMelody] = i > 0 ? detail::melodyTakeCounter(settings.seed, counter, i) : counter;
+        run.variation[kMelody] = i > 0 ? detail::melodyTakeCounter(S.seed, counter, i) : counter;
         MelodyCandidate& c = takes.emplace_back();
         c.result = detail::generateSanitizedMelody(run, params);
         c.breakdown = scoreTake(c.result, S, judge, budget, options.weights);
@@ -572,7 +564,7 @@ uint32_t melodyTakeCounter(uint64_t seed, uint32_t counter, int32_t take)
 std::vector<MelodyCandidate> melodyCandidates(const SongSettings& settings, const MelodyGenParams& params,
                                               const LayerClips& clips, const MelodySearchOptions& options)
 {
-    return scoredTakes(settings, sanitizeSongSettings(settings), params, clips, options);
+    return scoredTakes(sanitizeSongSettings(settings), params, clips, options);
 }
 
 MelodyPick pickMelodyCandidate(std::span<const double> scores, int32_t keepBest, uint64_t seed, uint32_t counter)
@@ -629,7 +621,7 @@ MelodyResult generateMelodyLayer(const SongSettings& settings, const MelodyGenPa
         return generateMelody(settings, p);
 
     const SongSettings S = sanitizeSongSettings(settings);
-    std::vector<MelodyCandidate> takes = scoredTakes(settings, S, p, clips, options);
+    std::vector<MelodyCandidate> takes = scoredTakes(S, p, clips, options);
     std::array<double, kMaxTakes> scores{};
     for (size_t i = 0; i < takes.size(); ++i)
         scores[i] = takes[i].score;

@@ -28,7 +28,7 @@ int32_t beatsToTicks(double beats);
 // Inline: the melody stages and the critic call it in their inner loops.
 constexpr int32_t pitchClass(int32_t note)
 {
-    return ((note % 12) + 12) % 12;
+    return note >= 0 ? note % 12 : ((note % 12) + 12) % 12; // one division for the usual note numbers
 }
 double beatsPerBar(TimeSignature ts);
 // Nearest of 1, 2, 4, 8, 16; ties go to the smaller.
