@@ -66,7 +66,7 @@ ClipBar::ClipBar() : lockButton("Lock notes", icon::lockClosed)
     lockButton.setClickingTogglesState(false);
     lockButton.setWantsKeyboardFocus(false); // a click leaves the keyboard with the piano roll
     setFill(lockButton, kLockFill);
-    lockButton.setTooltip("Freeze the notes so regeneration never replaces them (Ctrl+L)");
+    lockButton.setTooltip("Freeze the notes so regeneration never replaces them");
     lockButton.onClick = [this] {
         if (onLockClicked)
             onLockClicked(!lockButton.getToggleState());

@@ -63,7 +63,6 @@ constexpr int32_t laneControllers[4] = {0, 1, 11, 74};
 const char* const lockTooltip = "Lock selected notes: Compose and Variation leave them alone (Shift: whole clip)";
 const char* const unlockTooltip =
     "Unlock selected notes so Compose and Variation can change them again (Shift: whole clip)";
-const char* const lockShortcut = "Ctrl+L";
 
 int laneIndex(int32_t laneKind)
 {
@@ -97,7 +96,7 @@ PianoRollView::PianoRollView()
                       "Shape pitch bend on the selected notes (slide, scoop, dive, rise, vibrato...)", {}),
       regenerateButton(icon::dice,
                        "Regenerate selection: new notes only for the selected area (one undo step)", {}),
-      lockButton(icon::lockClosed, lockTooltip, lockShortcut)
+      lockButton(icon::lockClosed, lockTooltip, {})
 {
     setWantsKeyboardFocus(true);
     rows = editor::buildPitchRows(editor::FoldMode::Off, 0, {});
@@ -586,7 +585,7 @@ void PianoRollView::updateLockButton()
     lockButton.setEnabled(enabled);
     lockButton.setToggleState(on, juce::dontSendNotification);
     lockButton.kind = on ? icon::lockOpen : icon::lockClosed;
-    lockButton.setTooltipWithShortcut(on ? unlockTooltip : lockTooltip, lockShortcut);
+    lockButton.setTooltip(on ? unlockTooltip : lockTooltip);
     lockButton.repaint();
 }
 

@@ -48,7 +48,7 @@ constexpr double kFooterBarDefaults[3] = {0.5, 0.0, 0.0};
 const char* const kFooterBarTooltips[3] = {
     "Energy of the loop (0..100 %). Shifts the velocity of the existing notes (nothing is regenerated). "
     "Locked layers / notes stay. The next Compose starts from it.",
-    "Swing of the loop (50..75 %). Re-times the existing notes (nothing is regenerated). Locked layers / notes "
+    "Swing of the loop (0..100 %). Re-times the existing notes (nothing is regenerated). Locked layers / notes "
     "stay. The next Compose starts from it.",
     "Humanize amount of ALL layers (0..100 %): small timing / length / velocity variation, written into the "
     "notes (visible in the roll, removable). The layer tweak row sets it per layer.",

@@ -25,7 +25,7 @@ TEST(ClipBar, BuildsTheLockButtonAndTheHandle)
     EXPECT_EQ(bar.lockButton.getButtonText(), "Lock notes");
     EXPECT_EQ(bar.lockButton.icon, 17);
     EXPECT_EQ(getFill(bar.lockButton), 0xFF1A1A22u);
-    EXPECT_EQ(bar.lockButton.getTooltip(), "Freeze the notes so regeneration never replaces them (Ctrl+L)");
+    EXPECT_EQ(bar.lockButton.getTooltip(), "Freeze the notes so regeneration never replaces them");
     EXPECT_FALSE(bar.lockButton.getClickingTogglesState());
     EXPECT_FALSE(bar.lockButton.getWantsKeyboardFocus());
     EXPECT_EQ(bar.dragHandle.getTooltip(), "Drag this clip into your DAW as a MIDI file");

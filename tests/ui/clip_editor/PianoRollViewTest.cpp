@@ -96,7 +96,7 @@ TEST(PianoRollView, BuildsItsToolbarWithTextsTooltipsAndStates)
         {v.regenerateButton, 12, "Regenerate selection: new notes only for the selected area (one undo step)", false,
          false, false},
         {v.lockButton, 17,
-         "Lock selected notes: Compose and Variation leave them alone (Shift: whole clip) (Ctrl+L)", false, false,
+         "Lock selected notes: Compose and Variation leave them alone (Shift: whole clip)", false, false,
          false},
     };
     for (const Icon& c : icons) {
@@ -611,7 +611,7 @@ TEST(PianoRollView, PadlockFollowsTheSelection)
     EXPECT_TRUE(r.view.lockButton.getToggleState());
     EXPECT_EQ(r.view.lockButton.kind, 18);
     EXPECT_EQ(r.view.lockButton.getTooltip(),
-              "Unlock selected notes so Compose and Variation can change them again (Shift: whole clip) (Ctrl+L)");
+              "Unlock selected notes so Compose and Variation can change them again (Shift: whole clip)");
     bool unlocked = false;
     r.view.onLockSelection = [&](bool lock) { unlocked = !lock; };
     test::click(r.view.lockButton);
@@ -624,7 +624,7 @@ TEST(PianoRollView, PadlockFollowsTheSelection)
     EXPECT_FALSE(r.view.lockButton.getToggleState());
     EXPECT_EQ(r.view.lockButton.kind, 17);
     EXPECT_EQ(r.view.lockButton.getTooltip(),
-              "Lock selected notes: Compose and Variation leave them alone (Shift: whole clip) (Ctrl+L)");
+              "Lock selected notes: Compose and Variation leave them alone (Shift: whole clip)");
 
     // A locked clip disables it.
     auto data = *r.model.data();

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -206,6 +207,26 @@ TEST_F(LayerBarsTest, FooterBarsShowEnergySwingAndTheLargestHumanize)
         flushMessages();
         for (size_t j = 0; j < 3; ++j)
             EXPECT_DOUBLE_EQ(editor->footerBars[j].getValue(), c.bars[j]) << c.energy << " " << j;
+    }
+}
+
+TEST_F(LayerBarsTest, EachFooterBarsTooltipNamesTheRangeTheBarShows)
+{
+    // Swing 50..75 % of the song shows as 0..100 % on its bar.
+    for (const auto& [swing, text] : {std::pair{50.0, "Swing 0 %"}, std::pair{75.0, "Swing 100 %"}}) {
+        Project project;
+        project.settings.swing = swing;
+        processor->setProject(std::move(project));
+        flushMessages();
+        EXPECT_EQ(editor->footerBars[1].getTextFromValue(editor->footerBars[1].getValue()), text);
+    }
+    for (ui::LabeledBar& bar : editor->footerBars) {
+        const auto shown = [&bar](double value) {
+            return bar.getTextFromValue(value).fromFirstOccurrenceOf(" ", false, false).upToFirstOccurrenceOf(
+                " ", false, false);
+        };
+        const juce::String range = "(" + shown(bar.getMinimum()) + ".." + shown(bar.getMaximum()) + " %)";
+        EXPECT_TRUE(bar.getTooltip().contains(range)) << bar.getTooltip() << " lacks " << range;
     }
 }
 

@@ -188,7 +188,7 @@ public:
                 y += heights[i];
             }
         }
-        const juce::String tip = "Freeze the notes so regeneration never replaces them (Ctrl+L)";
+        const juce::String tip = "Freeze the notes so regeneration never replaces them";
         const auto bounds = lf.getTooltipBounds(tip, {0, 0}, {0, 0, 500, 300});
         juce::Graphics::ScopedSaveState state(g);
         g.setOrigin(20, 40 + height);
