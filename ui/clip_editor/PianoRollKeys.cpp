@@ -223,14 +223,13 @@ void PianoRollView::changeSelection(std::vector<uint32_t> ids)
 void PianoRollView::zoomToSelection()
 {
     if (model == nullptr || selection == nullptr || selection->empty()) {
-        view.zoomToBeats(0.0, view.contentBeats, 0.0);
-        fitRows();
-        syncTransform();
+        fitClip();
         return;
     }
     const std::optional<editor::SelectionBounds> bounds = editor::selectionBounds(*model, *selection);
     if (!bounds)
         return;
+    showsFit = false;
     view.zoomToBeats(bounds->start, bounds->end, zoomMargin);
     view.zoomToRows(editor::rowOfPitch(rows, bounds->highPitch), editor::rowOfPitch(rows, bounds->lowPitch));
     syncTransform();

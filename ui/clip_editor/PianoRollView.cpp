@@ -64,6 +64,12 @@ const char* const lockTooltip = "Lock selected notes: Compose and Variation leav
 const char* const unlockTooltip =
     "Unlock selected notes so Compose and Variation can change them again (Shift: whole clip)";
 
+bool sameZoomAndScroll(const editor::ViewTransform& a, const editor::ViewTransform& b)
+{
+    return a.pixelsPerBeat == b.pixelsPerBeat && a.rowHeight == b.rowHeight && a.scrollBeat == b.scrollBeat
+           && a.scrollRow == b.scrollRow;
+}
+
 int laneIndex(int32_t laneKind)
 {
     return std::clamp(laneKind, 0, 3);
@@ -201,6 +207,10 @@ PianoRollView::PianoRollView()
 
     // Wiring of the sub-views.
     grid.onViewChanged = [this](const editor::ViewTransform& transform) {
+        // The grid reports its new size from a layout, and a zoom or scroll
+        // of the user otherwise.
+        if (!inLayout && !sameZoomAndScroll(transform, view))
+            showsFit = false;
         view = transform;
         syncTransform();
     };
@@ -247,8 +257,11 @@ PianoRollView::PianoRollView()
     };
     grid.onDrop = [this](const std::string& text, double beat, bool copy) { ruler.dropOnChordRow(text, beat, copy); };
     minimap.onSeek = [this](double beat) {
+        const editor::ViewTransform before = view;
         view.scrollBeat = beat - (view.width / view.pixelsPerBeat) * 0.5;
         view.clamp();
+        if (!sameZoomAndScroll(before, view))
+            showsFit = false;
         syncTransform();
     };
 
@@ -355,6 +368,7 @@ void PianoRollView::resized()
     const int top = std::min(h, toolbarHeight);
     layoutToolbar(w, top);
 
+    const juce::ScopedValueSetter<bool> laying(inLayout, true);
     const int keyWidth = std::min(w, keyboardWidth);
     const int right = w - keyWidth;
     int rest = h - top;
@@ -387,9 +401,10 @@ void PianoRollView::resized()
 
     if (fitPending && model != nullptr && w > 0) {
         fitPending = false;
-        view.zoomToBeats(0.0, view.contentBeats, 0.0);
-        fitRows();
-        syncTransform();
+        fitClip();
+    } else if (showsFit && model != nullptr && view.width != fittedWidth) {
+        // Still as last fitted: the whole clip fills the new width.
+        fitClip();
     }
 }
 
@@ -449,6 +464,8 @@ void PianoRollView::fitClip()
 {
     view.zoomToBeats(0.0, view.contentBeats, 0.0);
     fitRows();
+    showsFit = true;
+    fittedWidth = view.width;
     syncTransform();
 }
 

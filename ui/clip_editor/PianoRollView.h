@@ -152,6 +152,10 @@ public:
     bool scaleLock = false;
     bool magnetOn = false;
     bool fitPending = true;
+    // The view still shows the whole clip as last fitted: set by every fit,
+    // cleared by a zoom or scroll of the user. While set, a change of the
+    // grid's width fits again.
+    bool showsFit = false;
     std::vector<double> magnetTargets; // sorted beats
     juce::Rectangle<int> velocityCaptionArea;
     juce::Rectangle<int> laneCaptionArea;
@@ -186,6 +190,9 @@ private:
     bool runCommand(editor::EditCommandPtr command);
     // Stores a selection made by a key and repaints what shows it.
     void changeSelection(std::vector<uint32_t> ids);
+
+    bool inLayout = false;    // resized is placing the sub-views
+    double fittedWidth = 0.0; // the grid's width at the last fit
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PianoRollView)
 };

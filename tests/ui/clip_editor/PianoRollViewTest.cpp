@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -424,6 +426,62 @@ TEST(PianoRollView, AFitAskedBeforeTheViewHasASizeHappensAtItsFirstLayout)
     EXPECT_FALSE(bare.fitPending);
     EXPECT_DOUBLE_EQ(bare.view.pixelsPerBeat, 756.0 / 8.0);
     EXPECT_DOUBLE_EQ(bare.view.contentBeats, 8.0);
+}
+
+TEST(PianoRollView, AWidthChangeFitsAgainUntilTheUserZoomsOrScrolls)
+{
+    // The whole 16-beat clip across the grid's width.
+    const auto showsWholeClip = [](const PianoRollView& v) {
+        return v.grid.view.scrollBeat == 0.0
+               && std::abs(v.grid.view.pixelsPerBeat * 16.0 - v.grid.getWidth()) < 1e-9;
+    };
+    const auto wheel = [](Roll& r, juce::ModifierKeys mods) {
+        const juce::Point<float> at(300.0f, 40.0f);
+        r.view.grid.mouseWheelMove(test::mouseEvent(r.view.grid, at, mods, at), {0.0f, 1.0f, false, false, false});
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Roll&)> act;
+        bool userMoved;
+    };
+    const Case cases[] = {
+        {"nothing", [](Roll&) {}, false},
+        {"a refresh after an edit", [](Roll& r) { r.view.refresh(); }, false},
+        {"a Fold cycle", [](Roll& r) { test::click(r.view.foldButton); }, false},
+        {"a minimap click with nothing to scroll", [](Roll& r) { r.view.minimap.onSeek(8.0); }, false},
+        {"Ctrl + wheel", [&](Roll& r) { wheel(r, juce::ModifierKeys::commandModifier); }, true},
+        {"a wheel over the rows", [&](Roll& r) { wheel(r, {}); }, true},
+        {"Shift+F on a selection",
+         [](Roll& r) {
+             r.selection.set({1});
+             r.view.keyPressed(juce::KeyPress('F', juce::ModifierKeys::shiftModifier, 0));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Roll r({note(0, 1, 60), note(4, 1, 64), note(12, 4, 72)}, 16.0);
+        r.show(1264, 640);
+        ASSERT_TRUE(showsWholeClip(r.view));
+        c.act(r);
+        const editor::ViewTransform before = r.view.grid.view;
+
+        r.view.setSize(1104, 640);
+        if (c.userMoved) {
+            // The user's zoom and scroll stay through the resize.
+            EXPECT_EQ(r.view.grid.view.pixelsPerBeat, before.pixelsPerBeat);
+            EXPECT_EQ(r.view.grid.view.rowHeight, before.rowHeight);
+            EXPECT_EQ(r.view.grid.view.scrollBeat, before.scrollBeat);
+            EXPECT_EQ(r.view.grid.view.scrollRow, before.scrollRow);
+            EXPECT_FALSE(showsWholeClip(r.view));
+            // Until Fit: from then on the width follows again.
+            test::click(r.view.fitButton);
+        }
+        EXPECT_TRUE(showsWholeClip(r.view));
+        r.view.setSize(1264, 640);
+        EXPECT_TRUE(showsWholeClip(r.view));
+        EXPECT_DOUBLE_EQ(r.view.ruler.view.pixelsPerBeat, 1220.0 / 16.0) << "every sub-view takes the new fit";
+    }
 }
 
 TEST(PianoRollView, ToolbarSettingsReachTheGridRulerAndLanes)
