@@ -175,6 +175,11 @@ TEST(ChordGesture, MovingSwappingAndCopyingBlocks)
     EXPECT_EQ(moved.dropped, 0);
     EXPECT_EQ(chordGestureRootsAndStarts(moved.blocks), (std::vector<double>{5, 0, 7, 4, 0, 8}));
 
+    // Block 0 dropped between B and C (index 2) lands between them, not at the end.
+    const auto between = applyDrop(abc, {4, 2, 2, 0}, first, 12.0, 4.0);
+    EXPECT_TRUE(between.changed);
+    EXPECT_EQ(chordGestureRootsAndStarts(between.blocks), (std::vector<double>{5, 0, 0, 4, 7, 8}));
+
     // C dragged to the front.
     const auto toFront = applyDrop(abc, {4, 2, 0, 2}, parseDropPayload("block:2"), 12.0, 4.0);
     EXPECT_EQ(chordGestureRootsAndStarts(toFront.blocks), (std::vector<double>{7, 0, 0, 4, 5, 8}));
