@@ -90,6 +90,22 @@ TEST(NoteTools, ChopCutsAtEveryStepAndTheFirstPieceKeepsTheId)
         ASSERT_TRUE(run(model, history, makeChopNotesCommand(model, {1}, 1.0, kTick)));
         EXPECT_EQ(spansOf(model), (std::vector<NoteSpan>{{1, 0.1, 1.0, 60}, {2, 1.0, 1.1, 60}}));
     }
+    // A note that ends on a grid line, or less than the shortest piece past
+    // it, gets no sliver of a last piece.
+    for (const double end : {1.0, 1.0 + kTick / 2}) {
+        SCOPED_TRACE(end);
+        editor::EditModel model = test::modelOf({note(0.0, end, 60)});
+        editor::UndoHistory history;
+        ASSERT_TRUE(run(model, history, makeChopNotesCommand(model, {1}, 0.25, kTick)));
+        const auto spans = spansOf(model);
+        ASSERT_EQ(spans.size(), 4u);
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const auto& [id, start, stop, pitch] = spans[i];
+            EXPECT_EQ(id, i + 1);
+            EXPECT_DOUBLE_EQ(start, 0.25 * static_cast<double>(i));
+            EXPECT_DOUBLE_EQ(stop, i == 3 ? end : 0.25 * static_cast<double>(i + 1));
+        }
+    }
     // Nothing to do: a locked clip, a step of 0, a locked note, cuts closer
     // than the shortest piece to the ends.
     struct Refused {
