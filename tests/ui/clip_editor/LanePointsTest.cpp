@@ -100,6 +100,15 @@ TEST(LanePoints, PasteClearsTheClipboardStreamsOverTheSpanAndDropsPointsPastTheE
     EXPECT_EQ(own.bends.size(), 5u + 3u);
     EXPECT_EQ(own.ccs.back(), (CcPoint{0.25, 74, 127, 5}));
 
+    // The span's end is not part of it: a one-beat span pasted at 0.75
+    // clears the bend at 1.25 and keeps the one at 1.75.
+    LaneClipboard oneBeat;
+    oneBeat.bends = {{0.0, 9000, 3}, {0.5, 10000, 3}};
+    oneBeat.span = 1.0;
+    EXPECT_EQ(pasteLanePoints(*model.data(), oneBeat, 0.75, 3).bends,
+              (std::vector<BendPoint>{{1.5, 4, 1}, {1.75, 2, 3}, {2.5, 3, 3}, {2.9, 5, 3}, {0.75, 9000, 3},
+                                      {1.25, 10000, 3}}));
+
     // A locked clip keeps its lists.
     const auto lockedModel = test::modelOfLanes({{1.0, 1, 1}}, {}, 4.0, true);
     const LaneLists kept = pasteLanePoints(*lockedModel.data(), clip, 0.0, 1);
