@@ -30,6 +30,8 @@ TEST(NoteGestures, SnapNoteBeatPrefersANearerMagnetTargetToTheGrid)
         {"grid line nearer than the magnet", 1.45, true, false, {1.39}, 1.5, SnapResult::kGrid, 0.0},
         {"magnet out of reach", 1.45, true, false, {1.0, 1.38}, 1.5, SnapResult::kGrid, 0.0},
         {"the nearer of two targets", 1.46, true, false, {1.42, 1.48}, 1.48, SnapResult::kMagnet, 1.48},
+        {"two targets equally near: the earlier", 1.03125, true, false, {1.0078125, 1.0546875}, 1.0078125,
+         SnapResult::kMagnet, 1.0078125},
         {"Alt bypasses", 1.45, true, true, {1.41}, 1.45, SnapResult::kFree, 0.0},
         {"below zero", -0.2, true, false, {}, 0.0, SnapResult::kGrid, 0.0},
         {"snap off", 1.45, false, false, {1.41}, 1.45, SnapResult::kFree, 0.0},
