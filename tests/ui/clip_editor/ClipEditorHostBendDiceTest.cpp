@@ -4,6 +4,7 @@
 // seed, memory, hooks, undo and figure limit.
 
 #include "editing/NoteEditCommands.h"
+#include "generators/LoopPlan.h"
 #include "tests/support/LoopFixtures.h"
 #include "tests/support/NoteFixtures.h"
 #include "tests/support/UiTestSupport.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <set>
@@ -295,13 +297,36 @@ TEST(ClipEditorHostDice, TheHooksJudgeCandidatesOfTheOpenLayer)
 
 TEST(ClipEditorHostDice, TheFigureLimitComesFromTheEnergyAndTheComposeSeed)
 {
+    // 2 + 2 x energy (halves away from zero) plus the bias of the rhythm
+    // archetype that the plan of the settings and the compose seed draws,
+    // kept in 1..8.
+    const auto bias = [](int archetype) {
+        switch (archetype) {
+        case 0: return -1;
+        case 3: return 3;
+        case 4:
+        case 6: return 1;
+        default: return 0;
+        }
+    };
+    const struct {
+        double energy;
+        int limit;
+    } energies[] = {{0.0, 2}, {0.25, 3}, {0.5, 3}, {1.0, 4}};
     BendDiceHost h;
     SongSettings settings;
-    for (const double energy : {0.0, 1.0}) {
-        settings.energy = energy;
-        h.open(LayerId::Melody, {}, settings, {}, 77);
-        EXPECT_EQ(h.host.dice.figureLimit(), editor::diceFigureLimit(settings, 77));
+    std::set<int> biases;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        for (const auto& e : energies) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", energy " << e.energy);
+            settings.energy = e.energy;
+            const int archetype = engine::planFromSettings(settings, static_cast<int32_t>(seed)).skeleton.archetype;
+            biases.insert(bias(archetype));
+            h.open(LayerId::Melody, {}, settings, {}, seed);
+            EXPECT_EQ(h.host.dice.figureLimit(), std::clamp(e.limit + bias(archetype), 1, 8));
+        }
     }
+    EXPECT_GE(biases.size(), 2u) << "the seeds draw styles of different biases";
 }
 
 } // namespace
