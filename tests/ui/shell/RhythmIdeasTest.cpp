@@ -144,6 +144,10 @@ TEST(RhythmIdeaMutation, EveryStepLeavesAConsistentBarWithOneDegreePerOnset)
 
 TEST(RhythmIdeaMutation, ThreePickupsSetStep15ThenOneOrTwoStepsBackEachTime)
 {
+    // Step 15, then 14 or 13, then 13 or 11: each stride drawn anew.
+    const std::set<std::uint16_t> allowed = {steps({15, 14, 13}), steps({15, 14, 11}), steps({15, 13}),
+                                             steps({15, 13, 11})};
+    std::set<std::uint16_t> seen;
     int checked = 0;
     for (std::uint64_t seed = 0; seed < 2000; ++seed) {
         Rng probe(seed);
@@ -157,13 +161,47 @@ TEST(RhythmIdeaMutation, ThreePickupsSetStep15ThenOneOrTwoStepsBackEachTime)
         Rng rng(seed);
         mutateRhythmBar(e, 0, rng);
         EXPECT_EQ(e.masks[0].onsets, steps({0, 15, second, third}));
-        EXPECT_TRUE(second == 14 || second == 13);
-        EXPECT_TRUE(third == 13 || third == 11);
+        const auto pickups = static_cast<std::uint16_t>(e.masks[0].onsets & ~steps({0}));
+        EXPECT_EQ(allowed.count(pickups), 1u);
+        seen.insert(pickups);
         // The new onsets repeat the degree before them.
         EXPECT_EQ(e.degrees, pool::DegreeList(pool::onsetSteps(e).size(), 4));
         ++checked;
     }
     EXPECT_GT(checked, 5);
+    EXPECT_EQ(seen, allowed);
+}
+
+TEST(RhythmIdeaMutation, RotateWrapsTheLastStepsIntoTheBarsStart)
+{
+    // Bar 0 {0, 4, 12}: by 4 it becomes {0, 4, 8}, by 2 it would lose step 0.
+    // Bar 1 {0, 2, 14}: by 2 it becomes {0, 2, 4}, by 4 it would lose step 0.
+    const pool::PoolEntry base = [] {
+        pool::PoolEntry e = makeEntry(0, 2, 0, {1, 2, 3, 4, 5, 6});
+        e.masks[0].onsets = steps({0, 4, 12});
+        e.masks[1].onsets = steps({0, 2, 14});
+        pool::finalizeEntry(e);
+        return e;
+    }();
+    std::set<int> rotations;
+    for (std::uint64_t seed = 0; seed < 400; ++seed) {
+        Rng probe(seed);
+        if (probe.below(10) != 7)
+            continue;
+        const int k = probe.chance(0.5) ? 2 : 4;
+        rotations.insert(k);
+        for (const int bar : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", bar " << bar << ", k " << k);
+            pool::PoolEntry e = base;
+            Rng rng(seed);
+            mutateRhythmBar(e, bar, rng);
+            const bool wraps = (bar == 0) == (k == 4);
+            const std::uint16_t expected = bar == 0 ? (wraps ? steps({0, 4, 8}) : steps({0, 4, 12}))
+                                                    : (wraps ? steps({0, 2, 4}) : steps({0, 2, 14}));
+            EXPECT_EQ(e.masks[static_cast<std::size_t>(bar)].onsets, expected);
+        }
+    }
+    EXPECT_EQ(rotations, (std::set<int>{2, 4}));
 }
 
 TEST(RhythmIdeaMutation, DegreesFollowAddedMovedAndFirstOnsets)
