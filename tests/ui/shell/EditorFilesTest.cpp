@@ -396,8 +396,9 @@ TEST_F(EditorFilesTest, OpenRefusesFifosFoldersAndHugeFilesWithoutReadingThem)
     const juce::File fifo = fileNamed("x.qvproj");
     ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const juce::File huge = fileNamed("huge.qvproj");
-    ASSERT_TRUE(huge.create());
-    // Sparse: 65 MiB announced, nothing stored; reading it would take a while.
+    // Sparse: 65 MiB announced, only the opening brace stored; read, it would
+    // get past the brace test and fail in the parser with the parser's message.
+    editorFilesWrite(huge, "{");
     std::filesystem::resize_file(huge.getFullPathName().toStdString(), std::uintmax_t{65} * 1024 * 1024);
     const juce::File folder = fileNamed("folder.qvproj");
     ASSERT_TRUE(folder.createDirectory());
