@@ -424,13 +424,32 @@ TEST(ControlBarTest, WidthClassesDropTheWordMarkAndThenTheCaptions)
         EXPECT_EQ(bar.scaleCell.textLines().back().justification, juce::Justification::centred);
     }
 
-    // The bar fits itself to nothing without negative sizes.
+    // Fitted to nothing (no row left above the bottom line): the logo and
+    // the undo group get no width at the margin, the undo buttons sit at the
+    // group's left edge, and the plate keeps its size, centred on the bar.
     CtrlBarRecorder tiny(0);
-    tiny.bar.setBounds(0, 0, 0, 2);
-    for (auto* child : tiny.bar.getChildren()) {
-        EXPECT_GE(child->getWidth(), 0);
-        EXPECT_GE(child->getHeight(), 0);
-    }
+    auto& bar = tiny.bar;
+    bar.setBounds(0, 0, 0, 2);
+    const struct {
+        const char* name;
+        const juce::Component& child;
+        CtrlBarRect bounds;
+    } placed[] = {
+        {"logo", bar.logo, {10, 0, 0, 0}},
+        {"undo", bar.undoButton, {-10, -19, 36, 38}},
+        {"redo", bar.redoButton, {30, -19, 36, 38}},
+        {"play", bar.playButton, {-209, -23, 36, 46}},
+        {"key", bar.keyCell, {-159, -23, 36, 46}},
+        {"scale", bar.scaleCell, {-111, -23, 112, 46}},
+        {"key lock", bar.keyLockButton, {7, -23, 36, 46}},
+        {"BPM", bar.bpmCell, {57, -23, 60, 46}},
+        {"bars", bar.barsCell, {131, -23, 30, 46}},
+        {"Sync", bar.syncButton, {183, -19, 36, 38}},
+        {"typed tempo", bar.tempoEditor, {55, -17, 66, 34}},
+    };
+    for (const auto& p : placed)
+        EXPECT_EQ(p.child.getBounds(), p.bounds) << p.name;
+    EXPECT_EQ(bar.composeAnchor, juce::Rectangle<float>(-233, -29, 466, 58));
 }
 
 TEST(ControlBarTest, ACellsTextsSitInTheirColumns)

@@ -195,16 +195,30 @@ TEST_F(EditorTest, TheSmallestWindowKeepsEveryFooterItemAtItsSize)
 
 TEST_F(EditorTest, ATinyWindowCutsNoPieceBelowZero)
 {
+    // The control bar takes all 44 rows inside the frame; the idea bar, the
+    // footer and the loop view are cut empty below it. Each cut from the
+    // footer's 68-pixel content takes no more than is left (the button group
+    // gets the 4 pixels the scale button and its gap leave, the bars none),
+    // and each item keeps its own size, centred on its slot.
     editor->setSize(100, 60);
     EXPECT_EQ(editor->controlBar.getBounds(), Rect(8, 8, 84, 44));
-    EXPECT_EQ(editor->ideaBar.getHeight(), 0);
-    EXPECT_EQ(editor->footerArea.getHeight(), 0);
-    for (juce::Component* c : editor->getChildren()) {
-        EXPECT_GE(c->getWidth(), 0);
-        EXPECT_GE(c->getHeight(), 0);
-    }
+    EXPECT_EQ(editor->ideaBar.getBounds(), Rect(8, 52, 84, 0));
+    EXPECT_EQ(editor->footerArea, Rect(8, 52, 84, 0));
+    EXPECT_EQ(editor->loopView.getBounds(), Rect(8, 52, 84, 0));
+    EXPECT_EQ(editor->uiScaleButton.getBounds(), Rect(28, 39, 56, 30));
+    EXPECT_EQ(editor->footerButtonGroup, Rect(-149, 35, 334, 38));
+    EXPECT_EQ(editor->resetButton.getBounds(), Rect(-149, 35, 64, 38));
+    for (const juce::Component& bar : editor->footerBars)
+        EXPECT_EQ(bar.getBounds(), Rect(-43, 54, 118, 0));
+    EXPECT_EQ(editor->followSlot, Rect(16, 54, 0, 0));
+    EXPECT_EQ(editor->statusLabel.getBounds(), Rect(16, 54, 0, 0));
+
+    // Narrower than the frame's inset: every piece is empty at the inset.
     editor->setSize(10, 10);
-    EXPECT_TRUE(editor->loopView.getBounds().isEmpty());
+    EXPECT_EQ(editor->controlBar.getBounds(), Rect(8, 8, 0, 0));
+    EXPECT_EQ(editor->footerArea, Rect(8, 8, 0, 0));
+    EXPECT_EQ(editor->loopView.getBounds(), Rect(8, 8, 0, 0));
+    EXPECT_EQ(editor->followSlot, Rect(16, 10, 0, 0));
     EXPECT_FALSE(isBlank(snapshot(*editor))); // painting copes too
 }
 
@@ -373,12 +387,23 @@ TEST_F(EditorTest, DeletingTheEditorLeavesTheProcessorWithoutIt)
 {
     EXPECT_TRUE(static_cast<bool>(processor->rerollCallback));
     EXPECT_TRUE(editor->isTimerRunning());
+    // A Part of the group asks the Hub for a new Bass while the Hub's
+    // editor is closed.
+    QuorvandelProcessor part;
+    part.setRoleAndGroup(PluginRole::Bass, processor->groupName());
+    ASSERT_EQ(part.group(), processor->group());
+    const std::size_t waiting = processor->group()->pendingRerolls();
     editor.reset();
     EXPECT_FALSE(static_cast<bool>(processor->rerollCallback));
-    // A later change message reaches no editor.
+    ASSERT_TRUE(part.requestReroll());
+    const Project before = processor->project;
+    // A later change message reaches no editor, and the Hub's tick leaves
+    // the request queued for the next editor.
     processor->sendChangeMessage();
     flushMessages();
     processor->timerCallback();
+    EXPECT_EQ(processor->group()->pendingRerolls(), waiting + 1);
+    EXPECT_EQ(processor->project.settings.variation, before.settings.variation);
 }
 
 TEST_F(EditorTest, FollowLeavesOutLockedAndSwitchedOffLayers)
