@@ -4,9 +4,11 @@
 
 #include "tests/ui/shell/EditorFixture.h"
 
+#include "compose/StyleParams.h"
 #include "generators/Critic.h"
 #include "generators/Humanize.h"
 #include "generators/LayerTweaks.h"
+#include "generators/LoopPlan.h"
 #include "tests/support/FakePlayHead.h"
 #include "theory/pool/PoolLoader.h"
 
@@ -189,10 +191,37 @@ TEST_F(EditorLoopOpsTest, UndoAfterComposeBringsBackTheLoopPartOnly)
 
 TEST_F(EditorLoopOpsTest, ComposeWritesTheFreeLayersAndTakesTheLoopsSettings)
 {
+    // No layer holds notes to keep, so the plan is the one the seed draws
+    // from the settings before the Compose without keeping the key; the
+    // run's style sets its swing. The loop takes its key, scale, chords,
+    // bars, swing and mean energy.
+    const auto expectThePlansSettings = [this](const Project& before) {
+        const SongSettings song = sanitizeSongSettings(before.settings);
+        gen::LoopPlan plan = gen::generateLoopPlan(song, static_cast<int32_t>(processor->lastSeed), false);
+        engine::layerParamsFromStyle(song, plan, &before.layerParams, processor->lastSeed);
+        double energy = 0.0;
+        for (int32_t bar = 0; bar < plan.energy.bars; ++bar)
+            energy += plan.energy.perBar[static_cast<std::size_t>(bar)];
+        energy /= plan.energy.bars;
+        const SongSettings& now = processor->project.settings;
+        EXPECT_EQ(now.key, plan.keyRoot);
+        EXPECT_EQ(now.scale, plan.scale);
+        EXPECT_EQ(now.progression, plan.chords);
+        EXPECT_EQ(now.loopBars, plan.bars);
+        EXPECT_DOUBLE_EQ(now.swing, std::clamp(plan.swing, 50.0, 75.0));
+        EXPECT_DOUBLE_EQ(now.energy, energy);
+    };
+
+    // Settings no plan makes: a scale no progression is written for, one
+    // odd chord, energy 0 (a plan's bars have at least 0.05).
     Project start;
     start.clips[kArp] = clipOf({note(0.0, 1.0, 64)});
     start.settings.off[kArp] = true;
     start.settings.tempo = 97.0;
+    start.settings.key = 11;
+    start.settings.scale = 11;
+    start.settings.progression = {chordAt(4, 1.0)};
+    start.settings.energy = 0.0;
     setProject(start);
     const Project original = processor->project;
     editor->waitingKnobs[kBass][2] = 1;
@@ -208,10 +237,10 @@ TEST_F(EditorLoopOpsTest, ComposeWritesTheFreeLayersAndTakesTheLoopsSettings)
         EXPECT_GT(now.clips[i]->noteCount(), 0u) << i;
     }
     EXPECT_EQ(editor->wasOff, (std::array<std::uint8_t, kNumLayers>{0, 0, 1, 0}));
-    EXPECT_FALSE(now.settings.progression.empty());
+
+    expectThePlansSettings(original);
+    EXPECT_GE(now.settings.energy, 0.05);
     EXPECT_EQ(now.settings.tempo, 97.0);
-    EXPECT_GE(now.settings.swing, 50.0);
-    EXPECT_LE(now.settings.swing, 75.0);
 
     EXPECT_EQ(processor->seedCounter, seeds + 1);
     EXPECT_NE(processor->lastSeed, 0u);
@@ -226,6 +255,11 @@ TEST_F(EditorLoopOpsTest, ComposeWritesTheFreeLayersAndTakesTheLoopsSettings)
     EXPECT_TRUE(status == "Composed: score " + number
                 || status == "Composed: score " + number + " (very close to an earlier loop)")
         << status;
+
+    // Again from the composed loop: a second plan, most likely in another key.
+    const Project composed = processor->project;
+    compose();
+    expectThePlansSettings(composed);
 }
 
 TEST_F(EditorLoopOpsTest, ComposedStatusRoundsTheScoreHalvesToEven)
@@ -487,8 +521,13 @@ TEST_F(EditorLoopOpsTest, ScoreCandidateScoresAnAbsentClipAsAnEmptyFourBeatClip)
     setProject(project);
     processor->lastSeed = 4242;
     const double candidate = editor->scoreCandidate(LayerId::Melody, melody);
-    EXPECT_GE(candidate, 0.0);
-    EXPECT_LE(candidate, 100.0);
+
+    // The candidate replaces the layer's notes: other notes in a 4-beat
+    // Melody clip do not count.
+    project.clips[kMelody] = clipOf({note(0.5, 1.5, 79), note(3.0, 0.5, 61)}, 4.0);
+    setProject(project);
+    processor->lastSeed = 4242;
+    EXPECT_DOUBLE_EQ(editor->scoreCandidate(LayerId::Melody, melody), candidate);
 
     // The same loop scored with the melody in place, by replacing the bass
     // with its own notes.
