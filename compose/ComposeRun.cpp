@@ -67,4 +67,12 @@ SongSettings settingsForPlan(const SongSettings& settings, const gen::LoopPlan& 
     return s;
 }
 
+bool emptiesHeldLayer(const LayerClips& before, const LayerClips& after, const std::array<bool, kNumLayers>& renewed)
+{
+    for (size_t l = 0; l < kNumLayers; ++l)
+        if (renewed[l] && before[l].noteCount() > 0 && after[l].noteCount() == 0)
+            return true;
+    return false;
+}
+
 } // namespace qv::engine

@@ -63,6 +63,9 @@ struct LayerRegenResult {
     std::array<std::optional<pool::PoolEntry>, kNumLayers> rhythm{}; // the pool rhythm each regenerated layer used
     GrooveFitScore grooveFit;
     int32_t anchorNoteCount = 0;
+    // The chosen candidate left the target without notes, or emptied a layer
+    // that held notes: nothing was renewed and the layers are the caller's.
+    bool emptyRenewal = false;
 };
 
 // The result takes the candidate's clips and mix flags.
@@ -81,5 +84,9 @@ double meanPlanEnergy(const gen::EnergyCurve& curve, double fallback);
 // seed x 1009 + index x 31 + 7 x layer (32-bit wrap-around).
 SongSettings settingsForPlan(const SongSettings& settings, const gen::LoopPlan& plan, uint32_t seed, int32_t index,
                              bool keepSongSwingEnergy);
+
+// True when some layer marked in `renewed` held notes `before` and holds
+// none `after`: a renewal that would take a layer's notes away.
+bool emptiesHeldLayer(const LayerClips& before, const LayerClips& after, const std::array<bool, kNumLayers>& renewed);
 
 } // namespace qv::engine

@@ -306,6 +306,13 @@ FollowResult followEdit(const SongSettings& settings, const LoopLayers& layers, 
         if (compareFollow(candidates[i], fits[i], candidates[chosen], fits[chosen], request.noveltyThreshold) > 0)
             chosen = i;
     const Candidate& pick = candidates[chosen];
+    if (emptiesHeldLayer(working.clips, pick.layers.clips, result.refit)) {
+        // Follow never takes a layer's notes away: nothing is re-fitted.
+        FollowResult refused;
+        refused.layers = layers;
+        refused.emptyRenewal = true;
+        return refused;
+    }
     for (size_t l = 0; l < kNumLayers; ++l)
         if (result.refit[l])
             result.layers.clips[l] = pick.layers.clips[l];

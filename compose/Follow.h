@@ -66,6 +66,9 @@ struct FollowResult {
     std::vector<ProgressionChord> progression; // the chosen candidate's plan chords
     int32_t progressionIndex = -1;          // the template the progression search chose, -1 for none
     bool progressionChanged = false;        // the chosen candidate was built on a changed progression
+    // The chosen candidate emptied a follower that held notes: nothing was
+    // re-fitted and the layers are the caller's.
+    bool emptyRenewal = false;
 };
 
 // The grid of a plan with the layers present, and its phrase plan applied.
@@ -98,7 +101,8 @@ bool retouchChordsForAnchors(const gen::LoopPlan& plan, const AnchorSnapshot& sn
 
 // The other layers re-fitted to the anchors of an edit. `settings` are the
 // project's, not yet sanitised; `snapshot` the anchors the caller built from
-// `layers`. Nothing given is changed.
+// `layers`. A run whose chosen candidate leaves a follower that held notes
+// without any re-fits nothing. Nothing given is changed.
 FollowResult followEdit(const SongSettings& settings, const LoopLayers& layers, const AnchorSnapshot& snapshot,
                         const FollowRequest& request);
 

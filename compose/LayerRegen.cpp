@@ -127,6 +127,7 @@ LayerRegenResult recomposeLayer(const SongSettings& settings, const LoopLayers& 
     std::vector<Candidate> candidates;
     candidates.reserve(static_cast<size_t>(count));
     int32_t chosen = 0;
+    GrooveFitScore chosenFit = result.grooveFit; // fit 100 without anchors
     if (snapshot.notes.empty()) {
         for (int32_t c = 0; c < count; ++c)
             candidates.push_back(buildCandidate(s, plan, grid, phrase, r, c));
@@ -155,10 +156,19 @@ LayerRegenResult recomposeLayer(const SongSettings& settings, const LoopLayers& 
             candidates.push_back(std::move(candidate));
         }
         chosen = pickRegenCandidate(candidates, fits);
-        result.grooveFit = fits[static_cast<size_t>(chosen)];
+        chosenFit = fits[static_cast<size_t>(chosen)];
     }
 
+    // A renewal is new notes: one that leaves the target without any, or
+    // takes every note of a layer that had some, renews nothing at all (no
+    // earlier layer filled in either), as for a kept target.
     const Candidate& pick = candidates[static_cast<size_t>(chosen)];
+    if (pick.layers.clips[static_cast<size_t>(request.layer)].noteCount() == 0
+        || emptiesHeldLayer(working.clips, pick.layers.clips, regen)) {
+        result.emptyRenewal = true;
+        return result;
+    }
+    result.grooveFit = chosenFit;
     const pool::BankCombo* idea = r.bankIdeaFor(chosen);
     for (size_t l = 0; l < kNumLayers; ++l) {
         if (!regen[l])

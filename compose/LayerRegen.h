@@ -57,8 +57,10 @@ int32_t pickRegenCandidate(std::span<const Candidate> candidates, std::span<cons
 
 // The loop with the requested layer composed anew. The caller's layers come
 // back unchanged (nothing marked regenerated) when the target is kept or
-// off, when the layer id is not a layer, or when no clip holds a note. Off
-// layers (the settings' or the request's) come back as the caller's clips.
+// off, when the layer id is not a layer, when no clip holds a note, or when
+// the chosen candidate leaves the target without notes or empties a layer
+// that held notes (`emptyRenewal` then tells the caller why). Off layers
+// (the settings' or the request's) come back as the caller's clips.
 // Nothing is changed.
 LayerRegenResult recomposeLayer(const SongSettings& settings, const LoopLayers& layers,
                                 const LayerRegenRequest& request);

@@ -88,6 +88,7 @@ RepitchResult repitchLayers(const SongSettings& settings, const LoopLayers& laye
     result.regeneratedLayers = r.regenerated;
     result.targetRegenerated = r.regenerated[t];
     result.anchorNoteCount = r.anchorNoteCount;
+    result.emptyRenewal = r.emptyRenewal;
     if (!result.targetRegenerated)
         return result;
 
@@ -112,6 +113,18 @@ RepitchResult repitchLayers(const SongSettings& settings, const LoopLayers& laye
                 kept.push_back(n);
         }
         const auto dropped = static_cast<int32_t>(clip.noteCount() - kept.size());
+        if (kept.empty()) {
+            // Not one new note on the old rhythm: nothing is renewed.
+            result.layers = layers;
+            result.rhythm = {};
+            result.regeneratedLayers = {};
+            result.targetRegenerated = false;
+            result.warningsAfter = result.warningsBefore;
+            result.scoreTotal = 0.0;
+            result.noteCount = 0;
+            result.emptyRenewal = true;
+            return result;
+        }
         if (dropped > 0) {
             result.notesDropped = dropped;
             result.layers.clips[t] = replaceNotes(clip, std::move(kept));

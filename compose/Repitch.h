@@ -56,6 +56,9 @@ struct RepitchResult {
     std::array<bool, kNumLayers> regeneratedLayers{};
     int32_t noteCount = 0;         // notes of the target afterwards
     std::array<std::optional<pool::PoolEntry>, kNumLayers> rhythm{};
+    // The renewal would have left the target without notes (or emptied a
+    // layer that held notes): nothing was renewed.
+    bool emptyRenewal = false;
 };
 
 // The critic's verdict on four clips under the plan's working settings
@@ -65,9 +68,10 @@ CriticReport critiqueClips(const SongSettings& settings, const gen::LoopPlan& pl
                            const LayerClips& clips);
 
 // Re-pitches the target layer on its own rhythm. A kept, switched-off or
-// empty target gives the caller's layers back with nothing regenerated; a
-// rhythm that cannot be captured regenerates the target unpinned. Nothing
-// is changed.
+// empty target gives the caller's layers back with nothing regenerated, and
+// so does a renewal that would leave the target (or any layer that held
+// notes) without notes; a rhythm that cannot be captured regenerates the
+// target unpinned. Nothing is changed.
 RepitchResult repitchLayers(const SongSettings& settings, const LoopLayers& layers, LayerId target,
                             const builder::LayerParams* layerParams, const RepitchRequest& request);
 

@@ -1,6 +1,7 @@
 #include "compose/Variation.h"
 
 #include "compose/AnchorSnapshot.h"
+#include "compose/ComposeRun.h"
 #include "generators/GrooveGrid.h"
 #include "generators/MelodyForm.h"
 #include "generators/MelodyRetune.h"
@@ -345,6 +346,10 @@ VariationResult varyLoop(const LoopLayers& layers, const gen::LoopPlan& plan, co
                 gen::retuneMelodyToShapes(attempt.clips[melody], letters, options.letterCurveLocked,
                                           options.layerParams, settings,
                                           attempt.clips[size_t(layerIndex(LayerId::Chords))], std::max(plan.bars, 1));
+
+        // A variation never takes a layer's last notes away.
+        if (emptiesHeldLayer(working.clips, attempt.clips, varied))
+            continue;
 
         int32_t changed = 0;
         for (int i = 0; i < kNumLayers; ++i)

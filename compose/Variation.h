@@ -3,9 +3,10 @@
 // notes get a ghost note, are dropped, moved by a sixteenth, split, moved by
 // an octave or a scale step, or change velocity, each change drawn per layer
 // from a fixed menu. Several seeded attempts are made; an attempt counts only
-// when its share of changed notes lies in the strength's band and its loop
-// score does not drop by more than the allowed amount, and the best-scoring
-// such attempt is kept (the earlier one on equal scores).
+// when it leaves every varied layer some notes, its share of changed notes
+// lies in the strength's band and its loop score does not drop by more than
+// the allowed amount, and the best-scoring such attempt is kept (the earlier
+// one on equal scores).
 
 #include "generators/LoopPlan.h"
 #include "generators/LoopScore.h"
