@@ -304,6 +304,13 @@ public:
     // notes, 2 hits lost, 1 added, score 80", then the new hard warnings and
     // the skipped melody spice when there are any.
     static juce::String appliedStatus(LayerId layer, const engine::RepitchResult& result);
+    // Why a renewal came out without notes and was refused, in a musician's
+    // words: the song has no chord progression yet (and how to get one:
+    // Compose, with the Chords unlocked when they are locked), or the new
+    // notes found no room beside the hand-made ones.
+    static juce::String emptyRenewalReason(const Project& project);
+    // "Melody stays: " followed by the reason.
+    static juce::String emptyRenewalStatus(LayerId layer, const Project& project);
 
     // ---- Interface scale and settings file -------------------------------------
     // The interface-size menu on the scale button, shown asynchronously; its

@@ -61,6 +61,28 @@ juce::String QuorvandelEditor::appliedStatus(LayerId layer, const engine::Repitc
     return text;
 }
 
+juce::String QuorvandelEditor::emptyRenewalReason(const Project& project)
+{
+    const SongSettings& song = project.settings;
+    if (song.progression.empty()) {
+        // Only Compose sets a progression here, and only with the Chords layer free.
+        const OptionalClip& chords = project.clips[kChords];
+        const bool chordsKept = song.layerLocks[kChords] || (chords && (*chords)->locked);
+        return chordsKept ? "no chord progression yet, unlock Chords and Compose"
+                          : "no chord progression yet, press Compose";
+    }
+    const auto handMade = [](const NoteEvent& n) { return (n.edited || n.locked) && !n.ghost && !n.muted; };
+    for (const OptionalClip& clip : project.clips)
+        if (clip && std::any_of((*clip)->notes.begin(), (*clip)->notes.end(), handMade))
+            return "no new notes fit beside the hand-made ones";
+    return "no new notes came out";
+}
+
+juce::String QuorvandelEditor::emptyRenewalStatus(LayerId layer, const Project& project)
+{
+    return layerName(layer) + " stays: " + emptyRenewalReason(project);
+}
+
 // ---------------------------------------------------------------- macro knobs
 
 void QuorvandelEditor::macroMoved(LayerId layer, int knob, double value)
@@ -137,8 +159,12 @@ void QuorvandelEditor::regenerateLayer(LayerId layer)
 
     const engine::LayerRegenResult result = engine::recomposeLayer(working.settings, layers, request);
     const auto changed = std::count(result.regenerated.begin(), result.regenerated.end(), true);
-    if (changed == 0)
+    if (changed == 0) {
+        // New notes that came out empty are no renewal: the layer stays and the line says why.
+        if (result.emptyRenewal)
+            showStatus(emptyRenewalStatus(layer, working), true);
         return;
+    }
 
     markStaleOffLayers();
     pushUndoSnapshot(working, false);
@@ -202,7 +228,9 @@ void QuorvandelEditor::applyKnobs(LayerId layer, bool withFollowers)
         engine::repitchLayers(working.settings, layers, layer, &working.layerParams, request);
     if (!result.targetRegenerated) {
         // The knobs keep waiting.
-        showStatus(layerName(layer) + ": nothing applied (layer locked or no notes yet)", true);
+        showStatus(result.emptyRenewal ? emptyRenewalStatus(layer, working)
+                                       : layerName(layer) + ": nothing applied (layer locked or no notes yet)",
+                   true);
         return;
     }
 

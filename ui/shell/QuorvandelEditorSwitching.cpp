@@ -200,6 +200,8 @@ void QuorvandelEditor::setLayerEnabled(LayerId layer, bool off)
                 working.clips[i] = finishLayerClip(working, layer, result.layers.clips[i]);
                 rhythmStates[i] = LayerRhythmState{};
                 fitted = true;
+            } else if (result.emptyRenewal) {
+                suffix = " (old notes kept: " + emptyRenewalReason(working) + ")";
             }
         } else {
             suffix = " (nothing to fit it to yet: press Compose)";
@@ -285,7 +287,9 @@ void QuorvandelEditor::follow()
     clearPending();
     const auto refitted = static_cast<int>(std::count(result.refit.begin(), result.refit.end(), true));
     if (refitted == 0) {
-        showStatus("Follow: nothing to change (the other layers are locked or empty)", true);
+        showStatus(result.emptyRenewal ? "Follow changed nothing: " + emptyRenewalReason(working)
+                                       : juce::String("Follow: nothing to change (the other layers are locked or empty)"),
+                   true);
         return;
     }
 
