@@ -89,7 +89,8 @@ void QuorvandelEditor::rhythmIdea(int mode, const pool::PoolIndex* pool)
     request.pinned[t] = &idea.entry;
     const engine::LayerRegenResult result = engine::recomposeLayer(working.settings, layers, request);
     if (!result.regenerated[t]) {
-        showStatus(result.emptyRenewal ? emptyRenewalStatus(layer, working) : ideaLayerName(layer) + ": nothing to change",
+        showStatus(result.emptyRenewal ? emptyRenewalStatus(layer, working)
+                                       : ideaLayerName(layer) + ": nothing to change",
                    true);
         return;
     }

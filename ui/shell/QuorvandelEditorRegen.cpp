@@ -65,16 +65,20 @@ juce::String QuorvandelEditor::emptyRenewalReason(const Project& project)
 {
     const SongSettings& song = project.settings;
     if (song.progression.empty()) {
-        // Only Compose sets a progression here, and only with the Chords layer free.
+        // Compose is the way to a progression here, and it writes one only
+        // while the Chords layer is free.
         const OptionalClip& chords = project.clips[kChords];
         const bool chordsKept = song.layerLocks[kChords] || (chords && (*chords)->locked);
         return chordsKept ? "no chord progression yet, unlock Chords and Compose"
                           : "no chord progression yet, press Compose";
     }
+    // The notes a renewal fits around (switched-off layers take no part).
     const auto handMade = [](const NoteEvent& n) { return (n.edited || n.locked) && !n.ghost && !n.muted; };
-    for (const OptionalClip& clip : project.clips)
-        if (clip && std::any_of((*clip)->notes.begin(), (*clip)->notes.end(), handMade))
+    for (std::size_t i = 0; i < kNumLayers; ++i) {
+        const OptionalClip& clip = project.clips[i];
+        if (clip && !song.isOff(i) && std::any_of((*clip)->notes.begin(), (*clip)->notes.end(), handMade))
             return "no new notes fit beside the hand-made ones";
+    }
     return "no new notes came out";
 }
 

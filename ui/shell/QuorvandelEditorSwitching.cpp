@@ -287,9 +287,10 @@ void QuorvandelEditor::follow()
     clearPending();
     const auto refitted = static_cast<int>(std::count(result.refit.begin(), result.refit.end(), true));
     if (refitted == 0) {
-        showStatus(result.emptyRenewal ? "Follow changed nothing: " + emptyRenewalReason(working)
-                                       : juce::String("Follow: nothing to change (the other layers are locked or empty)"),
-                   true);
+        if (result.emptyRenewal)
+            showStatus("Follow changed nothing: " + emptyRenewalReason(working), true);
+        else
+            showStatus("Follow: nothing to change (the other layers are locked or empty)", true);
         return;
     }
 
