@@ -5,6 +5,7 @@
 #include "ui/toolkit/Palette.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::ui {
 
@@ -34,12 +35,33 @@ std::uint32_t FollowButton::lightColour() const
     return palette::layerColours[std::min<std::uint8_t>(layer, 3)];
 }
 
+WordLayout FollowButton::layoutCaption(const juce::String& caption, int width)
+{
+    return layoutWords(caption, uiFont(12.0f, true), static_cast<float>(std::max(0, width - kTextRightRoom)),
+                       kCaptionLines, 1.0f);
+}
+
+int FollowButton::widthFor(const juce::String& caption, int room)
+{
+    // One line when the room holds it, else the widest of the lines the
+    // caption breaks into at the room's width.
+    const juce::Font font = uiFont(12.0f, true);
+    const int oneLine = static_cast<int>(std::ceil(textWidth(font, caption))) + kTextRightRoom;
+    if (oneLine <= room)
+        return oneLine;
+    const WordLayout layout = layoutCaption(caption, room);
+    float widest = 0.0f;
+    for (const auto& line : layout.lines)
+        widest = std::max(widest, textWidth(layout.font, line));
+    return std::min(room, static_cast<int>(std::ceil(widest)) + kTextRightRoom);
+}
+
 std::vector<TextLine> FollowButton::textLines() const
 {
     const juce::Rectangle<float> box(static_cast<float>(kTextLeft), 0.0f,
                                      static_cast<float>(std::max(0, getWidth() - kTextRightRoom)),
                                      static_cast<float>(getHeight()));
-    return {{text, uiFont(12.0f, true), box, 1.0f, juce::Justification::centredLeft}};
+    return placeLines(layoutCaption(text, getWidth()), box, juce::Justification::centredLeft, 1.0f);
 }
 
 void FollowButton::paint(juce::Graphics& g)
@@ -50,10 +72,7 @@ void FollowButton::paint(juce::Graphics& g)
              palette::transparent);
     fillCircle(g, kLightX, (h - 1.0f) / 2.0f + 0.5f, kLightDiameter, lightColour());
     g.setColour(juce::Colour(palette::text));
-    for (const TextLine& line : textLines()) {
-        g.setFont(line.font);
-        g.drawText(line.text, line.box, line.justification, true);
-    }
+    drawLines(g, textLines());
 }
 
 void FollowButton::mouseEnter(const juce::MouseEvent&)

@@ -26,8 +26,16 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
 
-    // The caption as the painter sets it.
+    // The caption as the painter sets it: on one line, or broken between
+    // words onto two (a size smaller at a time, down to the smallest text
+    // size, before the second line is shortened).
     std::vector<TextLine> textLines() const;
+    // The caption laid out for a button `width` px wide.
+    static WordLayout layoutCaption(const juce::String& caption, int width);
+    // The width a button needs for the caption within `room` px: its one
+    // line when that fits, else its widest line on two.
+    static int widthFor(const juce::String& caption, int room);
+    static constexpr int kCaptionLines = 2;
     // The colour of the light: the layer's, with values above 3 as Melody.
     std::uint32_t lightColour() const;
 

@@ -41,7 +41,6 @@ constexpr int kButtonGroupHeight = 38;
 constexpr int kFooterBarCell = 126;
 constexpr int kFooterBarWidth = 118;
 constexpr int kFooterBarHeight = 34;
-constexpr int kFollowSlotWidth = 140;
 
 const char* const kFooterBarCaptions[3] = {"Energy", "Swing", "Humanize"};
 constexpr double kFooterBarDefaults[3] = {0.5, 0.0, 0.0};
@@ -337,8 +336,9 @@ void QuorvandelEditor::layOutHub()
     for (int j = 2; j >= 0; --j)
         footerBars[static_cast<size_t>(j)].setBounds(
             cutRight(content, kFooterBarCell).withSizeKeepingCentre(kFooterBarWidth, barHeight));
-    followSlot = content.removeFromLeft(std::min(kFollowSlotWidth, content.getWidth()));
-    statusLabel.setBounds(content);
+    // The Follow slot and the status line share the rest; the Follow button's
+    // refresh places them, as its caption decides the slot's width.
+    footerTextRoom = content;
 
     placeComposeDock();
     refreshFollowButton();

@@ -439,6 +439,7 @@ public:
     juce::Rectangle<int> footerArea;
     juce::Rectangle<int> footerButtonGroup;
     juce::Rectangle<int> followSlot;
+    juce::Rectangle<int> footerTextRoom; // left of the footer bars: the Follow slot, then the status line
     std::array<LayerRhythmState, kNumLayers> rhythmStates;
     pool::RecentPicks recentPicks; // the idea bar's recent picks, shared by the layers
     std::int32_t ideaPresses = 0;  // rhythm-idea presses since the last reset

@@ -7,19 +7,20 @@
 #include "theory/pool/PoolLoader.h"
 #include "ui/layer_panels/LayerOff.h"
 #include "ui/shell/ScaleMenu.h"
-#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Platform.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qv {
 
 namespace {
 
-constexpr int kFollowPadding = 34;
 constexpr int kFollowMinWidth = 72;
 constexpr int kFollowMaxWidth = 260;
+constexpr int kFollowSlotWidth = 140;
+// The status line's width at the smallest window: a Follow caption too long
+// for its slot widens the slot only into footer room beyond this.
+constexpr int kStatusMinWidth = 168;
 
 bool validLayer(int layer)
 {
@@ -193,9 +194,23 @@ void QuorvandelEditor::refreshFollowButton()
     followButton.setInterceptsMouseClicks(show, show);
     followButton.repaint();
 
-    const int textRoom = static_cast<int>(std::ceil(ui::textWidth(ui::uiFont(12.0f, true), followButton.text)));
-    const int width =
-        std::min(std::clamp(textRoom + kFollowPadding, kFollowMinWidth, kFollowMaxWidth), followSlot.getWidth());
+    // The slot is 140 px; a shown caption that wants more on one line takes
+    // the footer room the status line can spare, and what still does not fit
+    // goes on two lines.
+    juce::Rectangle<int> room = footerTextRoom;
+    int slot = std::min(kFollowSlotWidth, room.getWidth());
+    if (show) {
+        const int oneLine = std::clamp(ui::FollowButton::widthFor(followButton.text, kFollowMaxWidth),
+                                       kFollowMinWidth, kFollowMaxWidth);
+        slot = std::min(room.getWidth(), std::max(slot, std::min(oneLine, room.getWidth() - kStatusMinWidth)));
+    }
+    followSlot = room.removeFromLeft(slot);
+    statusLabel.setBounds(room);
+
+    const int width = std::min(
+        std::clamp(ui::FollowButton::widthFor(followButton.text, followSlot.getWidth()), kFollowMinWidth,
+                   kFollowMaxWidth),
+        followSlot.getWidth());
     followButton.setBounds(followSlot.withWidth(std::max(width, 0)));
 }
 

@@ -367,16 +367,32 @@ TEST_F(ComposeDockTest, FollowButtonLightsInItsLayersColour_AboveThreeAsMelody)
 TEST_F(ComposeDockTest, FollowButtonSetsItsTextFromX24)
 {
     ui::FollowButton button;
-    button.setSize(120, 30);
+    button.setSize(160, 30);
     button.text = "Follow: Bass, Arp";
     const auto lines = button.textLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "Follow: Bass, Arp");
-    EXPECT_EQ(lines[0].box, juce::Rectangle<float>(24.0f, 0.0f, 86.0f, 30.0f));
+    EXPECT_EQ(lines[0].box, juce::Rectangle<float>(24.0f, 9.0f, 126.0f, 12.0f));
     EXPECT_EQ(lines[0].justification, juce::Justification::centredLeft);
     const juce::Image image = snapshot(button);
-    EXPECT_TRUE(hasColour(image, {24, 0, 86, 30}, 0xFFEFEDF5u, 24));
+    EXPECT_TRUE(hasColour(image, {24, 0, 126, 30}, 0xFFEFEDF5u, 24));
     EXPECT_FALSE(hasColour(image, {0, 0, 24, 30}, 0xFFEFEDF5u, 24));
+
+    // Too long for one line: two whole lines at the full size, stacked about
+    // the middle.
+    button.setSize(120, 48);
+    const auto two = button.textLines();
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].text, "Follow: Bass,");
+    EXPECT_EQ(two[1].text, "Arp");
+    for (const auto& line : two) {
+        EXPECT_TRUE(ui::fitsAcross(line)) << line.text;
+        EXPECT_EQ(line.font.getHeight(), 12.0f);
+        EXPECT_EQ(line.box.getX(), 24.0f);
+    }
+    EXPECT_EQ(two[0].box.getBottom(), 24.0f);
+    EXPECT_EQ(two[1].box.getY(), 24.0f);
+
     button.setSize(20, 30);
     EXPECT_EQ(button.textLines()[0].box.getWidth(), 0.0f);
 }

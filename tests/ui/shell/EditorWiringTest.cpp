@@ -293,9 +293,26 @@ TEST_F(EditorTest, TheFollowButtonOffersTheLayersAFollowWouldRefit)
         EXPECT_EQ(button.getWidth(), std::min(std::clamp(textRoom + 34, 72, 260), editor->followSlot.getWidth()));
         EXPECT_EQ(button.getBounds().withWidth(0), editor->followSlot.withWidth(0));
     }
-    // The long list is cut to the slot of the 1280 x 860 window.
+    // The long list on one line: at 1280 x 860 the slot widens past its
+    // 140 px into footer room, and the status line starts after it.
+    const int oneLine = static_cast<int>(std::ceil(ui::textWidth(ui::uiFont(12.0f, true), button.text))) + 34;
+    ASSERT_GT(oneLine, 140);
+    EXPECT_EQ(editor->followSlot.getWidth(), oneLine);
+    EXPECT_EQ(button.getWidth(), oneLine);
+    EXPECT_EQ(editor->statusLabel.getX(), editor->followSlot.getRight());
+    // At 1120 x 760 the status line has no room to spare: the slot keeps its
+    // 140 px and the caption goes on two whole lines.
+    editor->setSize(1120, 760);
     EXPECT_EQ(editor->followSlot.getWidth(), 140);
-    EXPECT_EQ(button.getWidth(), 140);
+    EXPECT_EQ(editor->statusLabel.getWidth(), 168);
+    EXPECT_LE(button.getWidth(), 140);
+    const auto lines = button.textLines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        EXPECT_TRUE(ui::fitsAcross(line)) << line.text;
+        EXPECT_EQ(line.font.getHeight(), 12.0f) << line.text;
+    }
+    EXPECT_EQ(lines[0].text + " " + lines[1].text, button.text);
 
     // Nothing pending: hidden.
     editor->followTarget.pending = false;
