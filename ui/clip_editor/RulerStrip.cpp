@@ -18,6 +18,8 @@ constexpr int barStripHeight = 20;
 constexpr double edgeReach = 7.000000001; // px around a block's right edge that grab it
 constexpr int blockDragThreshold = 6;     // px before a pressed block is dragged
 constexpr int loopDragThreshold = 4;      // px before a bar-strip press sets a loop
+constexpr float numeralColumn = 26.0f;    // px of a block's text before the chord name, at least
+constexpr float numeralGap = 4.0f;        // px between a numeral as wide as its column and the name
 
 enum BlockMenuItem { duplicateItem = 1, deleteItem, deleteLeaveGapItem, splitItem, joinItem, longerItem, shorterItem };
 
@@ -63,23 +65,39 @@ std::optional<std::vector<editor::ChordBlock>> splitBlock(std::vector<editor::Ch
 
 } // namespace
 
-void drawChordName(juce::Graphics& g, const juce::String& symbol, juce::Rectangle<float> area, juce::Colour main,
-                   juce::Colour rest)
+std::vector<TextLine> chordNameLines(const juce::String& symbol, juce::Rectangle<float> area)
 {
     const int split = rootLength(symbol);
     const juce::String head = symbol.substring(0, split);
     const juce::String tail = symbol.substring(split);
     const juce::Font bold = uiFont(15.0f, true);
-    g.setFont(bold);
-    g.setColour(main);
-    g.drawText(head, area, juce::Justification::centredLeft, false);
-    if (tail.isEmpty())
-        return;
-    const float headWidth = std::ceil(textWidth(bold, head)) + 1.0f;
-    g.setFont(uiFont(12.0f, false));
-    g.setColour(rest);
-    g.drawText(tail, area.withTrimmedLeft(std::min(area.getWidth(), headWidth)), juce::Justification::centredLeft,
-               true);
+    std::vector<TextLine> lines{{head, bold, area, 1.0f, juce::Justification::centredLeft}};
+    if (tail.isNotEmpty()) {
+        const float headWidth = std::ceil(textWidth(bold, head)) + 1.0f;
+        lines.push_back({tail, uiFont(12.0f, false), area.withTrimmedLeft(std::min(area.getWidth(), headWidth)), 1.0f,
+                         juce::Justification::centredLeft});
+    }
+    return lines;
+}
+
+float chordNameWidth(const juce::String& symbol)
+{
+    const int split = rootLength(symbol);
+    const juce::Font bold = uiFont(15.0f, true);
+    const juce::String tail = symbol.substring(split);
+    const float head = textWidth(bold, symbol.substring(0, split));
+    return tail.isEmpty() ? head : std::ceil(head) + 1.0f + textWidth(uiFont(12.0f, false), tail);
+}
+
+void drawChordName(juce::Graphics& g, const juce::String& symbol, juce::Rectangle<float> area, juce::Colour main,
+                   juce::Colour rest)
+{
+    const std::vector<TextLine> lines = chordNameLines(symbol, area);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        g.setFont(lines[i].font);
+        g.setColour(i == 0 ? main : rest);
+        g.drawText(lines[i].text, lines[i].box, lines[i].justification, i > 0);
+    }
 }
 
 ChordBlockTexts chordBlockTexts(const editor::ChordBlock& block, double widthPx, int32_t key, bool flats)
@@ -370,11 +388,11 @@ void RulerStrip::paintBlock(juce::Graphics& g, const editor::ChordBlock& block, 
     const bool selected = std::find(selection.begin(), selection.end(), index) != selection.end();
 
     std::uint32_t fill = palette::control;
-    juce::Colour text(palette::text), secondary(palette::caption);
+    juce::Colour textColour(palette::text), secondary(palette::caption);
     if (block.known) {
         fill = chordBlockFill(block, key, scale);
-        text = juce::Colour(brightness(fill) > 0.55 ? palette::badgeText : palette::white);
-        secondary = text.withAlpha(0.7f);
+        textColour = juce::Colour(brightness(fill) > 0.55 ? palette::badgeText : palette::white);
+        secondary = textColour.withAlpha(0.7f);
     }
     std::uint32_t outline = 0;
     if (playing)
@@ -383,24 +401,77 @@ void RulerStrip::paintBlock(juce::Graphics& g, const editor::ChordBlock& block, 
         outline = argb(palette::text, 0.8f * alpha).getARGB();
     fillPill(g, {x, 22.0f, width, 32.0f}, juce::Colour(fill).withMultipliedAlpha(alpha).getARGB(), outline);
 
+    for (const BlockText& text : blockTexts(block)) {
+        switch (text.kind) {
+        case BlockText::Kind::question:
+            g.setColour(argb(palette::dimText, alpha));
+            break;
+        case BlockText::Kind::root:
+            g.setColour(textColour.withMultipliedAlpha(alpha));
+            break;
+        case BlockText::Kind::numeral:
+        case BlockText::Kind::rest:
+            g.setColour(secondary.withMultipliedAlpha(alpha));
+            break;
+        }
+        // The root and "?" are drawn whole; the numeral and the rest end in an
+        // ellipsis when they do not fit.
+        const bool ellipsis = text.kind == BlockText::Kind::numeral || text.kind == BlockText::Kind::rest;
+        g.setFont(text.line.font);
+        g.drawText(text.line.text, text.line.box, text.line.justification, ellipsis);
+    }
+}
+
+std::vector<RulerStrip::BlockText> RulerStrip::blockTexts(const editor::ChordBlock& block) const
+{
+    const double x1 = xOfBeat(block.start);
+    const double w = std::max(x1 + 1.0, xOfBeat(block.start + block.length)) - x1;
+    const float x = static_cast<float>(x1) + 0.5f;
+    const float width = static_cast<float>(std::max(0.0, w - 1.0));
     const auto texts = chordBlockTexts(block, w, key, useFlats);
     const juce::Rectangle<float> area(x + 10.0f, 22.0f, std::max(0.0f, std::max(0.0f, width - 10.0f) - 6.0f), 32.0f);
+    std::vector<BlockText> out;
     if (texts.question) {
-        g.setColour(argb(palette::dimText, alpha));
-        g.setFont(uiFont(13.0f, true));
-        g.drawText("?", area, juce::Justification::centredLeft, false);
-    } else if (!texts.symbol.empty()) {
-        auto symbolArea = area;
-        if (!texts.numeral.empty()) {
-            g.setColour(secondary.withMultipliedAlpha(alpha));
-            g.setFont(uiFont(10.0f, false));
-            g.drawText(juce::String::fromUTF8(texts.numeral.c_str()), area.withWidth(std::min(26.0f, area.getWidth())),
-                       juce::Justification::centredLeft, true);
-            symbolArea = area.withTrimmedLeft(std::min(26.0f, area.getWidth()));
-        }
-        drawChordName(g, juce::String::fromUTF8(texts.symbol.c_str()), symbolArea, text.withMultipliedAlpha(alpha),
-                      secondary.withMultipliedAlpha(alpha));
+        out.push_back({BlockText::Kind::question, {"?", uiFont(13.0f, true), area, 1.0f, juce::Justification::centredLeft}});
+        return out;
     }
+    if (texts.symbol.empty())
+        return out;
+    const juce::String symbol = juce::String::fromUTF8(texts.symbol.c_str());
+    auto symbolArea = area;
+    if (!texts.numeral.empty()) {
+        // The numeral's column is at least 26 px and as wide as the numeral
+        // and a gap; the numeral shows only when the name still fits after it.
+        const juce::String numeral = juce::String::fromUTF8(texts.numeral.c_str());
+        const juce::Font font = uiFont(10.0f, false);
+        const float column = std::max(numeralColumn, std::ceil(textWidth(font, numeral)) + numeralGap);
+        if (column + chordNameWidth(symbol) <= area.getWidth()) {
+            out.push_back({BlockText::Kind::numeral,
+                           {numeral, font, area.withWidth(column - numeralGap), 1.0f, juce::Justification::centredLeft}});
+            symbolArea = area.withTrimmedLeft(column);
+        }
+    }
+    const std::vector<TextLine> name = chordNameLines(symbol, symbolArea);
+    for (std::size_t i = 0; i < name.size(); ++i)
+        out.push_back({i == 0 ? BlockText::Kind::root : BlockText::Kind::rest, name[i]});
+    return out;
+}
+
+std::vector<TextLine> RulerStrip::chordRowLines()
+{
+    std::vector<TextLine> lines;
+    if (!chordRowActive)
+        return lines;
+    const float w = static_cast<float>(getWidth());
+    for (const auto& block : displayBlocks()) {
+        const double x1 = xOfBeat(block.start);
+        const double x2 = std::max(x1 + 1.0, xOfBeat(block.start + block.length));
+        if (x1 < 0.0 || x2 > w)
+            continue;
+        for (auto& text : blockTexts(block))
+            lines.push_back(std::move(text.line));
+    }
+    return lines;
 }
 
 void RulerStrip::paintGrip(juce::Graphics& g, const editor::ChordBlock& block, float alpha)

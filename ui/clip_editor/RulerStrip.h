@@ -11,6 +11,7 @@
 #include "ui/clip_editor/ChordGesture.h"
 #include "theory/ChordTypes.h"
 #include "theory/Scales.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,6 +35,10 @@ struct RulerLoop {
 // in `rest`, with an ellipsis when it does not fit.
 void drawChordName(juce::Graphics& g, const juce::String& symbol, juce::Rectangle<float> area, juce::Colour main,
                    juce::Colour rest);
+// The lines drawChordName draws: the root, then the rest when there is one.
+std::vector<TextLine> chordNameLines(const juce::String& symbol, juce::Rectangle<float> area);
+// The width a chord symbol takes as drawChordName sets it, unshortened.
+float chordNameWidth(const juce::String& symbol);
 
 // What a chord block of a given pixel width shows: nothing below 20 px; "?"
 // for a block without a chord; else its chord symbol and, from 64 px, its
@@ -78,6 +83,10 @@ public:
     void handleBlockMenuResult(int32_t index, int id);
 
     void paint(juce::Graphics& g) override;
+    // The texts of the chord row's blocks as paint sets them, of the blocks
+    // that lie wholly inside the strip (a block the scroll cuts at an edge is
+    // cut with its text, as the grid below it is).
+    std::vector<TextLine> chordRowLines();
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
@@ -151,6 +160,13 @@ private:
     void paintBarStrip(juce::Graphics& g);
     void paintChordRow(juce::Graphics& g, float alpha);
     void paintBlock(juce::Graphics& g, const editor::ChordBlock& block, int32_t index, float alpha);
+    // A block's texts as paintBlock sets them: "?", or the numeral (when it
+    // and the name both fit whole) and the chord name's root and rest.
+    struct BlockText {
+        enum class Kind { question, numeral, root, rest } kind;
+        TextLine line;
+    };
+    std::vector<BlockText> blockTexts(const editor::ChordBlock& block) const;
     // The double arrow on a block's right edge.
     void paintGrip(juce::Graphics& g, const editor::ChordBlock& block, float alpha);
     // The selection becomes the one block, and the anchor that block.

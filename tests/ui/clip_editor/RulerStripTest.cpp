@@ -499,6 +499,52 @@ TEST_F(RulerStripPaint, BlockTextsFollowTheWidth)
     EXPECT_TRUE(test::hasColour(image, {10, 24, 20, 28}, 0xFFA2A1B0u, 40)) << "the '?' of an unknown block";
 }
 
+TEST_F(RulerStripPaint, ANumeralTakesItsWidthBeforeTheChordNameOrStaysAway)
+{
+    // At 96 px per beat; the numeral's column is at least 26 px, else the
+    // numeral's width and a gap, and the name follows it whole.
+    struct Case {
+        const char* what;
+        double beats;
+        int root;
+        theory::ChordType type;
+        const char* numeral; // empty: the name alone
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a short numeral keeps the 26 px column", 2.0, 5, theory::kChordMajor, "IV", "F"},
+        {"a seventh in a minor key widens it", 2.0, 8, theory::kChordMajor7, "bVImaj7", "Abmaj7"},
+        {"no room for both: the name alone", 0.72, 8, theory::kChordMajor7, "", "Abmaj7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RulerStripFixture f(Blocks{chordBlock(0, c.beats, c.root, c.type)});
+        f.ruler.useFlats = true;
+        const auto lines = f.ruler.chordRowLines();
+        ASSERT_FALSE(lines.empty());
+        juce::String name;
+        std::size_t first = 0;
+        if (juce::String(c.numeral).isNotEmpty()) {
+            EXPECT_EQ(lines[0].text, c.numeral);
+            EXPECT_GE(lines[0].box.getWidth(), 22.0f);
+            first = 1;
+            EXPECT_GE(lines[1].box.getX(), lines[0].box.getX() + textWidth(lines[0].font, lines[0].text));
+        }
+        for (std::size_t i = first; i < lines.size(); ++i)
+            name += lines[i].text;
+        EXPECT_EQ(name, c.name);
+        for (const auto& line : lines)
+            EXPECT_TRUE(fitsAcross(line)) << line.text;
+    }
+    // A block the strip cuts at its edge reports nothing.
+    RulerStripFixture cut(Blocks{chordBlock(0, 2, 0), chordBlock(8, 4, 7)}, 16.0);
+    cut.ruler.view.width = 900.0;
+    std::vector<juce::String> texts;
+    for (const auto& line : cut.ruler.chordRowLines())
+        texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<juce::String>{"I", "C"}));
+}
+
 TEST_F(RulerStripPaint, TheChordRowByState)
 {
     // No clip open: a plain dark strip below the bar strip.
