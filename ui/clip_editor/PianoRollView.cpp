@@ -17,6 +17,7 @@ namespace {
 constexpr int toolRadioGroup = 7301;
 constexpr std::uint32_t captionColour = 0xFFA2A1B0u;
 constexpr float captionHeight = 11.0f;
+constexpr int captionInset = 3; // px left and right of a lane caption in its box
 
 // Toolbar geometry in pixels.
 constexpr int toolbarHeight = 28;
@@ -273,20 +274,36 @@ PianoRollView::~PianoRollView() = default;
 std::vector<TextLine> PianoRollView::captionLines() const
 {
     // A caption wider than its box wraps between words and is set smaller,
-    // down to the smallest text size, before it is shortened.
-    const juce::Font font = uiFont(captionHeight, false);
-    std::vector<TextLine> lines;
-    const auto add = [&](const char* text, juce::Rectangle<int> box) {
-        const auto area = box.reduced(6, 0).toFloat();
-        if (area.isEmpty())
-            return;
-        const int maxLines = std::max(1, static_cast<int>(area.getHeight() / captionHeight));
-        const auto layout = layoutWords(text, font, area.getWidth(), maxLines, 1.0f);
-        for (auto& line : placeLines(layout, area, juce::Justification::centredLeft, 1.0f))
-            lines.push_back(std::move(line));
+    // down to the smallest text size, before it is shortened; both captions
+    // take the size the one that needs the smaller gets, so the two read
+    // alike.
+    struct Caption {
+        const char* text;
+        juce::Rectangle<float> area;
+        int maxLines;
     };
-    add("Velocity", velocityCaptionArea);
-    add(laneCaptions[laneIndex(laneKind)], laneCaptionArea);
+    const struct {
+        const char* text;
+        juce::Rectangle<int> box;
+    } boxes[] = {{"Velocity", velocityCaptionArea}, {laneCaptions[laneIndex(laneKind)], laneCaptionArea}};
+    std::vector<Caption> captions;
+    for (const auto& b : boxes) {
+        const auto area = b.box.reduced(captionInset, 0).toFloat();
+        if (!area.isEmpty())
+            captions.push_back({b.text, area, std::max(1, static_cast<int>(area.getHeight() / captionHeight))});
+    }
+    juce::Font font = uiFont(captionHeight, false);
+    for (const auto& caption : captions) {
+        const auto layout = layoutWords(caption.text, font, caption.area.getWidth(), caption.maxLines, 1.0f);
+        if (layout.font.getHeight() < font.getHeight())
+            font = layout.font;
+    }
+    std::vector<TextLine> lines;
+    for (const auto& caption : captions) {
+        const auto layout = layoutWords(caption.text, font, caption.area.getWidth(), caption.maxLines, 1.0f);
+        for (auto& line : placeLines(layout, caption.area, juce::Justification::centredLeft, 1.0f))
+            lines.push_back(std::move(line));
+    }
     return lines;
 }
 
@@ -343,7 +360,9 @@ void PianoRollView::layoutToolbar(int width, int height)
     gap();
     place(scaleLockButton, scaleSlot);
     place(foldButton, foldSlot);
-    place(keyLabel, keyLabelSlot);
+    // The key label takes its slot and the free room after it, up to the
+    // left part's end, so that long scale names show whole.
+    place(keyLabel, std::max(keyLabelSlot, left));
 
     // The right part keeps its room whatever the width.
     int rx = leftWidth;

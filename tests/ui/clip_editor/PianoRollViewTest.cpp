@@ -1,6 +1,7 @@
 #include "editing/NoteEditCommands.h"
 #include "tests/support/EditModelFixtures.h"
 #include "tests/support/TestPlatform.h"
+#include "tests/support/TextFitCheck.h"
 #include "tests/support/UiTestSupport.h"
 #include "theory/ChordNames.h"
 #include "ui/clip_editor/PianoRollView.h"
@@ -225,6 +226,16 @@ TEST(PianoRollView, ToolbarHidesItemsFromTheRightWhenNarrow)
     EXPECT_EQ(v.scaleLockButton.getBounds(), Rect(324, 2, 76, 24));
     EXPECT_EQ(v.foldButton.getBounds(), Rect(404, 2, 84, 24));
     EXPECT_EQ(v.keyLabel.getBounds(), Rect(492, 2, 146, 24));
+    // Wider, the key label takes the free room up to the left part's end,
+    // where the longest key name fits whole.
+    v.setSize(1004, 28);
+    EXPECT_EQ(v.keyLabel.getBounds(), Rect(492, 2, 286, 24));
+    loadUiTypefaces();
+    v.keyLabel.setText("Key: F# Phrygian Dominant (Spanish)", juce::dontSendNotification);
+    const auto texts = test::drawnTexts(v.keyLabel);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(test::textFault(texts[0]), "");
+    uiTypefaces() = {};
 
     // Usable left width 313 gives the 60 px slot with a 56 px box, 314 the 66 px one.
     v.setSize(537, 28);
@@ -306,8 +317,8 @@ TEST(PianoRollView, PaintsTheLaneCaptionsInTheirBoxes)
         EXPECT_TRUE(fitsAcross(line));
         EXPECT_GE(line.font.getHeight(), smallestTextHeight);
         EXPECT_LE(line.font.getHeight(), 11.0f);
-        EXPECT_EQ(line.box.getX(), 6.0f);
-        EXPECT_EQ(line.box.getWidth(), 32.0f);
+        EXPECT_EQ(line.box.getX(), 3.0f);
+        EXPECT_EQ(line.box.getWidth(), 38.0f);
         EXPECT_EQ(line.justification, juce::Justification::centredLeft);
     }
     const auto image = test::snapshot(v);
@@ -322,10 +333,13 @@ TEST(PianoRollView, PaintsTheLaneCaptionsInTheirBoxes)
     }
     v.laneKind = 9;
     EXPECT_EQ(captionIn(v, v.laneCaptionArea), "CC 74");
-    // A caption that fits is set at 11 px.
-    v.laneKind = 1;
-    ASSERT_EQ(v.captionLines().size(), 2u);
-    EXPECT_EQ(v.captionLines()[1].font.getHeight(), 11.0f);
+    // Both captions take one size, the largest at which "Velocity" fits
+    // (10 px), also beside a caption that would fit at 11 px.
+    for (const int kind : {0, 1}) {
+        v.laneKind = kind;
+        for (const auto& line : v.captionLines())
+            EXPECT_EQ(line.font.getHeight(), 10.0f) << line.text;
+    }
     uiTypefaces() = {};
 }
 
