@@ -29,6 +29,19 @@ juce::String formPresetLabel(int preset)
     return toJuce(EnumNames<gen::FormPreset>::names[static_cast<std::size_t>(preset)]);
 }
 
+// The width the form button needs for its longest label, by the
+// look-and-feel's text margins.
+int widestFormButton()
+{
+    juce::TextButton probe;
+    int widest = 0;
+    for (int p = 0; p <= customPreset; ++p) {
+        probe.setButtonText(formPresetLabel(p));
+        widest = std::max(widest, roleButtonWidth(probe));
+    }
+    return widest;
+}
+
 bool typedFormParses(const std::string& text)
 {
     return !text.empty() && gen::parseFormLetters(text).has_value();
@@ -290,9 +303,12 @@ void MelodyShapeBar::resized()
         const int styleW = std::clamp(W - 254, 60, 112);
         const int base = W - styleW;
         const bool right = base - 198 > 56;
+        // Right-aligned, the form button widens to the longest form label
+        // into the free room left of "<".
+        const int grow = right ? std::clamp(widestFormButton() - 84, 0, base - 198 - 56) : 0;
         const int y = 4, h = 20;
-        prevButton.setBounds(right ? base - 198 : 56, y, 20, h);
-        formButton.setBounds(right ? base - 176 : 78, y, 84, h);
+        prevButton.setBounds(right ? base - 198 - grow : 56, y, 20, h);
+        formButton.setBounds(right ? base - 176 - grow : 78, y, 84 + grow, h);
         nextButton.setBounds(right ? base - 90 : 164, y, 20, h);
         formEditor.setBounds(right ? base - 66 : 188, y, 56, h);
         styleButton.setBounds(right ? base - 6 : 248, y, styleW, h);

@@ -401,9 +401,12 @@ TEST(MelodyShapeBarTest, CompactLayoutHidesCopyAAndPlacesTheRowAtTheRight)
         EXPECT_TRUE(tile->compact);
         EXPECT_FALSE(tile->copyAButton.isVisible());
     }
-    // styleW 112, base 788: right-aligned.
-    EXPECT_EQ(f.bar.prevButton.getBounds(), juce::Rectangle<int>(590, 4, 20, 20));
-    EXPECT_EQ(f.bar.formButton.getBounds(), juce::Rectangle<int>(612, 4, 84, 20));
+    // styleW 112, base 788: right-aligned; the form button widens from 84 px
+    // to its longest label, "Call / response", into the room left of "<".
+    const juce::TextButton longest("Call / response");
+    const int grow = std::max(0, roleButtonWidth(longest) - 84);
+    EXPECT_EQ(f.bar.prevButton.getBounds(), juce::Rectangle<int>(590 - grow, 4, 20, 20));
+    EXPECT_EQ(f.bar.formButton.getBounds(), juce::Rectangle<int>(612 - grow, 4, 84 + grow, 20));
     EXPECT_EQ(f.bar.nextButton.getBounds(), juce::Rectangle<int>(698, 4, 20, 20));
     EXPECT_EQ(f.bar.formEditor.getBounds(), juce::Rectangle<int>(722, 4, 56, 20));
     EXPECT_EQ(f.bar.styleButton.getBounds(), juce::Rectangle<int>(782, 4, 112, 20));
