@@ -10,10 +10,12 @@
 // other.
 //
 // The default probes know framework labels, buttons painted by the
-// look-and-feel's role text, knobs (caption and value), the strum direction
-// stack, the letter tile's cover and its canvas, the piano roll's lane
-// captions and keyboard labels, the clip bar's lock button and its drag
-// handle, the value button and the shape-bend panel's title and captions. A
+// look-and-feel's role text, knobs (caption and value), the choice button,
+// the segmented control, the labelled bar, the strum direction stack, the idea
+// bar and its buttons, the chord palette and its tiles, the letter tile's
+// cover and its canvas, the piano roll's lane captions, keyboard labels and
+// the ruler's chord row, the clip bar's lock button and its drag handle, the
+// value button and the shape-bend panel's title and captions. A
 // widget that paints its own text gets a probe here next to them (linesProbe
 // of the member function that hands out the lines its painter draws). The
 // editor shell's widgets (built into the plug-in, not the interface library)
@@ -23,7 +25,10 @@
 #include "ui/clip_editor/ClipBar.h"
 #include "ui/clip_editor/PianoKeyboard.h"
 #include "ui/clip_editor/PianoRollView.h"
+#include "ui/clip_editor/RulerStrip.h"
 #include "ui/clip_editor/ShapeBendPanel.h"
+#include "ui/layer_panels/ChordPalette.h"
+#include "ui/layer_panels/IdeaBar.h"
 #include "ui/layer_panels/MelodyShapeTile.h"
 #include "ui/shell/ComposeDock.h"
 #include "ui/shell/ConfirmDialog.h"
@@ -32,8 +37,10 @@
 #include "ui/shell/LogoMark.h"
 #include "ui/shell/PartView.h"
 #include "ui/toolkit/ButtonStyle.h"
+#include "ui/toolkit/ChoiceButton.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Knob.h"
+#include "ui/toolkit/LabeledBar.h"
 #include "ui/toolkit/LedValueButton.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/SegmentedControl.h"
@@ -72,7 +79,10 @@ inline bool probeLabel(juce::Component& c, std::vector<ui::TextLine>& out)
     const juce::Font font = label->getLookAndFeel().getLabelFont(*label);
     const auto area = label->getBorderSize().subtractedFrom(label->getLocalBounds()).toFloat();
     const int lines = std::max(1, static_cast<int>(area.getHeight() / font.getHeight()));
-    const float scale = label->getMinimumHorizontalScale();
+    // A label that sets no squeeze of its own gets the framework's default.
+    float scale = label->getMinimumHorizontalScale();
+    if (scale <= 0.0f)
+        scale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
     if (lines == 1) {
         out.push_back({label->getText(), font, area, scale, label->getJustificationType()});
     } else {
@@ -138,6 +148,18 @@ inline bool probeKeyboardLabels(juce::Component& c, std::vector<ui::TextLine>& o
     return true;
 }
 
+// The ruler's chord row: the numerals and chord names of the blocks wholly
+// inside the strip.
+inline bool probeChordRow(juce::Component& c, std::vector<ui::TextLine>& out)
+{
+    auto* ruler = dynamic_cast<ui::RulerStrip*>(&c);
+    if (ruler == nullptr)
+        return false;
+    for (auto& line : ruler->chordRowLines())
+        out.push_back(line);
+    return true;
+}
+
 inline std::vector<TextProbe> defaultTextProbes()
 {
     // The letter tile's children are probed on their own; the tile itself
@@ -145,7 +167,15 @@ inline std::vector<TextProbe> defaultTextProbes()
     return {probeLabel,
             probeRoleButton,
             probeKnob,
+            linesProbe(&ui::ChoiceButton::textLines),
+            linesProbe(&ui::SegmentedControl::labelLines),
+            linesProbe(&ui::LabeledBar::textLines),
             linesProbe(&ui::StrumDirStack::labelLines),
+            linesProbe(&ui::IdeaBar::textLines),
+            linesProbe(&ui::IdeaBar::IconTextButton::textLines),
+            linesProbe(&ui::ChordPalettePanel::textLines),
+            linesProbe(&ui::ChordPalettePanel::Tile::textLines),
+            probeChordRow,
             linesProbe(&ui::MelodyShapeBar::Tile::coverLines),
             linesProbe(&ui::MelodyShapeBar::Canvas::textLines),
             linesProbe(&ui::PianoRollView::captionLines),

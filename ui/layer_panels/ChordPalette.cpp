@@ -557,16 +557,25 @@ void ChordPalettePanel::paint(juce::Graphics& g)
         g.fillRect(0, 0, 3, h);
     }
 
-    if (keyTextArea.getWidth() > 24) {
-        g.setFont(uiFont(12.0f, false));
-        g.setColour(juce::Colour(fellBack ? palette::dimText : palette::text));
-        g.drawText(keyText, keyTextArea, juce::Justification::centredLeft, true);
+    const std::vector<TextLine> lines = textLines();
+    const bool keyShown = keyTextArea.getWidth() > 24;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        const bool isKey = keyShown && i == 0;
+        g.setColour(juce::Colour(isKey && !fellBack ? palette::text : palette::dimText));
+        g.setFont(line.font);
+        g.drawText(line.text, line.box, line.justification, isKey);
     }
+}
 
-    g.setFont(uiFont(11.0f, false));
-    g.setColour(juce::Colour(palette::dimText));
+std::vector<TextLine> ChordPalettePanel::textLines() const
+{
+    std::vector<TextLine> lines;
+    if (keyTextArea.getWidth() > 24)
+        lines.push_back({keyText, uiFont(12.0f, false), keyTextArea.toFloat(), 1.0f, juce::Justification::centredLeft});
     for (const auto& [caption, area] : captions)
-        g.drawText(caption, area, juce::Justification::centredRight, false);
+        lines.push_back({caption, uiFont(11.0f, false), area.toFloat(), 1.0f, juce::Justification::centredRight});
+    return lines;
 }
 
 void ChordPalettePanel::enablementChanged()
@@ -653,24 +662,30 @@ void ChordPalettePanel::Tile::paint(juce::Graphics& g)
     }
 
     const auto nameColour = colourAt(selected ? palette::white : tile.inScale ? palette::text : palette::dimText, a);
-    const int iw = getWidth(), ih = getHeight();
-    if (diatonic) {
-        g.setFont(uiFont(11.0f, false));
-        g.setColour(colourAt(selected ? palette::lightAccent : palette::caption, a));
-        g.drawText(roman, juce::Rectangle<int>(0, 5, iw, 14), juce::Justification::centred, true);
-        g.setFont(uiFont(13.0f, true));
-        g.setColour(nameColour);
-        g.drawText(name, juce::Rectangle<int>(0, 18, iw, std::max(ih - 18, 0)), juce::Justification::centred, true);
-    } else {
-        g.setFont(uiFont(12.0f, false));
-        g.setColour(nameColour);
-        g.drawText(name, juce::Rectangle<int>(2, 0, std::max(iw - 4, 0), ih), juce::Justification::centred, true);
+    const std::vector<TextLine> lines = textLines();
+    for (const TextLine& line : lines) {
+        const bool isRoman = diatonic && &line == &lines.front();
+        g.setColour(isRoman ? colourAt(selected ? palette::lightAccent : palette::caption, a) : nameColour);
+        g.setFont(line.font);
+        g.drawText(line.text, line.box, line.justification, true);
     }
 
     if (!tile.inScale) {
         g.setColour(colourAt(palette::dimText, a));
         g.fillEllipse(w - 8.0f, 4.0f, 3.5f, 3.5f);
     }
+}
+
+std::vector<TextLine> ChordPalettePanel::Tile::textLines() const
+{
+    const int iw = getWidth(), ih = getHeight();
+    if (diatonic)
+        return {{roman, uiFont(11.0f, false), juce::Rectangle<int>(0, 5, iw, 14).toFloat(), 1.0f,
+                 juce::Justification::centred},
+                {name, uiFont(13.0f, true), juce::Rectangle<int>(0, 18, iw, std::max(ih - 18, 0)).toFloat(), 1.0f,
+                 juce::Justification::centred}};
+    return {{name, uiFont(12.0f, false), juce::Rectangle<int>(2, 0, std::max(iw - 4, 0), ih).toFloat(), 1.0f,
+             juce::Justification::centred}};
 }
 
 } // namespace qv::ui

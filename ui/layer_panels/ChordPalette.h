@@ -15,6 +15,7 @@
 #include "theory/ChordTypes.h"
 #include "theory/Harmony.h"
 #include "theory/Scales.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -134,6 +135,8 @@ public:
     void tileReleased(Tile& tile);
 
     void paint(juce::Graphics& g) override;
+    // The key text and the row captions as paint sets them.
+    std::vector<TextLine> textLines() const;
     void resized() override;
     void enablementChanged() override;
 
@@ -179,6 +182,8 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
+    // The numeral (diatonic tiles) and the chord's name as paint sets them.
+    std::vector<TextLine> textLines() const;
 };
 
 } // namespace qv::ui

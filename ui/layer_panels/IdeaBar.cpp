@@ -27,25 +27,34 @@ void IdeaBar::IconTextButton::paintButton(juce::Graphics& g, bool highlighted, b
     getLookAndFeel().drawButtonBackground(
         g, *this, findColour(getToggleState() ? buttonOnColourId : buttonColourId), highlighted, down);
 
-    const int w = getWidth();
     const int h = getHeight();
     const float alpha = isEnabled() ? 1.0f : 0.5f;
     const juce::Colour textColour = colourAt(palette::text, alpha);
     const juce::Colour iconColour = getToggleState() ? colourAt(palette::lightAccent, alpha) : textColour;
 
-    const juce::Font font = uiFont(12.0f, true);
-    const juce::String label = getButtonText();
-    const int tw = static_cast<int>(std::ceil(textWidth(font, label)));
-    int x = (w - tw - 20) / 2;
-    if (x < 7)
-        x = 6;
-
-    drawIcon(g, icon, juce::Rectangle<float>(static_cast<float>(x), static_cast<float>((h - 14) / 2), 14.0f, 14.0f),
+    drawIcon(g, icon, juce::Rectangle<float>(static_cast<float>(iconLeft()), static_cast<float>((h - 14) / 2), 14.0f, 14.0f),
              iconColour.getARGB());
-    g.setFont(font);
     g.setColour(textColour);
-    g.drawText(label, juce::Rectangle<int>(x + 20, 0, std::max(w - x - 24, 0), h), juce::Justification::centredLeft,
-               true);
+    for (const TextLine& line : textLines()) {
+        g.setFont(line.font);
+        g.drawText(line.text, line.box, line.justification, true);
+    }
+}
+
+int IdeaBar::IconTextButton::iconLeft() const
+{
+    // The icon and the text centred as a group, the icon at least 6 px in.
+    const int tw = static_cast<int>(std::ceil(textWidth(uiFont(12.0f, true), getButtonText())));
+    const int x = (getWidth() - tw - 20) / 2;
+    return x < 7 ? 6 : x;
+}
+
+std::vector<TextLine> IdeaBar::IconTextButton::textLines() const
+{
+    const int x = iconLeft();
+    return {{getButtonText(), uiFont(12.0f, true),
+             juce::Rectangle<int>(x + 20, 0, std::max(getWidth() - x - 24, 0), getHeight()).toFloat(), 1.0f,
+             juce::Justification::centredLeft}};
 }
 
 IdeaBar::IdeaBar()
@@ -139,11 +148,16 @@ void IdeaBar::paint(juce::Graphics& g)
     fillCircle(g, area.getX() + 6.0f, area.getY() + area.getHeight() / 2.0f, 8.0f, colour.getARGB());
 
     g.setColour(colour);
-    g.setFont(displayFont(12.0f).withExtraKerningFactor(0.12f));
-    g.drawFittedText(juce::String(layerDisplayName(layer)).toUpperCase(),
-                     juce::Rectangle<int>(labelArea.getX() + 20, labelArea.getY(),
-                                          std::max(labelArea.getWidth() - 20, 0), labelArea.getHeight()),
-                     juce::Justification::centredLeft, 1, 0.85f);
+    drawLines(g, textLines());
+}
+
+std::vector<TextLine> IdeaBar::textLines() const
+{
+    return {{juce::String(layerDisplayName(layer)).toUpperCase(), displayFont(12.0f).withExtraKerningFactor(0.12f),
+             juce::Rectangle<int>(labelArea.getX() + 20, labelArea.getY(), std::max(labelArea.getWidth() - 20, 0),
+                                  labelArea.getHeight())
+                 .toFloat(),
+             0.85f, juce::Justification::centredLeft}};
 }
 
 } // namespace qv::ui

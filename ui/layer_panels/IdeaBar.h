@@ -8,11 +8,13 @@
 
 #include "plugin/LayerId.h"
 #include "ui/toolkit/Icons.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace qv::ui {
 
@@ -28,8 +30,13 @@ public:
     public:
         IconTextButton(const juce::String& text, IconKind iconKind);
         void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+        // The text as paintButton sets it, right of the icon.
+        std::vector<TextLine> textLines() const;
 
         std::int32_t icon;
+
+    private:
+        int iconLeft() const;
     };
 
     IdeaBar();
@@ -44,6 +51,8 @@ public:
     // in that order.
     void resized() override;
     void paint(juce::Graphics& g) override;
+    // The layer's name as paint sets it, right of its dot.
+    std::vector<TextLine> textLines() const;
 
     std::function<void()> onDice;
     std::function<void()> onSimilar;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace qv::ui {
 
@@ -119,8 +120,6 @@ void ChoiceButton::paint(juce::Graphics& g)
     const int textHeight = std::max(h - (large ? 4 : 2), 0);
     const int room = w >= 9 ? w - 8 : 0;
     const int arrow = std::min(room, 10);
-    const int textWidth = room - arrow;
-    const int captionHeight = std::min(textHeight, large ? 13 : (sizeClass == 2 ? 11 : 10));
 
     const float ax = static_cast<float>((w >= 9 ? w - 4 : 4) + arrow / 2 - arrow);
     const float ay = static_cast<float>(textHeight / 2 + top + 3);
@@ -131,9 +130,23 @@ void ChoiceButton::paint(juce::Graphics& g)
     g.setColour(juce::Colour(palette::dimText).withAlpha(a));
     g.strokePath(chevron, juce::PathStrokeType(1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    g.setFont(uiFont(sizeClass <= 2 ? 10.0f : 9.0f, false));
-    g.drawText(caption, juce::Rectangle<int>(4, top, textWidth, captionHeight), juce::Justification::centredLeft,
-               true);
+    const std::vector<TextLine> lines = textLines();
+    g.setFont(lines[0].font);
+    g.drawText(lines[0].text, lines[0].box.toNearestInt(), lines[0].justification, true);
+    g.setColour(juce::Colour(palette::text).withAlpha(a));
+    drawLines(g, {lines[1]});
+}
+
+std::vector<TextLine> ChoiceButton::textLines() const
+{
+    const int h = getHeight();
+    const int w = getWidth();
+    const bool large = sizeClass <= 1;
+    const int top = large ? 2 : 1;
+    const int textHeight = std::max(h - (large ? 4 : 2), 0);
+    const int room = w >= 9 ? w - 8 : 0;
+    const int textWidth = room - std::min(room, 10);
+    const int captionHeight = std::min(textHeight, large ? 13 : (sizeClass == 2 ? 11 : 10));
 
     juce::String value;
     if (combo != nullptr && !items.ids.empty()) {
@@ -141,10 +154,11 @@ void ChoiceButton::paint(juce::Graphics& g)
         const std::string shortText = shortAutoText(text.toStdString());
         value = juce::String::fromUTF8(shortText.c_str(), static_cast<int>(shortText.size()));
     }
-    g.setColour(juce::Colour(palette::text).withAlpha(a));
-    g.setFont(uiFont(sizeClass <= 2 ? 11.0f : 10.0f, true));
-    g.drawFittedText(value, juce::Rectangle<int>(4, top + captionHeight, textWidth, textHeight - captionHeight),
-                     juce::Justification::centredLeft, 1, 0.75f);
+    return {{caption, uiFont(sizeClass <= 2 ? 10.0f : 9.0f, false),
+             juce::Rectangle<int>(4, top, textWidth, captionHeight).toFloat(), 1.0f, juce::Justification::centredLeft},
+            {value, uiFont(sizeClass <= 2 ? 11.0f : 10.0f, true),
+             juce::Rectangle<int>(4, top + captionHeight, textWidth, textHeight - captionHeight).toFloat(), 0.75f,
+             juce::Justification::centredLeft}};
 }
 
 } // namespace qv::ui

@@ -9,11 +9,13 @@
 // button is inert and paints an empty value.
 
 #include "ui/toolkit/ComboItems.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace qv::ui {
 
@@ -31,6 +33,9 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint(juce::Graphics& g) override;
+
+    // The caption and the current item's text as paint sets them.
+    std::vector<TextLine> textLines() const;
 
     juce::Component::SafePointer<juce::ComboBox> combo;
     juce::String caption;

@@ -3,7 +3,11 @@
 // A small rotary control drawn as a knob ring with a caption and its value
 // text beside it (the footer controls).
 
+#include "ui/toolkit/TextFit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 namespace qv::ui {
 
@@ -32,6 +36,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
+    // The caption (when shown) and the value as paint sets them.
+    std::vector<TextLine> textLines() const;
 
     juce::String caption; // written directly by the owner
 

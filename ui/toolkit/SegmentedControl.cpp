@@ -159,14 +159,11 @@ void SegmentedControl::paintControl(juce::Graphics& g, bool focused)
                 fillPill(g, span(i), colourAt(palette::hover, alpha).getARGB(), palette::transparent);
             }
         }
-        g.setFont(uiFont(12.0f, true));
+        const std::vector<TextLine> lines = labelLines();
         for (int i = 0; i < n; ++i) {
             const auto& segment = segments[static_cast<std::size_t>(i)];
-            const float x = 2.0f + static_cast<float>(i) * m;
             g.setColour(colourAt(segment.id == selectedId ? palette::lightAccent : palette::text, alpha));
-            g.drawFittedText(segment.label, roundedToPixels(x + 4.0f, 2.0f, std::max(m - 8.0f, 0.0f),
-                                                            std::max(inner, 0.0f)),
-                             juce::Justification::centred, 1, minimumLabelScale);
+            drawLines(g, {lines[static_cast<std::size_t>(i)]});
         }
     }
 
@@ -175,6 +172,23 @@ void SegmentedControl::paintControl(juce::Graphics& g, bool focused)
         g.drawRoundedRectangle(0.5f, 0.5f, std::max(w - 1.0f, 0.0f), std::max(h - 1.0f, 0.0f),
                                std::max(h / 2.0f - 0.5f, 0.0f), 1.0f);
     }
+}
+
+std::vector<TextLine> SegmentedControl::labelLines() const
+{
+    std::vector<TextLine> lines;
+    const int n = static_cast<int>(segments.size());
+    if (n == 0)
+        return lines;
+    const float m = (static_cast<float>(getWidth()) - 4.0f) / static_cast<float>(n);
+    const float inner = static_cast<float>(getHeight()) - 4.0f;
+    for (int i = 0; i < n; ++i) {
+        const float x = 2.0f + static_cast<float>(i) * m;
+        lines.push_back({segments[static_cast<std::size_t>(i)].label, uiFont(12.0f, true),
+                         roundedToPixels(x + 4.0f, 2.0f, std::max(m - 8.0f, 0.0f), std::max(inner, 0.0f)).toFloat(),
+                         minimumLabelScale, juce::Justification::centred});
+    }
+    return lines;
 }
 
 StrumDirStack::StrumDirStack()

@@ -42,6 +42,9 @@ public:
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
+    // The segments' labels as paint sets them: 12 px bold, centred in their
+    // segments less 4 px at each side, squeezed to 0.75 before an ellipsis.
+    std::vector<TextLine> labelLines() const;
     // Left and right arrows (no Shift, Ctrl or Alt) move the selection one
     // segment, stopping at the ends; with nothing selected both select the
     // first segment.
