@@ -28,20 +28,29 @@ struct Shortened {
     const char* why;
 };
 
+// Only panels and widget sheets that the editor window never shows may be
+// listed: every text of the window fits.
 const Shortened shortened[] = {
     // Squeezed on purpose, to show how a panel gives way.
     {"melody_rhythm_panel", {630, 230, 420, 120}, "", "the rhythm panel squeezed to 420 x 120"},
     {"quick_rows_band_headers", {20, 532, 600, 28}, ">", "the chord view at 600 px: its last arrow gets no room"},
-    // The layer strip at 280 px: its layout gives the MPE button only the
-    // room beyond 150 px, and the two keep buttons half of what is left
-    // beside the density knob each.
+    // Widget sheets showing sizes below any the window gives them.
+    {"labeled_bars", {80, 112, 810, 20}, "", "labelled bars 20 px high: too low for a caption and a value"},
+    {"labeled_bars", {214, 142, 54, 40}, "", "a labelled bar 54 px wide: its text column just starts"},
+    {"labeled_bars", {}, "100 % of 100 % 80 %", "a long value shrinks to 9 px and no further"},
+    {"selectors", {124, 200, 150, 24}, "", "spice segments squeezed to 150 px"},
+    {"selectors", {124, 232, 104, 24}, "", "segments at 104 px"},
+    {"choices", {}, "A very long caption indeed", "a choice button's long caption"},
+    {"choices", {}, "A rather long item text", "a choice button's long item"},
+    {"choices", {}, "Narrow", "a choice button 8 px wide"},
+    {"choices", {}, "One", "a choice button 8 px wide"},
+    // The layer strip at 280 px, which its window keeps hidden: its layout
+    // gives the MPE button only the room beyond 150 px, and the two keep
+    // buttons half of what is left beside the density knob each.
     {"routing", {750, 24, 280, 520}, "Poly bend (MPE)", "the layer strip's MPE button at 280 px"},
     {"routing", {750, 24, 280, 520}, "Keep rhythm", "the layer strip's keep buttons at 280 px"},
-    // Layouts whose fixed widths are narrower than some of their texts.
-    {"melody_shape_bar", {}, "Call / response", "the compact header's 84 px form button"},
+    // The quick rows, which the window does not show: narrow combo boxes.
     {"quick_rows_band_headers", {}, "Other (panel)", "the quick rows' narrow combo boxes"},
-    {"editor_switching_follow_offer_1120", {}, "Follow: Chords, Bass, Arp",
-     "the Follow button, at most as wide as its 140 px slot, ends its text in an ellipsis"},
 };
 
 // The entry of the list that allows a shortened text, or null.

@@ -1,6 +1,7 @@
 // The settings popup's parts and the popup itself: the bend settings panel
 // with MPE off and on (and squeezed); the popup filled by the editor from a
-// processor in the Hub role and in a Part role, each on the call-out box's
+// processor in the Hub role, in a Hub role beside a second Hub of its group
+// (of a 32-character name), and in a Part role, each on the call-out box's
 // plate; and the popup open in its call-out box at the footer's Settings
 // button.
 
@@ -67,6 +68,29 @@ private:
     SettingsPopup popup;
 };
 
+// The popup of a Hub whose group, of the longest name, holds a second Hub.
+class TwoHubsPopup : public juce::Component {
+public:
+    TwoHubsPopup() : settings(100)
+    {
+        other.setRoleAndGroup(qv::PluginRole::Hub, group);
+        setUpProcessor(processor, qv::PluginRole::Hub, group);
+        editor.reset(dynamic_cast<qv::QuorvandelEditor*>(processor.createEditor()));
+        editor->fillSettingsPopup(popup);
+        addAndMakeVisible(popup);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(palette::plate)); }
+    void resized() override { popup.setBounds(getLocalBounds()); }
+
+private:
+    static constexpr const char* group = "Late night session, strings take";
+    qv::gallery::SceneSettings settings;
+    qv::QuorvandelProcessor other;
+    qv::QuorvandelProcessor processor;
+    std::unique_ptr<qv::QuorvandelEditor> editor;
+    SettingsPopup popup;
+};
+
 // The popup open in its call-out box, pointing at the footer's Settings
 // button (a stand-in on the footer's colour), the box a child of the scene so
 // that it is painted with it.
@@ -128,6 +152,11 @@ QV_GALLERY_SCENE(bendSettingsPanel, "bend_settings_panel", 760, 400)
 QV_GALLERY_SCENE(settingsPopupHub, "settings_popup_hub", 676, 390)
 {
     return std::make_unique<PopupOnPlate>(qv::PluginRole::Hub, "Composer 1");
+}
+
+QV_GALLERY_SCENE(settingsPopupTwoHubs, "settings_popup_two_hubs", 676, 390)
+{
+    return std::make_unique<TwoHubsPopup>();
 }
 
 QV_GALLERY_SCENE(settingsPopupPart, "settings_popup_part", 676, 390)
