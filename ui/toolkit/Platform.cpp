@@ -5,6 +5,12 @@
 #include <cstdlib>
 #include <utility>
 
+#if !JUCE_WINDOWS
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace qv::ui {
 
 namespace {
@@ -27,25 +33,71 @@ std::unique_ptr<juce::FileChooser> launchChooser(const FileDialogRequest& reques
     return chooser;
 }
 
-// A framework file stream; the stream's status tells whether the writes and
-// the flush reached the file.
+#if JUCE_WINDOWS
+
+// The framework's file stream without a buffer, so that each write reaches
+// the system at once. It tells only whether a write went out whole, so a
+// short one counts as nothing written.
 class StreamFileSink : public FileSink {
 public:
-    explicit StreamFileSink(const juce::File& file) : stream(file, 16384) {}
-    bool openedOk() override { return stream.openedOk(); }
-    bool write(const void* data, size_t bytes) override
+    explicit StreamFileSink(const juce::File& file) : fresh(!file.exists()), stream(file, 0) {}
+    bool openedOk() override { return fresh && stream.openedOk(); }
+    size_t write(const void* data, size_t bytes) override { return stream.write(data, bytes) ? bytes : 0; }
+    bool sync() override
     {
-        return stream.write(data, bytes) && stream.getStatus().wasOk();
-    }
-    bool flush() override
-    {
-        stream.flush();
+        stream.flush(); // flushes the system's buffers to the disk
         return stream.getStatus().wasOk();
     }
 
 private:
+    bool fresh;
     juce::FileOutputStream stream;
 };
+
+#else
+
+// A file descriptor written with write(2), which tells how many bytes went
+// out, and synced with fsync(2).
+class PosixFileSink : public FileSink {
+public:
+    explicit PosixFileSink(const juce::File& file)
+        : fd(::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644))
+    {
+    }
+    ~PosixFileSink() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    PosixFileSink(const PosixFileSink&) = delete;
+    PosixFileSink& operator=(const PosixFileSink&) = delete;
+
+    bool openedOk() override { return fd >= 0; }
+    size_t write(const void* data, size_t bytes) override
+    {
+        for (;;) {
+            const ssize_t written = ::write(fd, data, bytes);
+            if (written >= 0)
+                return static_cast<size_t>(written);
+            if (errno != EINTR)
+                return 0;
+        }
+    }
+    bool sync() override
+    {
+        for (;;) {
+            if (::fsync(fd) == 0)
+                return true;
+            if (errno != EINTR)
+                return false;
+        }
+    }
+
+private:
+    int fd;
+};
+
+#endif
 
 } // namespace
 
@@ -127,7 +179,11 @@ juce::File Platform::dragTempRoot()
 
 std::unique_ptr<FileSink> Platform::openFileSink(const juce::File& file)
 {
+#if JUCE_WINDOWS
     return std::make_unique<StreamFileSink>(file);
+#else
+    return std::make_unique<PosixFileSink>(file);
+#endif
 }
 
 Platform& platform()

@@ -4,9 +4,10 @@
 // object: the clocks and delayed calls, the state of the mouse buttons and
 // modifier keys outside mouse events, whether the space bar is held, the file
 // dialogs, the external file drag, where the settings file and the drag
-// files live, and the stream that saved files are written through. The default object calls the framework. A test puts its own in
-// place for its duration with a ScopedPlatform, so that time, held keys,
-// dialogs and drags are under its control. Message thread only.
+// files live, and the sink that saved files are written through. The default
+// object calls the framework and the system. A test puts its own in place for
+// its duration with a ScopedPlatform, so that time, held keys, dialogs, drags
+// and file writes are under its control. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,15 +29,17 @@ struct FileDialogRequest {
 // user cancelled.
 using FileDialogDone = std::function<void(std::optional<juce::File>)>;
 
-// A file opened for writing from its start. Each step answers whether it
-// worked: the open, every write and the final flush (the bytes reached the
-// file). The file is closed when the object goes.
+// A new file opened for writing from its start, unbuffered. The file is
+// closed when the object goes.
 class FileSink {
 public:
     virtual ~FileSink() = default;
     virtual bool openedOk() = 0;
-    virtual bool write(const void* data, size_t bytes) = 0;
-    virtual bool flush() = 0;
+    // Writes up to `bytes` bytes and answers how many went out: fewer than
+    // offered when the disk took only part of them, 0 on an error.
+    virtual size_t write(const void* data, size_t bytes) = 0;
+    // Puts everything written on the disk (fsync); false when that failed.
+    virtual bool sync() = 0;
 };
 
 class Platform {
@@ -82,8 +85,8 @@ public:
     // system's temporary-files folder.
     virtual juce::File dragTempRoot();
 
-    // Opens a file that does not exist yet for writing (a buffered file
-    // stream of 16384 bytes).
+    // Creates a file that does not exist yet and opens it for writing; the
+    // open fails when the name is taken.
     virtual std::unique_ptr<FileSink> openFileSink(const juce::File& file);
 };
 

@@ -302,7 +302,7 @@ TEST_F(EditorFilesTest, ASaveThatFailsAtOpenWriteOrFlushLeavesTheOldFile)
     processor->setProject(projectWithNotesIn(LayerId::Bass));
     const juce::File target = fileNamed("song.qvproj");
     editorFilesWrite(target, "{\"format\": \"Quorvandel\"}\r\n");
-    for (const SinkFailure failure : {SinkFailure::Open, SinkFailure::Write, SinkFailure::Flush}) {
+    for (const SinkFailure failure : {SinkFailure::Open, SinkFailure::Write, SinkFailure::Sync}) {
         SCOPED_TRACE(static_cast<int>(failure));
         platform.fileSinks = [failure](const juce::File& file) {
             return std::make_unique<FailingFileSink>(file, failure);
