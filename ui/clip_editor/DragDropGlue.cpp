@@ -1,11 +1,13 @@
 #include "ui/clip_editor/DragDropGlue.h"
 
+#include "ui/toolkit/FileWriting.h"
 #include "ui/toolkit/Platform.h"
 #include "ui/toolkit/Utf8String.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #if !JUCE_WINDOWS
 #include <cerrno>
@@ -21,7 +23,6 @@ namespace {
 constexpr const char* kDragFolderName = "Vantorisk_Quorvandel_drag";
 constexpr juce::int64 kStaleMs = 86'400'000; // 24 hours
 constexpr std::size_t kLongestStem = 120;
-constexpr std::size_t kWriteBufferBytes = 16384;
 constexpr std::size_t kFoldersKept = 8;
 constexpr int kFolderNameTries = 64;
 
@@ -214,18 +215,10 @@ juce::File makePerDragFolder(const juce::File& root)
     return {};
 }
 
-// Writes the bytes into a new file; false when it does not open or the write
-// fails.
+// Writes the bytes as the named file, whole or not at all.
 bool writeBytes(const juce::File& file, const std::vector<std::uint8_t>& bytes)
 {
-    juce::FileOutputStream out(file, kWriteBufferBytes);
-    if (out.failedToOpen())
-        return false;
-    out.setPosition(0);
-    out.truncate();
-    const bool written = out.write(bytes.data(), bytes.size());
-    out.flush();
-    return written && out.getStatus().wasOk();
+    return ui::writeFileReplacing(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/support/FailingFileSink.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/UiTestSupport.h"
 #include "ui/clip_editor/DragDropGlue.h"
@@ -156,6 +157,47 @@ TEST_F(DragDropGlueTest, ARefusedDragFailsButKeepsItsFileListed)
     EXPECT_FALSE(glue.dragging);
     ASSERT_EQ(glue.folders.size(), 1u);
     EXPECT_TRUE(glue.folders[0].getChildFile("QV_x.mid").existsAsFile());
+}
+
+TEST_F(DragDropGlueTest, AFileThatCannotBeWrittenWholeStartsNoDragAndLeavesNoFolder)
+{
+    // 12,000 bytes of MIDI onto a disk with 4,096 bytes free, a disk that
+    // takes nothing, a write that hides its shortfall, a failing sync.
+    std::vector<std::uint8_t> bytes(12000, 0x90);
+    struct Case {
+        const char* name;
+        test::SinkFailure failure;
+        size_t room;
+    };
+    const Case cases[] = {
+        {"4096 bytes free", test::SinkFailure::None, 4096},
+        {"a full disk", test::SinkFailure::None, 0},
+        {"a hidden shortfall", test::SinkFailure::Silent, test::FailingFileSink::kUnlimited},
+        {"sync", test::SinkFailure::Sync, test::FailingFileSink::kUnlimited},
+    };
+    DragDropGlue glue;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.fileSinks = [&c](const juce::File& file) {
+            auto sink = std::make_unique<test::FailingFileSink>(file, c.failure);
+            sink->room = c.room;
+            return sink;
+        };
+        EXPECT_EQ(glue.dragMidi(window.source, bytes, "QV_Bass.mid"), Result::WriteFailed);
+        EXPECT_TRUE(platform.drags.empty());
+        EXPECT_FALSE(glue.dragging);
+        EXPECT_TRUE(glue.folders.empty());
+        EXPECT_TRUE(entries(root()).isEmpty()) << entries(root()).joinIntoString(", ");
+    }
+    // With room for it the same drag starts, with every byte in its file.
+    platform.fileSinks = [](const juce::File& file) {
+        auto sink = std::make_unique<test::FailingFileSink>(file, test::SinkFailure::None);
+        sink->mostPerWrite = 4096;
+        return sink;
+    };
+    ASSERT_EQ(glue.dragMidi(window.source, bytes, "QV_Bass.mid"), Result::Started);
+    EXPECT_EQ(juce::File(platform.drags.at(0).paths[0]).getSize(), 12000);
+    platform.drags[0].finished();
 }
 
 TEST_F(DragDropGlueTest, AnUnsafeDragFolderIsNeitherWrittenNorPurged)
