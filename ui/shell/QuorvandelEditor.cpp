@@ -228,7 +228,7 @@ QuorvandelEditor::QuorvandelEditor(QuorvandelProcessor& owner)
     setResizable(true, true);
     setResizeLimits(kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
 
-    setUiScale(storedUiScale());
+    applyStoredUiScale();
 
     setSize(kStartWidth, kStartHeight);
     startTimer(kTimerMs);

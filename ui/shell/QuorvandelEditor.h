@@ -32,6 +32,7 @@
 #include "ui/shell/ControlBar.h"
 #include "ui/shell/FollowButton.h"
 #include "ui/shell/PartView.h"
+#include "ui/shell/SettingsFile.h"
 #include "ui/shell/SettingsPopup.h"
 #include "ui/toolkit/LabeledBar.h"
 #include "ui/toolkit/LedValueButton.h"
@@ -318,14 +319,18 @@ public:
     void showScaleMenu();
     juce::PopupMenu buildScaleMenu() const;
     void handleScaleMenuResult(int result);
-    // Snaps to the nearest step (ties to the smaller), stores it, shows it on
-    // the scale button and lays the window out anew at that scale.
+    // Snaps to the nearest step (ties to the smaller), stores it (the file is
+    // written even when it holds that step already), shows it on the scale
+    // button and lays the window out anew at that scale.
     void setUiScale(int percent);
+    // The constructor's scale: the stored one snapped to a step and shown;
+    // the file is written only when it held another value for it.
+    void applyStoredUiScale();
+    // Shows the step on the scale button and lays the window out at it.
+    void showUiScale(int step);
     // The host's scale for the window (a VST3 host hands over its display's
     // scale after the editor is made); the interface scale applies on top.
     void setScaleFactor(float newScale) override;
-    // The stored "uiScale" clamped to 75..200; 100 when the file cannot be read.
-    int storedUiScale();
     // The remembered export folder when it still exists, else empty.
     juce::String exportFolder();
     // The settings key of the remembered export folder.
@@ -333,8 +338,8 @@ public:
     // The loop length in bars for export file names: the longest clip with
     // notes in whole bars (at least 1); 4 when no clip has notes.
     static int exportLoopBars(const std::array<OptionalClip, kNumLayers>& clips, double beatsPerBar);
-    // A new handle on the settings file, opened for one read or write.
-    static std::unique_ptr<juce::PropertiesFile> openSettingsFile();
+    // The settings file, read anew for one use.
+    static std::unique_ptr<shell::SettingsFile> openSettingsFile();
 
     // ---- Export, project files and MIDI import ----------------------------------
     // The Export button: every layer with notes as one track on its routing

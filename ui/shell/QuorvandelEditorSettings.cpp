@@ -4,6 +4,7 @@
 
 #include "ui/shell/QuorvandelEditor.h"
 
+#include "ui/shell/SettingsFile.h"
 #include "ui/toolkit/Platform.h"
 
 #include <algorithm>
@@ -21,21 +22,6 @@ constexpr int kMaxScale = 200;
 constexpr int kDefaultScale = 100;
 
 const char* const kUiScaleKey = "uiScale";
-
-juce::PropertiesFile::Options settingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Quorvandel";
-    options.filenameSuffix = ".settings";
-    options.folderName = "Vantorisk\\Quorvandel";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 0; // every change is written at once
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
-}
 
 // The step nearest to the percent; on a tie the smaller one.
 int nearestScaleStep(int percent)
@@ -59,35 +45,40 @@ juce::String scalePercentText(int percent)
 
 } // namespace
 
-std::unique_ptr<juce::PropertiesFile> QuorvandelEditor::openSettingsFile()
+std::unique_ptr<shell::SettingsFile> QuorvandelEditor::openSettingsFile()
 {
     // The location comes from the platform, so the folder is
     // Vantorisk/Quorvandel on every system.
-    return std::make_unique<juce::PropertiesFile>(ui::platform().settingsFile(), settingsOptions());
+    return std::make_unique<shell::SettingsFile>(ui::platform().settingsFile());
 }
 
-int QuorvandelEditor::storedUiScale()
+void QuorvandelEditor::applyStoredUiScale()
 {
     const auto file = openSettingsFile();
-    if (!file->isValidFile())
-        return kDefaultScale;
-    return std::clamp(file->getIntValue(kUiScaleKey, kDefaultScale), kMinScale, kMaxScale);
+    const int stored =
+        file->isValidFile() ? std::clamp(file->getIntValue(kUiScaleKey, kDefaultScale), kMinScale, kMaxScale)
+                            : kDefaultScale;
+    const int step = nearestScaleStep(stored);
+    // Written back only to put a value off the steps right: opening a window
+    // leaves an unchanged file, and a link to it, alone.
+    if (file->containsKey(kUiScaleKey) && file->getValue(kUiScaleKey) != juce::String(step))
+        file->setValue(kUiScaleKey, step);
+    showUiScale(step);
 }
 
 void QuorvandelEditor::setUiScale(int percent)
 {
     const int step = nearestScaleStep(percent);
+    // A file that cannot be read is left as it is; the same choice again is
+    // written as well.
+    if (const auto file = openSettingsFile(); file->isValidFile())
+        file->setValue(kUiScaleKey, std::clamp(step, kMinScale, kMaxScale));
+    showUiScale(step);
+}
+
+void QuorvandelEditor::showUiScale(int step)
+{
     uiScalePercent = step;
-
-    // A file that cannot be read is left as it is.
-    if (const auto file = openSettingsFile(); file->isValidFile()) {
-        const int stored = std::clamp(step, kMinScale, kMaxScale);
-        const bool same = file->containsKey(kUiScaleKey) && file->getValue(kUiScaleKey) == juce::String(stored);
-        file->setValue(kUiScaleKey, stored); // written at once when it changed
-        if (same)
-            file->save(); // the same choice again is written as well
-    }
-
     uiScaleButton.setButtonText(scalePercentText(step));
     juce::AudioProcessorEditor::setScaleFactor(hostScale * static_cast<float>(step) / 100.0f);
     setResizeLimits(kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);

@@ -1,12 +1,17 @@
-// The editor's settings file (in the test platform's temporary folder), the
-// interface scale and its menu, the export folder and the export bar count.
+// The editor's settings file (in the test platform's temporary folder): what
+// is read as settings and what is left alone, when it is written, and that a
+// link to it stays a link; the interface scale and its menu, the export folder
+// and the export bar count.
 
 #include "tests/ui/shell/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qv::test {
@@ -28,9 +33,9 @@ protected:
 
 TEST_F(EditorSettingsTest, TheStoredScaleSnapsToAStepAndIsWrittenBack)
 {
-    // A fresh folder: the file is made by the first window, at 100 %.
-    EXPECT_EQ(storedScale(), 100);
+    // A fresh folder: the first window opens at 100 % and makes no file.
     EXPECT_EQ(editor->uiScalePercent, 100);
+    EXPECT_FALSE(settings().exists());
 
     struct Case {
         int stored, step;
@@ -69,19 +74,122 @@ TEST_F(EditorSettingsTest, TheHostsScaleCarriesTheInterfaceScale)
     EXPECT_EQ(storedScale(), 150);
 }
 
-TEST_F(EditorSettingsTest, AFileThatIsNotSettingsIsLeftAsItWas)
+TEST_F(EditorSettingsTest, OpeningAWindowWritesNothingWhenTheStoredScaleIsAStep)
 {
-    const juce::String garbage = "not a settings file {\"uiScale\": 150}";
-    ASSERT_TRUE(settings().replaceWithText(garbage));
+    ASSERT_TRUE(QuorvandelEditor::openSettingsFile()->setValue("uiScale", 125));
+    ASSERT_TRUE(QuorvandelEditor::openSettingsFile()->setValue("exportFolder", "/nowhere"));
+    const juce::String text = settings().loadFileAsString();
+    const juce::Time longAgo(2020, 0, 1, 0, 0);
+    ASSERT_TRUE(settings().setLastModificationTime(longAgo));
+    reopen();
+    EXPECT_EQ(editor->uiScalePercent, 125);
+    editor.reset();
+    EXPECT_EQ(settings().getLastModificationTime(), longAgo);
+    EXPECT_EQ(settings().loadFileAsString(), text);
+
+    // A file without the key: the window opens at 100 % and adds nothing.
+    ASSERT_TRUE(settings().replaceWithText(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"exportFolder\" val=\"/x\"/>\n</PROPERTIES>\n"));
+    ASSERT_TRUE(settings().setLastModificationTime(longAgo));
     reopen();
     EXPECT_EQ(editor->uiScalePercent, 100);
-    EXPECT_EQ(editor->uiScaleButton.getButtonText(), "100%");
-    editor->handleScaleMenuResult(150);
-    EXPECT_EQ(editor->uiScalePercent, 150);
-    EXPECT_EQ(settings().loadFileAsString(), garbage);
+    EXPECT_EQ(settings().getLastModificationTime(), longAgo);
+}
 
-    // The folder asked for is not looked up in such a file.
-    EXPECT_EQ(editor->exportFolder(), "");
+// What stands at the settings file's place, as a test sees it: the kind of
+// entry and, for a file, its bytes.
+std::string settingsPlace(const juce::File& file)
+{
+    struct stat info {};
+    if (::lstat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return "nothing";
+    if (S_ISFIFO(info.st_mode))
+        return "FIFO";
+    if (S_ISDIR(info.st_mode))
+        return "folder";
+    if (S_ISLNK(info.st_mode))
+        return "link to " + file.getLinkedTarget().getFullPathName().toStdString();
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    const std::string data(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    return "file of " + std::to_string(data.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(data));
+}
+
+TEST_F(EditorSettingsTest, OnlyASmallRegularFileInProperFormIsReadAndWrittenOver)
+{
+    const auto settingsText = [](int scale, size_t padTo = 0) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"uiScale\" val=\""
+                           + std::to_string(scale) + "\"/>\n";
+        const std::string end = "</PROPERTIES>\n";
+        if (padTo > text.size() + end.size())
+            text.append(padTo - text.size() - end.size(), ' ');
+        return text + end;
+    };
+    const juce::File elsewhere = platform.folder.getChildFile("dotfiles").getChildFile("Quorvandel.settings");
+    constexpr size_t limit = shell::SettingsFile::kMaxBytes;
+
+    struct Case {
+        const char* name;
+        std::function<void(const juce::File&)> make;
+        int opensAt;
+        bool written; // a choice in the menu is stored
+    };
+    const auto text = [](std::string bytes) {
+        return [bytes](const juce::File& f) { ASSERT_TRUE(f.replaceWithData(bytes.data(), bytes.size())); };
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const juce::File& f) { ASSERT_EQ(::mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); }, 100,
+         false},
+        {"a folder", [](const juce::File& f) { ASSERT_TRUE(f.getChildFile("inside").create().wasOk()); }, 100,
+         false},
+        {"a 10 MB file", text(settingsText(150, 10'000'000)), 100, false},
+        {"a file a byte over the limit", text(settingsText(150, limit + 1)), 100, false},
+        {"a file at the limit", text(settingsText(150, limit)), 150, true},
+        {"not XML", text("not a settings file {\"uiScale\": 150}"), 100, false},
+        {"an empty file", [](const juce::File& f) { ASSERT_TRUE(f.create().wasOk()); }, 100, false},
+        {"another XML document", text("<SETTINGS><VALUE name=\"uiScale\" val=\"150\"/></SETTINGS>"), 100, false},
+        {"entities that expand",
+         text("<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES><VALUE name=\"uiScale\" val=\"&a;\"/>"
+              "</PROPERTIES>"),
+         100, false},
+        {"a link to a settings file",
+         [&](const juce::File& f) {
+             ASSERT_TRUE(elsewhere.getParentDirectory().createDirectory().wasOk());
+             text(settingsText(125))(elsewhere);
+             ASSERT_TRUE(elsewhere.createSymbolicLink(f, true));
+         },
+         125, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.reset();
+        ASSERT_TRUE(platform.folder.getChildFile("settings").deleteRecursively());
+        ASSERT_TRUE(platform.folder.getChildFile("dotfiles").deleteRecursively());
+        ASSERT_TRUE(settings().getParentDirectory().createDirectory().wasOk());
+        c.make(settings());
+        const std::string before = settingsPlace(settings());
+
+        reopen();
+        EXPECT_EQ(editor->uiScalePercent, c.opensAt);
+        EXPECT_EQ(editor->exportFolder(), "");
+        editor.reset();
+        EXPECT_EQ(settingsPlace(settings()), before) << "open and close leave it alone";
+
+        reopen();
+        editor->handleScaleMenuResult(175);
+        EXPECT_EQ(editor->uiScalePercent, 175);
+        if (!c.written) {
+            EXPECT_EQ(settingsPlace(settings()), before) << "never written over";
+            continue;
+        }
+        EXPECT_EQ(storedScale(), 175);
+        if (settings().isSymbolicLink()) {
+            EXPECT_EQ(settings().getLinkedTarget(), elsewhere) << "still a link to the same file";
+            EXPECT_EQ(shell::SettingsFile(elsewhere).getIntValue("uiScale", -1), 175);
+            EXPECT_EQ(fileNamesIn(elsewhere.getParentDirectory()), juce::StringArray({"Quorvandel.settings"}));
+        }
+        EXPECT_EQ(fileNamesIn(settings().getParentDirectory()), juce::StringArray({"Quorvandel.settings"}));
+    }
 }
 
 TEST_F(EditorSettingsTest, TheSizeMenuListsTheStepsAndTicksTheCurrentOne)
@@ -106,6 +214,7 @@ TEST_F(EditorSettingsTest, AChoiceIsStoredAndLaysTheWindowOutAgain)
     const juce::Rectangle<int> status = editor->statusLabel.getBounds();
 
     // Dismissed: nothing written, nothing changed.
+    ASSERT_TRUE(QuorvandelEditor::openSettingsFile()->setValue("uiScale", 100));
     ASSERT_TRUE(settings().setLastModificationTime(longAgo));
     editor->handleScaleMenuResult(0);
     EXPECT_EQ(lastWrite(), longAgo);
