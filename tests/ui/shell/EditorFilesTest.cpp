@@ -18,10 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qv::test {
@@ -237,8 +242,10 @@ TEST_F(EditorFilesTest, AFailedExportKeepsTheOldFileButRemembersTheFolder)
     const juce::File folder = fileNamed("out");
     ASSERT_TRUE(folder.createDirectory());
     editorFilesWrite(folder.getChildFile("loop.mid"), "old");
-    platform.fileSinks = [](const juce::File& file) {
-        return std::make_unique<FailingFileSink>(file, SinkFailure::Write);
+    // Only the export fails; the settings file is written through the same sink.
+    platform.fileSinks = [folder](const juce::File& file) {
+        return std::make_unique<FailingFileSink>(
+            file, file.getParentDirectory() == folder ? SinkFailure::Write : SinkFailure::None);
     };
     click(editor->exportButton);
     platform.answerDialog(folder.getChildFile("loop.mid"));
@@ -297,15 +304,28 @@ TEST_F(EditorFilesTest, SaveWritesACopyNamedAfterTheFileWithCrLfLines)
     EXPECT_TRUE(ok);
 }
 
-TEST_F(EditorFilesTest, ASaveThatFailsAtOpenWriteOrFlushLeavesTheOldFile)
+TEST_F(EditorFilesTest, ASaveThatCannotWriteEveryByteLeavesTheOldFile)
 {
     processor->setProject(projectWithNotesIn(LayerId::Bass));
     const juce::File target = fileNamed("song.qvproj");
     editorFilesWrite(target, "{\"format\": \"Quorvandel\"}\r\n");
-    for (const SinkFailure failure : {SinkFailure::Open, SinkFailure::Write, SinkFailure::Sync}) {
-        SCOPED_TRACE(static_cast<int>(failure));
-        platform.fileSinks = [failure](const juce::File& file) {
-            return std::make_unique<FailingFileSink>(file, failure);
+    struct Case {
+        const char* name;
+        SinkFailure failure;
+        size_t room; // what the disk takes
+    };
+    constexpr size_t all = FailingFileSink::kUnlimited;
+    const Case cases[] = {
+        {"open", SinkFailure::Open, all},          {"write", SinkFailure::Write, all},
+        {"hidden shortfall", SinkFailure::Silent, all}, {"sync", SinkFailure::Sync, all},
+        {"4096 bytes free", SinkFailure::None, 4096}, {"a full disk", SinkFailure::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.fileSinks = [&c](const juce::File& file) {
+            auto sink = std::make_unique<FailingFileSink>(file, c.failure);
+            sink->room = c.room;
+            return sink;
         };
         editor->showStatus("before", true);
         click(editor->saveButton);
@@ -314,6 +334,71 @@ TEST_F(EditorFilesTest, ASaveThatFailsAtOpenWriteOrFlushLeavesTheOldFile)
         EXPECT_EQ(target.loadFileAsString(), "{\"format\": \"Quorvandel\"}\r\n");
         EXPECT_EQ(fileNamesIn(files), juce::StringArray({"song.qvproj"})) << "no temporary file left";
     }
+}
+
+// In a child process whose files may grow to `limit` bytes (a write past it
+// comes up short, the next one fails with EFBIG; SIGXFSZ is ignored, so the
+// process lives on): runs `body` and ends with its answer as the exit code, 0
+// for true. -1 when the child did not end that way.
+int editorFilesInSmallDisk(rlim_t limit, const std::function<bool()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(EditorFilesTest, OnANearlyFullDiskSaveAndExportKeepTheOldFileByteForByte)
+{
+    // Real files, written by the platform's own sink.
+    Project project = projectWithNotesIn(LayerId::Bass, 16.0);
+    project.clips[kMelody] = clipOf({note(0.0, 1.0, 72), note(1.0, 1.0, 74), note(2.0, 1.0, 76)}, 16.0);
+    processor->setProject(std::move(project));
+    const std::string projectText = io::projectFileText(processor->project);
+    const std::string oldText = "{\"format\": \"Quorvandel\", \"name\": \"the old song\"}\r\n";
+    const juce::File song = fileNamed("song.qvproj");
+    const juce::File loop = fileNamed("loop.mid");
+    editorFilesWrite(song, oldText);
+    editorFilesWrite(loop, "MThd old");
+    const auto limit = static_cast<rlim_t>(projectText.size() / 2);
+    ASSERT_GT(limit, oldText.size());
+
+    EXPECT_EQ(editorFilesInSmallDisk(limit,
+                                     [&] {
+                                         editor->saveProjectTo(song);
+                                         return editor->statusText == "Could not write the file";
+                                     }),
+              0);
+    EXPECT_EQ(song.loadFileAsString().toStdString(), oldText);
+
+    std::vector<std::uint8_t> bytes(12000, 0x90);
+    EXPECT_EQ(editorFilesInSmallDisk(8192,
+                                     [&] {
+                                         editor->exportToFile(loop, bytes);
+                                         return editor->statusText == "Could not write the file";
+                                     }),
+              0);
+    EXPECT_EQ(loop.loadFileAsString(), "MThd old");
+    EXPECT_EQ(fileNamesIn(files), juce::StringArray({"loop.mid", "song.qvproj"})) << "no temporary file left";
+
+    // With room enough the same save goes through.
+    EXPECT_EQ(editorFilesInSmallDisk(static_cast<rlim_t>(projectText.size() + 4096),
+                                     [&] {
+                                         editor->saveProjectTo(song);
+                                         return editor->statusText == "Saved song.qvproj";
+                                     }),
+              0);
+    Project expected = processor->project;
+    expected.name = "song";
+    EXPECT_EQ(song.loadFileAsString().toStdString(), io::projectFileText(expected));
 }
 
 // ---------------------------------------------------------------- open
