@@ -13,7 +13,9 @@
 #   then plays as without the editor, a stale drag folder is removed and no new
 #   one is left behind.
 # - Settings: with a home that cannot be written the editor opens at 100 %
-#   without a word; a stored scale of 125 % is what the host's window gets.
+#   without a word; a stored scale of 125 % is what the host's window gets and
+#   the file is not rewritten; a settings file kept as a link stays a link; a
+#   FIFO in its place opens the editor at once at 100 % and stays a FIFO.
 # - Compose and undo through clicks: the Compose button gives four clips whose
 #   note-ons come out on the layers' routing channels within two bars; the
 #   undo button brings the empty loop back (no note-on in the next two bars).
@@ -161,6 +163,25 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="uiS
     >"$settings"
 HOME="$work/home125" hc editor-open editor-close >"$work/scaled.txt"
 grep -q '^editor-open 1600 1075 ' "$work/scaled.txt" || fail "a stored 125 % did not reach the host: $(cat "$work/scaled.txt")"
+cmp -s "$settings" <(printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="uiScale" val="125"/>\n</PROPERTIES>\n') ||
+    fail "opening the editor on an unchanged scale rewrote the settings file"
+# A settings file kept as a link to another file stays a link.
+mkdir -p "$work/homelink/dotfiles" "$work/homelink/.config/Vantorisk/Quorvandel"
+mv "$settings" "$work/homelink/dotfiles/Quorvandel.settings"
+ln -s ../../../dotfiles/Quorvandel.settings "$work/homelink/.config/Vantorisk/Quorvandel/Quorvandel.settings"
+HOME="$work/homelink" hc editor-open editor-close >"$work/linked.txt"
+grep -q '^editor-open 1600 1075 ' "$work/linked.txt" || fail "a stored 125 % behind a link did not reach the host"
+[ -L "$work/homelink/.config/Vantorisk/Quorvandel/Quorvandel.settings" ] || fail "the settings link is no longer a link"
+# A FIFO in the settings file's place neither hangs the host nor is replaced:
+# the editor opens at 100 %. Nothing ever writes to the FIFO, so a read of it
+# would wait for good; the time limit only ends such a hang.
+fifo="$work/homefifo/.config/Vantorisk/Quorvandel/Quorvandel.settings"
+mkdir -p "$(dirname "$fifo")"
+mkfifo "$fifo"
+HOME="$work/homefifo" timeout 120 "$hostcheck" "$bundle" editor-open editor-close >"$work/fifo.txt" ||
+    fail "the editor did not open with a FIFO as its settings file (status $?)"
+grep -q '^editor-open 1280 860 ' "$work/fifo.txt" || fail "with a FIFO as settings file the scale is not 100 %"
+[ -p "$fifo" ] || fail "the FIFO in the settings file's place was replaced"
 
 # ---- Compose, then undo, through clicks.
 out="$work/clicks.txt"

@@ -53,8 +53,10 @@ public:
     // is left.
     static juce::String cleanFileName(std::string_view fileName);
 
-    // Writes the bytes under the cleaned name into a new per-drag folder and
-    // starts the external drag of that file from the component's window.
+    // Writes the bytes under the cleaned name into a new per-drag folder
+    // (through ui::writeFileReplacing: whole, or not at all, in which case
+    // the folder is removed and no drag starts) and starts the external drag
+    // of that file from the component's window.
     Result dragMidi(juce::Component& component, const std::vector<std::uint8_t>& bytes, std::string_view fileName);
 
     // Deletes the oldest listed folders until at most `count` are listed.
