@@ -38,8 +38,8 @@ SettingsFile::SettingsFile(const juce::File& settingsFile) : file(settingsFile)
         const juce::String name = e->getStringAttribute(kNameAttribute);
         if (name.isEmpty())
             continue;
-        // A value that is itself XML is kept as an element (the framework's
-        // own writer does that).
+        // The framework's writer stores a value that is itself XML as an
+        // element; it reads back as that element's text.
         const juce::XmlElement* inner = e->getFirstChildElement();
         values.set(name, inner != nullptr
                              ? inner->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())

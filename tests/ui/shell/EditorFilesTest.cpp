@@ -316,9 +316,12 @@ TEST_F(EditorFilesTest, ASaveThatCannotWriteEveryByteLeavesTheOldFile)
     };
     constexpr size_t all = FailingFileSink::kUnlimited;
     const Case cases[] = {
-        {"open", SinkFailure::Open, all},          {"write", SinkFailure::Write, all},
-        {"hidden shortfall", SinkFailure::Silent, all}, {"sync", SinkFailure::Sync, all},
-        {"4096 bytes free", SinkFailure::None, 4096}, {"a full disk", SinkFailure::None, 0},
+        {"open", SinkFailure::Open, all},
+        {"write", SinkFailure::Write, all},
+        {"hidden shortfall", SinkFailure::Silent, all},
+        {"sync", SinkFailure::Sync, all},
+        {"4096 bytes free", SinkFailure::None, 4096},
+        {"a full disk", SinkFailure::None, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
