@@ -36,6 +36,7 @@ constexpr std::string_view kUnterminatedObject = "unterminated object";
 constexpr std::string_view kTrailing = "trailing characters after the JSON value";
 // Short enough for the string's own buffer: reporting it allocates nothing.
 constexpr std::string_view kOutOfMemory = "out of memory";
+constexpr std::string_view kTooLarge = "document too large";
 
 // Objects up to this many members look for a repeated name by a plain scan;
 // larger ones through a KeyIndex.
@@ -251,10 +252,27 @@ void moveTail(std::vector<T>& pending, size_t base, std::vector<T>& dest)
 
 } // namespace
 
-Parser::Parser(const char* text_, size_t length_)
+size_t treeBytes(const std::string& text)
+{
+    // A text that fits the string's own buffer keeps its capacity at the
+    // empty string's.
+    const size_t inPlace = std::string().capacity();
+    return text.capacity() > inPlace ? text.capacity() + 1 : 0;
+}
+
+Parser::Parser(const char* text_, size_t length_, size_t treeBudget_)
     : text(text_)
     , length(length_)
+    , treeBudget(treeBudget_)
 {
+}
+
+bool Parser::charge(size_t bytes)
+{
+    if (bytes > treeBudget - treeUsed)
+        return fail(kTooLarge);
+    treeUsed += bytes;
+    return true;
 }
 
 bool Parser::fail(std::string_view message)
@@ -286,11 +304,13 @@ bool Parser::parseValue(Value& out, int depth)
         return fail(kTooDeep);
     if (position >= length)
         return fail(kUnexpectedEnd);
+    if (!charge(sizeof(Value)))
+        return false;
     const char c = text[position];
     switch (c) {
     case '"':
         becomeKind(out, Kind::String);
-        return parseString(out.text);
+        return parseString(out.text) && charge(treeBytes(out.text));
     case '[': return parseArray(out, depth);
     case '{': return parseObject(out, depth);
     case 't':
@@ -558,7 +578,7 @@ bool Parser::parseObject(Value& out, int depth)
         if (position >= length || text[position] != '"')
             return fail(kExpectedKey);
         std::string name;
-        if (!parseString(name))
+        if (!parseString(name) || !charge(sizeof(std::string) + treeBytes(name)))
             return false;
         skipWhitespace();
         if (position >= length || text[position] != ':')
@@ -620,10 +640,10 @@ bool Parser::parseObject(Value& out, int depth)
     return true;
 }
 
-ParseResult parse(const char* text, size_t length)
+ParseResult parse(const char* text, size_t length, size_t treeBudget)
 {
     ParseResult result;
-    Parser parser(text, length);
+    Parser parser(text, length, treeBudget);
     try {
         parser.skipWhitespace();
         if (parser.parseValue(result.value, 0)) {
@@ -648,9 +668,9 @@ ParseResult parse(const char* text, size_t length)
     return result;
 }
 
-ParseResult parse(std::string_view text)
+ParseResult parse(std::string_view text, size_t treeBudget)
 {
-    return parse(text.data(), text.size());
+    return parse(text.data(), text.size(), treeBudget);
 }
 
 } // namespace qv::json
