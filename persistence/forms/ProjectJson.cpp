@@ -19,6 +19,16 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // Project files are pretty-printed with this many spaces per level.
 constexpr int kProjectFileIndent = 2;
 
+// A name read from a document as valid UTF-8 of at most kMaxProjectNameBytes:
+// every ill-formed part becomes U+FFFD, so the name is written back as text
+// that strict JSON readers take. Cut before the repair too, so a huge name
+// costs nothing.
+std::string projectNameFrom(std::string_view text)
+{
+    const std::string valid = validUtf8(utf8Prefix(text, kMaxProjectNameBytes));
+    return std::string(utf8Prefix(valid, kMaxProjectNameBytes));
+}
+
 } // namespace
 
 json::Value projectToJson(const Project& project)
@@ -42,7 +52,7 @@ bool projectFromJson(const json::Value& value, Project& project)
     if (value.kind != json::Kind::Object || json::emptyString(value.get("format")) != kProjectFormat)
         return false;
     Project p;
-    p.name = std::string(utf8Prefix(json::emptyString(value.get("name")), kMaxProjectNameBytes));
+    p.name = projectNameFrom(json::emptyString(value.get("name")));
     songSettingsFromJson(value.get("state"), p.settings);
     layerParamsFromJson(value.get("layerParams"), p.layerParams);
     const json::Value& clips = value.get("clips");
@@ -72,6 +82,8 @@ std::string projectFileText(const Project& project)
 ProjectOpenResult projectFromFileText(std::string_view text, Project& project)
 {
     ProjectOpenResult result;
+    if (text.size() > static_cast<uint64_t>(kMaxProjectFileBytes))
+        return result;
     const size_t bom = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
     json::Parser skipper(text.data() + bom, text.size() - bom);
     skipper.skipWhitespace();
@@ -80,7 +92,7 @@ ProjectOpenResult projectFromFileText(std::string_view text, Project& project)
     if (start >= text.size() || text[start] != '{')
         return result;
 
-    json::ParseResult parsed = json::parse(text.substr(start));
+    json::ParseResult parsed = json::parse(text.substr(start), kMaxDocumentTreeBytes);
     result.offset = start + parsed.offset;
     if (!parsed.ok) {
         result.status = ProjectOpenStatus::NotJson;

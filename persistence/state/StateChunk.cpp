@@ -271,9 +271,12 @@ std::optional<HostState> stateFromJson(const json::Value& root, bool insideHost)
 
 std::optional<HostState> readStateChunk(std::string_view bytes, bool insideHost)
 {
+    // Refused before the zero byte is looked for: a huge chunk costs nothing.
+    if (bytes.size() > kMaxStateChunkBytes)
+        return std::nullopt;
     if (const size_t zero = bytes.find('\0'); zero != std::string_view::npos)
         bytes = bytes.substr(0, zero);
-    const json::ParseResult parsed = json::parse(bytes);
+    const json::ParseResult parsed = json::parse(bytes, kMaxDocumentTreeBytes);
     if (!parsed.ok)
         return std::nullopt;
     return stateFromJson(parsed.value, insideHost);

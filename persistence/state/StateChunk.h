@@ -25,6 +25,11 @@ namespace qv::io {
 
 inline constexpr std::string_view kStateFormat = "QuorvandelState";
 
+// Chunks longer than this are refused unread. The chunk of the largest
+// project the clip limits allow takes some 86 MiB, or 110 MiB when every time
+// is written with the most digits a double needs.
+inline constexpr size_t kMaxStateChunkBytes = size_t{128} * 1024 * 1024;
+
 // What the chunk holds, with the defaults a chunk without the member restores.
 struct HostState {
     Project project;
@@ -49,7 +54,8 @@ json::Value stateToJson(const HostState& state);
 std::string stateChunkText(const HostState& state);
 
 // Restores from the chunk's bytes, which end at the first zero byte if there
-// is one. Nothing (and no partial state) unless they are JSON text of an
+// is one. Nothing (and no partial state) unless they are at most
+// kMaxStateChunkBytes of JSON text, read within kMaxDocumentTreeBytes, of an
 // Object whose "format" is the String "QuorvandelState"; otherwise every
 // member is read with its defaults and clamps. insideHost selects the tempo
 // sync of a chunk without a "tempo" object (a stand-alone application has no

@@ -35,9 +35,6 @@ const char* const kWriteFailed = "Could not write the file";
 const char* const kNotAProject = "This is not a Quorvandel project file.";
 const char* const kEmptyFile = "The file is empty.";
 
-// Project files larger than this are not read.
-constexpr juce::int64 kMaxProjectFileBytes = juce::int64{64} * 1024 * 1024;
-
 // A file called `name` in a folder given as a path; only the name when the
 // folder is empty. The dialog decides what to make of a folder that is gone.
 juce::File fileInFolder(const juce::String& folder, const juce::String& name)
@@ -173,7 +170,7 @@ void QuorvandelEditor::openProjectFrom(const juce::File& file)
     std::string text;
     if (file.exists()) {
         const juce::int64 size = file.getSize();
-        if (!ui::isRegularFile(file) || size > kMaxProjectFileBytes) {
+        if (!ui::isRegularFile(file) || size > io::kMaxProjectFileBytes) {
             showStatus(kNotAProject, true);
             return;
         }
