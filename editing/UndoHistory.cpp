@@ -2,11 +2,41 @@
 
 namespace qv::editor {
 
+namespace {
+
+struct EventCounts {
+    size_t notes = 0;
+    size_t bends = 0;
+    size_t ccs = 0;
+};
+
+EventCounts eventCounts(const ModelData& data)
+{
+    return {data.notes.size(), data.bends.size(), data.ccs.size()};
+}
+
+// A list that grew past the limit (one already past it may still shrink).
+bool grewPastClipLimit(const EventCounts& before, const EventCounts& after)
+{
+    const auto grewPast = [](size_t was, size_t now) { return now > was && now > kMaxClipEvents; };
+    return grewPast(before.notes, after.notes) || grewPast(before.bends, after.bends)
+           || grewPast(before.ccs, after.ccs);
+}
+
+} // namespace
+
 bool UndoHistory::execute(EditModel& model, EditCommandPtr command, bool allowMerge)
 {
     if (!command || command->isEmpty())
         return false;
+    const EventCounts before = eventCounts(*model.data());
     command->perform(model);
+    // A clip never holds more events than its readers take back: a command
+    // that would take a list past the limit is taken back and dropped.
+    if (grewPastClipLimit(before, eventCounts(*model.data()))) {
+        command->undo(model);
+        return false;
+    }
     if (!groups_.empty())
         groups_.back().compound->add(std::move(command)); // no merging inside groups
     else

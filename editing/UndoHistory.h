@@ -18,7 +18,9 @@ public:
     static constexpr uint64_t kDefaultCapacity = 1000;
 
     // Performs a command and records it; false (the model untouched) when the
-    // command is missing or empty.
+    // command is missing or empty, or when it would take the model's notes,
+    // bend points or controller points past kMaxClipEvents (it is then
+    // performed, taken back and dropped).
     bool execute(EditModel& model, EditCommandPtr command, bool allowMerge);
     // Records an already performed command, discarding the redo tail.
     void push(EditCommandPtr command, bool allowMerge);

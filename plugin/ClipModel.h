@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,6 +59,11 @@ struct CcPoint {
 // Saved form of the note flags: bit 0 edited, 1 locked, 2 ghost, 3 generated, 4 muted.
 int32_t noteFlagBits(const NoteEvent& n);
 void setNoteFlagBits(NoteEvent& n, int32_t bits);
+
+// The most notes, and on their own the most bend points and controller
+// points, a clip holds: the clip readers look at no more, so every producer
+// stays within it and what is saved reads back whole.
+inline constexpr size_t kMaxClipEvents = 200'000;
 
 struct ClipData {
     double length = 4.0;

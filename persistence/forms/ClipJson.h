@@ -14,7 +14,7 @@
 namespace qv::io {
 
 // Readers look at no more elements than this of each event list.
-inline constexpr size_t kMaxClipEvents = 200'000;
+using qv::kMaxClipEvents;
 
 json::Value clipToJson(const Clip& clip);
 

@@ -1,11 +1,13 @@
 #include "persistence/midi/MidiImportAnalysis.h"
 
+#include "persistence/forms/JsonRules.h"
 #include "plugin/MusicalTime.h"
 #include "plugin/SongSettings.h"
 #include "theory/Scales.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -118,7 +120,10 @@ struct Window {
     double loopBeats = 0.0;
 };
 
-Clip layerClip(const std::vector<NoteEvent>& notes, const Window& w, const MidiImportOptions& options)
+// The layer's clip, of at most kMaxClipEvents notes: past the limit the
+// loop's earliest notes are kept (clip order) and the rest counted in dropped.
+Clip layerClip(const std::vector<NoteEvent>& notes, const Window& w, const MidiImportOptions& options,
+               size_t& dropped)
 {
     ClipData d;
     d.length = w.loopBeats;
@@ -144,6 +149,12 @@ Clip layerClip(const std::vector<NoteEvent>& notes, const Window& w, const MidiI
             c.endOffset = n.endOffset;
             d.notes.push_back(c);
         }
+    }
+    dropped = 0;
+    if (d.notes.size() > kMaxClipEvents) {
+        sortClipNotes(d.notes);
+        dropped = d.notes.size() - kMaxClipEvents;
+        d.notes.resize(kMaxClipEvents);
     }
     return makeClip(std::move(d)); // sorts by start, then pitch
 }
@@ -257,9 +268,20 @@ MidiImportResult analyseMidiFile(const MidiFileData& file, const MidiImportOptio
         result.sourceTrack[size_t(layerIndex(*free))] = t.trackIndex;
     }
 
-    for (size_t layer = 0; layer < size_t(kNumLayers); ++layer)
-        result.clips.clips[layer] =
-            layerClip(layerTrack[layer] ? layerTrack[layer]->notes : std::vector<NoteEvent>{}, window, options);
+    // Notes left out by the clip limit are the loss the user must hear of:
+    // their warnings come first, so the summary (which shows the first) says it.
+    std::vector<std::string> cutWarnings;
+    for (size_t layer = 0; layer < size_t(kNumLayers); ++layer) {
+        size_t dropped = 0;
+        result.clips.clips[layer] = layerClip(
+            layerTrack[layer] ? layerTrack[layer]->notes : std::vector<NoteEvent>{}, window, options, dropped);
+        if (dropped > 0)
+            cutWarnings.push_back(std::string(kLayerKeys[layer]) + ": only the first "
+                                  + std::to_string(kMaxClipEvents) + " of "
+                                  + std::to_string(kMaxClipEvents + dropped) + " notes were imported");
+    }
+    result.warnings.insert(result.warnings.begin(), std::make_move_iterator(cutWarnings.begin()),
+                           std::make_move_iterator(cutWarnings.end()));
 
     detectLayersKey(result);
     result.ok = true;

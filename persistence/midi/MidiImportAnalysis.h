@@ -5,8 +5,10 @@
 // sixteenth or sixteenth-triplet grid and repeated to fill the loop, the key
 // detected with the Krumhansl-Kessler probe-tone profiles, and warnings
 // collected for the user. Pure: the project is changed later, by the caller.
-// Files come from anywhere: the work is O(n log n) in the file's notes, and
-// the notes made are at most the longest loop's repeats of them.
+// Files come from anywhere: the work is O(n log n) in the file's notes, the
+// notes made are at most the longest loop's repeats of them, and no clip holds
+// more than kMaxClipEvents notes (the rest are left out with a warning, which
+// comes before every other warning).
 
 #include "persistence/midi/MidiFileReader.h"
 #include "plugin/ClipModel.h"
