@@ -47,6 +47,12 @@ constexpr size_t kLinearMembers = 8;
 // small and a huge container is not held twice.
 constexpr size_t kPendingLimit = 1024;
 
+// A long array gathers its elements in blocks of this many and moves them to
+// one exactly sized list when it closes, freeing each block as it goes: no
+// list doubles its capacity, so the array costs its elements and one block
+// more, never twice its size while it grows.
+constexpr size_t kBlockValues = 8192;
+
 constexpr std::array<bool, 256> makePlainStringBytes()
 {
     std::array<bool, 256> t{};
@@ -523,22 +529,24 @@ bool Parser::parseArray(Value& out, int depth)
         return true;
     }
     // Elements gather on the pending list and move to an exactly sized list
-    // at the end; a long array moves to its own list early and grows there.
+    // at the end; a long array moves to blocks of its own early and is read
+    // into them.
     const size_t base = pendingValues_.size();
-    bool own = false;
+    std::vector<std::vector<Value>> blocks;
     for (;;) {
         skipWhitespace();
-        if (own) {
-            // Nothing else touches this list meanwhile: read in place.
-            if (!parseValue(out.items.emplace_back(), depth + 1))
+        if (!blocks.empty()) {
+            if (blocks.back().size() == kBlockValues)
+                blocks.emplace_back().reserve(kBlockValues);
+            // Nothing else touches this block meanwhile: read in place.
+            if (!parseValue(blocks.back().emplace_back(), depth + 1))
                 return false;
         } else {
             if (!parsePendingValue(depth + 1))
                 return false;
             if (pendingValues_.size() - base >= kPendingLimit) {
-                out.items.reserve(2 * kPendingLimit);
-                moveTail(pendingValues_, base, out.items);
-                own = true;
+                blocks.emplace_back().reserve(kBlockValues);
+                moveTail(pendingValues_, base, blocks.back());
             }
         }
         skipWhitespace();
@@ -554,8 +562,19 @@ bool Parser::parseArray(Value& out, int depth)
         ++position;
         break;
     }
-    if (!own)
+    if (blocks.empty()) {
         moveTail(pendingValues_, base, out.items);
+        return true;
+    }
+    size_t total = 0;
+    for (const std::vector<Value>& block : blocks)
+        total += block.size();
+    out.items.reserve(total);
+    for (std::vector<Value>& block : blocks) {
+        out.items.insert(out.items.end(), std::make_move_iterator(block.begin()),
+                         std::make_move_iterator(block.end()));
+        std::vector<Value>().swap(block);
+    }
     return true;
 }
 
@@ -587,6 +606,11 @@ bool Parser::parseObject(Value& out, int depth)
         skipWhitespace();
         // The value goes where a new member's value belongs; a repeated name
         // then moves it over the earlier value, which keeps its position.
+        // A growing list of a large object takes its new capacity from the
+        // budget before it grows (its members are counted again as read).
+        if (own && out.values.size() == out.values.capacity()
+            && !charge(out.values.capacity() * (sizeof(Value) + sizeof(std::string))))
+            return false;
         if (own ? !parseValue(out.values.emplace_back(), depth + 1) : !parsePendingValue(depth + 1))
             return false;
         std::vector<Value>& valueList = own ? out.values : pendingValues_;

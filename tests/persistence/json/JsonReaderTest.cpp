@@ -361,13 +361,14 @@ TEST(JsonReader, WrittenTextReadsBackToTheSameValue)
 
 TEST(JsonReader, LongContainersKeepEveryElementInOrder)
 {
-    // Long arrays move from the parser's shared pending list to their own;
-    // this nests long and short containers on both sides of that switch.
+    // Long arrays move from the parser's shared pending list to blocks of
+    // their own (8192 elements each); this nests long and short containers on
+    // both sides of that switch and across several blocks.
     Value expected = Value::array();
-    for (int i = 0; i < 1500; ++i) {
-        if (i == 1100 || i == 7) {
+    for (int i = 0; i < 9000; ++i) {
+        if (i == 8500 || i == 1100 || i == 7) {
             Value inner = Value::array();
-            for (int k = 0; k < 2500; ++k) {
+            for (int k = 0; k < (i == 1100 ? 2500 : 17000); ++k) {
                 Value pair = Value::array();
                 pair.push(k);
                 pair.push(std::to_string(k));
@@ -383,6 +384,63 @@ TEST(JsonReader, LongContainersKeepEveryElementInOrder)
     const ParseResult r = parse(write(expected, -1));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(sameJson(r.value, expected));
+}
+
+// The tree of n zeros in an array: the array and its elements.
+size_t zerosTree(size_t n)
+{
+    return (n + 1) * sizeof(Value);
+}
+
+std::string zeros(size_t n)
+{
+    std::string text = "[0";
+    for (size_t i = 1; i < n; ++i)
+        text += ",0";
+    return text + "]";
+}
+
+TEST(JsonReader, TreeBudgetIsTheLimitOfValuesTextsAndNames)
+{
+    // A value costs its own size; a text or a member name what it holds on
+    // the heap too, a name also its own string. Each text parses within the
+    // bytes its tree takes, and fails one byte short.
+    const std::string longText(100, 'x');
+    const ParseResult longParsed = parse("\"" + longText + "\"");
+    ASSERT_TRUE(longParsed.ok);
+    ASSERT_GT(treeBytes(longParsed.value.text), longText.size());
+    struct Case {
+        std::string text;
+        size_t tree;
+    };
+    const std::vector<Case> cases = {
+        {"0", sizeof(Value)},
+        {"[]", sizeof(Value)},
+        {"\"short\"", sizeof(Value)},
+        {"\"" + longText + "\"", sizeof(Value) + treeBytes(longParsed.value.text)},
+        {R"({"a":[1,{}]})", 4 * sizeof(Value) + sizeof(std::string)},
+        {zeros(20000), zerosTree(20000)}, // long enough for blocks of its own
+    };
+    for (const Case& c : cases) {
+        const ParseResult within = parse(c.text, c.tree);
+        EXPECT_TRUE(within.ok) << c.text.substr(0, 40) << ": " << within.error;
+        EXPECT_TRUE(sameJson(within.value, parse(c.text).value)) << c.text.substr(0, 40);
+        const ParseResult over = parse(c.text, c.tree - 1);
+        EXPECT_FALSE(over.ok) << c.text.substr(0, 40);
+        EXPECT_EQ(over.error, "document too large") << c.text.substr(0, 40);
+        EXPECT_EQ(over.value.kind, Kind::Null);
+    }
+}
+
+TEST(JsonReader, TextOverTheBudgetStopsWhereItsTreePassesIt)
+{
+    // Room for the array and 99 zeros: the 100th is refused, so reading ends
+    // there and not at the end of the text (a huge text costs its budget only).
+    const std::string text = zeros(100000);
+    const ParseResult r = parse(text, zerosTree(99));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "document too large");
+    EXPECT_EQ(r.offset, 2 * 99 + 1); // the 100th zero
 }
 
 TEST(JsonReader, KeyHashIsSipHash24)
