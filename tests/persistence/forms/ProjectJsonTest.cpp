@@ -118,6 +118,34 @@ TEST(ProjectJson, NameIsCutToOneHundredTwentyBytesOnACharacterBoundary)
     }
 }
 
+TEST(ProjectJson, NameReadIsMadeValidUtf8)
+{
+    // Each ill-formed part becomes U+FFFD (EF BF BD); the result is cut to
+    // 120 bytes on a character boundary like any name.
+    const std::string replacement = "\xEF\xBF\xBD";
+    std::string replacements;
+    for (int i = 0; i < 40; ++i)
+        replacements += replacement;
+    struct Case {
+        std::string name;
+        std::string read;
+    };
+    const std::vector<Case> cases{
+        {"Bad\xC3\x28name\xFF", "Bad" + replacement + "(name" + replacement},
+        {std::string("nul\0byte", 8), "nul" + replacement + "byte"},
+        {"\xED\xA0\x80", replacement + replacement + replacement}, // a surrogate, byte by byte
+        {std::string(120, '\xFF'), replacements},                  // 40 characters fill 120 bytes
+        {std::string(119, 'a') + "\x80", std::string(119, 'a')},    // U+FFFD would end past 120
+    };
+    for (const Case& c : cases) {
+        json::Value doc = jsonOf(R"({"format": "Quorvandel"})");
+        doc.set("name", std::string_view(c.name));
+        Project back;
+        ASSERT_TRUE(projectFromJson(doc, back));
+        EXPECT_EQ(back.name, c.read);
+    }
+}
+
 TEST(ProjectJson, ClipsAreReadByLayerName)
 {
     const Clip bass = *sampleProject().clips[kBass];
@@ -220,6 +248,31 @@ TEST(ProjectFile, TextThatIsNotAProjectLeavesTheProjectUntouched)
         EXPECT_EQ(r.error.empty(), c.status != ProjectOpenStatus::NotJson) << c.text << ": " << r.error;
         expectSameProject(p, start, c.text);
     }
+}
+
+TEST(ProjectFile, TextOverTheSizeLimitIsNotReadAndLeavesTheProjectUntouched)
+{
+    const std::string document = R"({"format": "Quorvandel"})";
+    std::string text(static_cast<size_t>(kMaxProjectFileBytes) + 1, ' ');
+    text.replace(0, document.size(), document);
+    Project p = sampleProject();
+    const ProjectOpenResult r = projectFromFileText(text, p);
+    EXPECT_EQ(r.status, ProjectOpenStatus::NotAProject);
+    EXPECT_EQ(r.offset, 0u);
+    expectSameProject(p, sampleProject(), "over the limit");
+}
+
+TEST(ProjectFile, NameWithInvalidUtf8IsSavedAsTextJqReads)
+{
+    // A name of a foreign file: read, saved, and read by jq as the repaired name.
+    json::Value doc = jsonOf(R"({"format": "Quorvandel"})");
+    doc.set("name", std::string_view("Mix \xC0\xAF v2\xF5"));
+    Project p;
+    ASSERT_TRUE(projectFromJson(doc, p));
+    bool ok = false;
+    const std::string out = qv::test::runJq(projectFileText(p), ".name", "project_file_name", ok);
+    ASSERT_TRUE(ok) << out;
+    EXPECT_EQ(out, "\"Mix \xEF\xBF\xBD\xEF\xBF\xBD v2\xEF\xBF\xBD\"\n");
 }
 
 TEST(ProjectFile, JqReadsTheSavedText)
