@@ -66,6 +66,10 @@ TEST(StateChunkProcessor, ChunkThatIsNotAStateChangesNothingAndPublishesNothing)
     for (const std::string chunk : {"null", "[]", "{\"format\": \"Quorvandel\"}", "{\"format\": \"QuorvandelState\"",
                                     "\x01\x02\x03"})
         restore(p, chunk);
+    // A valid chunk made longer than the limit by blanks is refused unread.
+    std::string huge = "{\"format\": \"QuorvandelState\"}";
+    huge.resize(io::kMaxStateChunkBytes + 1, ' ');
+    restore(p, huge);
     p.dispatchPendingMessages();
 
     EXPECT_EQ(listener.count, 0);

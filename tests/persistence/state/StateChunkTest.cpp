@@ -80,6 +80,30 @@ TEST(StateChunk, BytesThatAreNotAStateChunkRestoreNothing)
         EXPECT_FALSE(readStateChunk(chunk, true).has_value()) << chunk;
 }
 
+TEST(StateChunk, ChunkOverTheSizeLimitIsRefusedUnread)
+{
+    // A valid chunk followed by blanks up to the limit restores; one byte
+    // more is refused before anything is parsed, a zero byte early included.
+    const std::string chunk = R"({"format":"QuorvandelState","sendMmc":true})";
+    std::string padded = chunk + std::string(kMaxStateChunkBytes - chunk.size(), ' ');
+    EXPECT_TRUE(restore(padded).sendMmc);
+    padded += ' ';
+    EXPECT_FALSE(readStateChunk(padded, true).has_value());
+    padded[chunk.size()] = '\0';
+    EXPECT_FALSE(readStateChunk(padded, true).has_value());
+}
+
+TEST(StateChunk, ProjectNameWithInvalidUtf8IsRestoredAndWrittenAsValidText)
+{
+    const HostState s = restore("{\"format\":\"QuorvandelState\",\"project\":{\"format\":\"Quorvandel\","
+                                "\"name\":\"Take \xFE\xC3 two\"}}");
+    EXPECT_EQ(s.project.name, "Take \xEF\xBF\xBD\xEF\xBF\xBD two");
+    bool ok = false;
+    const std::string name = qv::test::runJq(stateChunkText(s), ".project.name", "state_chunk_name", ok);
+    ASSERT_TRUE(ok) << name;
+    EXPECT_EQ(name, "\"Take \xEF\xBF\xBD\xEF\xBF\xBD two\"\n");
+}
+
 TEST(StateChunk, FormatAloneRestoresEveryDefault)
 {
     for (const bool insideHost : {true, false}) {
