@@ -4,6 +4,9 @@
 
 #include "persistence/midi/MidiImport.h"
 
+#include "persistence/forms/ClipJson.h"
+#include "persistence/forms/ProjectJson.h"
+
 #include "MidiTestSupport.h"
 #include "tests/support/NoteFixtures.h"
 #include "tests/support/ProjectFixtures.h"
@@ -136,6 +139,46 @@ TEST(MidiImportApply, ProjectMovesWithoutCopying)
     EXPECT_EQ(moved.layerParams.chords.custom.data(), hits);
     EXPECT_TRUE(moved.clips[kBass]->sharesDataWith(bass));
     EXPECT_FALSE(moved.clips[kChords].has_value());
+}
+
+TEST(MidiImportClipLimit, LayerPastTheLimitKeepsItsEarliestNotesAndSaysSo)
+{
+    // A lead track of 200,500 notes in 20 bars: 200,000 on the sixteenths of
+    // beats 0 to 15, then 500 at beat 15 and one in bar 20. The clip keeps the
+    // first 200,000 and the summary names the loss, before the bar window's
+    // warning; the project then saves and reads back whole.
+    constexpr int kEarly = static_cast<int>(kMaxClipEvents);
+    constexpr int kLate = 500;
+    MidiTrack lead;
+    lead.name = "Lead";
+    constexpr int kMajorScale[] = {60, 62, 64, 65, 67, 69, 71};
+    for (int i = 0; i < kEarly; ++i)
+        lead.notes.push_back(note((i % 60) * 0.25, 0.25, kMajorScale[i % 7]));
+    for (int i = 0; i < kLate; ++i)
+        lead.notes.push_back(note(15.0, 0.25, 72));
+    lead.notes.push_back(note(76.0, 1.0, 72));
+    sortClipNotes(lead.notes);
+    MidiFileData file;
+    file.ticksPerQuarter = 960;
+    file.tracks.push_back(std::move(lead));
+
+    MidiImportOptions options;
+    const MidiImportResult result = analyseMidiFile(file, options);
+    ASSERT_TRUE(result.ok);
+    const auto& notes = result.clips.clips[kMelody]->notes;
+    ASSERT_EQ(notes.size(), kMaxClipEvents);
+    EXPECT_LT(notes.back().start, 15.0);
+    const std::string cut = "Melody: only the first 200000 of 200500 notes were imported";
+    ASSERT_EQ(result.warnings.size(), 2u);
+    EXPECT_EQ(result.warnings[0], cut);
+    EXPECT_EQ(result.warnings[1], "The file is 20 bars long: bars 1 to 16 were imported");
+    const std::string summary = midiImportSummaryText(result, kStartingPoint);
+    EXPECT_EQ(summary.substr(summary.size() - cut.size() - 2), ". " + cut);
+
+    const Project imported = applyMidiImport(Project{}, result);
+    Project back;
+    ASSERT_TRUE(projectFromJson(projectToJson(imported), back));
+    test::expectSameProject(back, imported);
 }
 
 TEST(MidiImportLoad, BytesThatAreNoMidiFile)
