@@ -305,6 +305,45 @@ TEST(UndoHistory, UndoAndRedoCloseOpenGroupsFirst)
     EXPECT_EQ(startOf(m, 3), 2.0);
 }
 
+TEST(UndoHistory, CommandsThatTakeAListPastTheClipLimitAreDropped)
+{
+    // One note short of the limit, and full lanes.
+    ClipData d;
+    d.notes.assign(kMaxClipEvents - 1, note(0, 1, 60));
+    d.bends.assign(kMaxClipEvents, BendPoint{});
+    d.ccs.assign(kMaxClipEvents, CcPoint{});
+    EditModel m;
+    m.setData(modelDataFromClip(makeClip(std::move(d))));
+    UndoHistory h;
+
+    ASSERT_TRUE(h.execute(m, create({note(1, 1, 62)}), false)); // up to the limit
+    const ModelDataPtr full = m.data();
+    const std::vector<uint32_t> fullIds = ids(m);
+    ASSERT_EQ(fullIds.size(), kMaxClipEvents);
+    std::vector<BendPoint> moreBends = full->bends;
+    moreBends.push_back({1.0, 0, 1});
+    std::vector<CcPoint> moreCcs = full->ccs;
+    moreCcs.push_back({1.0, 7, 0, 1});
+    const std::vector<BendPoint> fewerBends(full->bends.begin() + 1, full->bends.end());
+    const auto lanes = [](std::vector<BendPoint> bends, std::vector<CcPoint> ccs) {
+        return std::make_unique<LaneCommand>("Lanes", std::move(bends), std::move(ccs), 1);
+    };
+
+    EXPECT_FALSE(h.execute(m, create({note(2, 1, 64)}), false));
+    EXPECT_FALSE(h.execute(m, lanes(moreBends, full->ccs), false));
+    EXPECT_FALSE(h.execute(m, lanes(full->bends, moreCcs), false));
+    // Refused commands leave the model's lists as they were and no step.
+    EXPECT_EQ(ids(m), fullIds);
+    EXPECT_EQ(m.data()->bends, full->bends);
+    EXPECT_EQ(m.data()->ccs, full->ccs);
+    EXPECT_EQ(h.size(), 1u);
+
+    // Any list taken past the limit refuses the command; keeping all within runs.
+    EXPECT_FALSE(h.execute(m, lanes(fewerBends, moreCcs), false)); // the controllers would still pass it
+    EXPECT_TRUE(h.execute(m, lanes(fewerBends, full->ccs), false));
+    EXPECT_EQ(m.data()->bends.size(), kMaxClipEvents - 1);
+}
+
 TEST(LaneCommand, ReplacesLanesWholeAndRestoresThem)
 {
     EditModel m = threeNotes();
