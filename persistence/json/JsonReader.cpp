@@ -569,12 +569,17 @@ bool Parser::parseArray(Value& out, int depth)
     size_t total = 0;
     for (const std::vector<Value>& block : blocks)
         total += block.size();
+    // While the blocks move in, the list is held beside them: the budget
+    // holds both, and gets the blocks back once they are freed.
+    if (!charge(total * sizeof(Value)))
+        return false;
     out.items.reserve(total);
     for (std::vector<Value>& block : blocks) {
         out.items.insert(out.items.end(), std::make_move_iterator(block.begin()),
                          std::make_move_iterator(block.end()));
         std::vector<Value>().swap(block);
     }
+    treeUsed -= total * sizeof(Value);
     return true;
 }
 

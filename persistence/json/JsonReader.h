@@ -42,9 +42,11 @@ struct ParseResult {
 // Parses the byte range [text, text + length) (no terminator needed): one
 // value, optionally surrounded by whitespace (space, tab, line feed, carriage
 // return). The root may be any value. The tree's values, texts and member
-// names may take at most treeBudget bytes (see treeBytes); a text that needs
-// more fails with "document too large" as soon as it does, so the memory a
-// refused text costs stays within the budget.
+// names may take at most treeBudget bytes at any time (see treeBytes; a long
+// array is briefly held twice when it closes, a large object's lists are
+// counted again as they grow); a text that needs more fails with "document
+// too large" as soon as it does, so the memory a refused text costs stays
+// within the budget.
 ParseResult parse(const char* text, size_t length, size_t treeBudget = kNoTreeBudget);
 ParseResult parse(std::string_view text, size_t treeBudget = kNoTreeBudget);
 

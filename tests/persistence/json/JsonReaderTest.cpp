@@ -386,10 +386,11 @@ TEST(JsonReader, LongContainersKeepEveryElementInOrder)
     EXPECT_TRUE(sameJson(r.value, expected));
 }
 
-// The tree of n zeros in an array: the array and its elements.
+// The tree of n zeros in an array: the array and its elements, and for a
+// long array (1024 or more) its elements again while they move into its list.
 size_t zerosTree(size_t n)
 {
-    return (n + 1) * sizeof(Value);
+    return (n + 1 + (n >= 1024 ? n : 0)) * sizeof(Value);
 }
 
 std::string zeros(size_t n)
@@ -419,6 +420,7 @@ TEST(JsonReader, TreeBudgetIsTheLimitOfValuesTextsAndNames)
         {"\"short\"", sizeof(Value)},
         {"\"" + longText + "\"", sizeof(Value) + treeBytes(longParsed.value.text)},
         {R"({"a":[1,{}]})", 4 * sizeof(Value) + sizeof(std::string)},
+        {zeros(1000), zerosTree(1000)},
         {zeros(20000), zerosTree(20000)}, // long enough for blocks of its own
     };
     for (const Case& c : cases) {
