@@ -484,10 +484,12 @@ TEST_F(EditorFilesTest, OpenRefusesFifosFoldersAndHugeFilesWithoutReadingThem)
     const juce::File fifo = fileNamed("x.qvproj");
     ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const juce::File huge = fileNamed("huge.qvproj");
-    // Sparse: 65 MiB announced, only the opening brace stored; read, it would
-    // get past the brace test and fail in the parser with the parser's message.
+    // Sparse: one byte over the size limit announced, only the opening brace
+    // stored; read, it would get past the brace test and fail in the parser
+    // with the parser's message.
     editorFilesWrite(huge, "{");
-    std::filesystem::resize_file(huge.getFullPathName().toStdString(), std::uintmax_t{65} * 1024 * 1024);
+    std::filesystem::resize_file(huge.getFullPathName().toStdString(),
+                                 static_cast<std::uintmax_t>(io::kMaxProjectFileBytes) + 1);
     const juce::File folder = fileNamed("folder.qvproj");
     ASSERT_TRUE(folder.createDirectory());
 
