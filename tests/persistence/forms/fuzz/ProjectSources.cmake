@@ -10,5 +10,5 @@ set(QV_FUZZ_PROJECT_SOURCES
     persistence/json/SipHash.cpp
     plugin/ClipModel.cpp plugin/SongSettings.cpp plugin/LayerParams.cpp plugin/BassParams.cpp
     plugin/ChordParams.cpp plugin/ArpParams.cpp plugin/MelodyParams.cpp plugin/MelodyPostParams.cpp
-    plugin/LayerTweak.cpp plugin/MusicalTime.cpp
+    plugin/LayerTweak.cpp plugin/MusicalTime.cpp plugin/Utf8Text.cpp
     theory/patterns/MelodyRhythmLibrary.cpp theory/patterns/MelodyRhythmTable.cpp)
