@@ -40,7 +40,7 @@ inline constexpr int64_t kMaxProjectFileBytes = int64_t{384} * 1024 * 1024;
 
 // The bytes of JSON tree a project file or a host state chunk may take while
 // it is read (json::parse's budget). The largest project above takes some
-// 2.1 GiB of tree however its numbers are written.
+// 2.0 GiB of tree however its numbers are written.
 inline constexpr size_t kMaxDocumentTreeBytes = size_t{5} * 512 * 1024 * 1024;
 
 // The text of a project file: the document pretty-printed with two spaces per

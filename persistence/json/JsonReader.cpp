@@ -49,8 +49,8 @@ constexpr size_t kPendingLimit = 1024;
 
 // A long array gathers its elements in blocks of this many and moves them to
 // one exactly sized list when it closes, freeing each block as it goes: no
-// list doubles its capacity, so the array costs its elements and one block
-// more, never twice its size while it grows.
+// list doubles its capacity, so while it is read the array costs its
+// elements and one block more, and only its closing holds it twice.
 constexpr size_t kBlockValues = 8192;
 
 constexpr std::array<bool, 256> makePlainStringBytes()
