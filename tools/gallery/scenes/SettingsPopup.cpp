@@ -14,6 +14,7 @@
 #include "ui/toolkit/Palette.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -48,11 +49,14 @@ void setUpProcessor(qv::QuorvandelProcessor& processor, qv::PluginRole role, con
     processor.publishLoop();
 }
 
-// The popup as the Settings button fills it, on the call-out box's plate.
+// The popup as the Settings button fills it, on the call-out box's plate;
+// with secondHub, another Hub has joined the group first.
 class PopupOnPlate : public juce::Component {
 public:
-    PopupOnPlate(qv::PluginRole role, const char* group) : settings(100)
+    PopupOnPlate(qv::PluginRole role, const char* group, bool secondHub = false) : settings(100)
     {
+        if (secondHub)
+            other.emplace().setRoleAndGroup(qv::PluginRole::Hub, group);
         setUpProcessor(processor, role, group);
         editor.reset(dynamic_cast<qv::QuorvandelEditor*>(processor.createEditor()));
         editor->fillSettingsPopup(popup);
@@ -63,29 +67,7 @@ public:
 
 private:
     qv::gallery::SceneSettings settings;
-    qv::QuorvandelProcessor processor;
-    std::unique_ptr<qv::QuorvandelEditor> editor;
-    SettingsPopup popup;
-};
-
-// The popup of a Hub whose group, of the longest name, holds a second Hub.
-class TwoHubsPopup : public juce::Component {
-public:
-    TwoHubsPopup() : settings(100)
-    {
-        other.setRoleAndGroup(qv::PluginRole::Hub, group);
-        setUpProcessor(processor, qv::PluginRole::Hub, group);
-        editor.reset(dynamic_cast<qv::QuorvandelEditor*>(processor.createEditor()));
-        editor->fillSettingsPopup(popup);
-        addAndMakeVisible(popup);
-    }
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(palette::plate)); }
-    void resized() override { popup.setBounds(getLocalBounds()); }
-
-private:
-    static constexpr const char* group = "Late night session, strings take";
-    qv::gallery::SceneSettings settings;
-    qv::QuorvandelProcessor other;
+    std::optional<qv::QuorvandelProcessor> other;
     qv::QuorvandelProcessor processor;
     std::unique_ptr<qv::QuorvandelEditor> editor;
     SettingsPopup popup;
@@ -156,7 +138,8 @@ QV_GALLERY_SCENE(settingsPopupHub, "settings_popup_hub", 676, 390)
 
 QV_GALLERY_SCENE(settingsPopupTwoHubs, "settings_popup_two_hubs", 676, 390)
 {
-    return std::make_unique<TwoHubsPopup>();
+    // A group of the longest name that holds a second Hub.
+    return std::make_unique<PopupOnPlate>(qv::PluginRole::Hub, "Late night session, strings take", true);
 }
 
 QV_GALLERY_SCENE(settingsPopupPart, "settings_popup_part", 676, 390)
