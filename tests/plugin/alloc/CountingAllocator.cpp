@@ -1,19 +1,21 @@
 #include "tests/plugin/alloc/CountingAllocator.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
+// Only the thread that opened a window counts: the flag and the count are
+// thread-local (static thread-local storage of the program, which allocates
+// nothing), so other threads' allocations never reach the window.
+thread_local bool countingHere = false;
+thread_local long allocationsHere = 0;
 
 void* allocate(std::size_t size, std::size_t align = 0)
 {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (countingHere)
+        ++allocationsHere;
     if (size == 0)
         size = 1;
     if (align > alignof(std::max_align_t))
@@ -75,18 +77,18 @@ namespace qv::test {
 
 AllocationWindow::AllocationWindow()
 {
-    allocations.store(0);
-    counting.store(true);
+    allocationsHere = 0;
+    countingHere = true;
 }
 
 AllocationWindow::~AllocationWindow()
 {
-    counting.store(false);
+    countingHere = false;
 }
 
 long AllocationWindow::count() const
 {
-    return allocations.load();
+    return allocationsHere;
 }
 
 ClipData denseClip()

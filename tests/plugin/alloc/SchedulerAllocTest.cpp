@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <semaphore>
+#include <thread>
 #include <vector>
 
 namespace qv::engine {
@@ -19,15 +21,33 @@ using test::denseClip;
 
 std::vector<int>* kept = nullptr;
 
-TEST(SchedulerAllocation, CounterSeesAllocations)
+// Another thread allocating while the window is open is not counted; the
+// window's own thread is.
+TEST(SchedulerAllocation, CounterSeesOnlyItsOwnThread)
 {
+    std::binary_semaphore go{0};
+    std::binary_semaphore done{0};
+    std::vector<int>* others = nullptr;
+    std::thread other([&] {
+        go.acquire();
+        others = new std::vector<int>(100);
+        done.release();
+    });
+    long beforeOwn = -1;
     long seen = 0;
     {
         AllocationWindow window;
+        go.release();
+        done.acquire();
+        beforeOwn = window.count();
         kept = new std::vector<int>(100);
         seen = window.count();
     }
+    other.join();
+    delete others;
     delete kept;
+    ASSERT_NE(others, nullptr);
+    EXPECT_EQ(beforeOwn, 0);
     EXPECT_GE(seen, 2);
 }
 

@@ -1,8 +1,10 @@
 // The processor's audio callback, once prepared, allocates nothing: this
-// program counts every heap allocation of the process and
-// runs processBlock through host play, loops, jumps, stops, the own clock
-// with machine control, new loops and audition notes between two readings of
-// the counter. The host's MIDI buffer is given its room up front, as hosts do.
+// program counts the heap allocations made on the thread that calls
+// processBlock and runs it through host play, loops, jumps, stops, the own
+// clock with machine control, new loops and audition notes between two
+// readings of the counter. Other threads (the pattern pool's parse, the
+// message thread publishing a loop) allocate freely meanwhile, as they do in
+// a host. The host's MIDI buffer is given its room up front, as hosts do.
 
 #include "plugin/processor/QuorvandelProcessor.h"
 
@@ -11,11 +13,17 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <memory>
+#include <semaphore>
+#include <thread>
+#include <vector>
 
 // The framework's containers take their memory straight from malloc and
 // realloc, not from operator new, so the whole malloc family is replaced
 // here (on top of the C library's own entry points) and counted; operator
-// new reaches it through malloc as well.
+// new reaches it through malloc as well. Only the thread that opened an
+// AllocationWindow counts: the flag and the count are thread-local (static
+// thread-local storage of the program itself, which allocates nothing).
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -26,13 +34,13 @@ void __libc_free(void*);
 
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
+thread_local bool countingHere = false;
+thread_local long allocationsHere = 0;
 
 void count()
 {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (countingHere)
+        ++allocationsHere;
 }
 
 } // namespace
@@ -81,15 +89,19 @@ void free(void* p)
 namespace qv {
 namespace {
 
+// Counts the allocations the constructing thread makes while the window is
+// alive; create, read and destroy it on that one thread.
 class AllocationWindow {
 public:
     AllocationWindow()
     {
-        allocations.store(0);
-        counting.store(true);
+        allocationsHere = 0;
+        countingHere = true;
     }
-    ~AllocationWindow() { counting.store(false); }
-    long count() const { return allocations.load(); }
+    ~AllocationWindow() { countingHere = false; }
+    AllocationWindow(const AllocationWindow&) = delete;
+    AllocationWindow& operator=(const AllocationWindow&) = delete;
+    long count() const { return allocationsHere; }
 };
 
 struct ScriptedHead : juce::AudioPlayHead {
@@ -139,6 +151,55 @@ TEST(ProcessorAllocation, CounterSeesAllocations)
         seen = window.count();
     }
     EXPECT_GE(seen, 2);
+}
+
+// The audio callback on a thread of its own while the message thread
+// publishes a loop in the middle of the audio thread's window: what the
+// message thread allocates shows in its own window, not in the audio
+// thread's; an allocation on the audio thread is counted there.
+TEST(ProcessorAllocation, CountsOnlyTheThreadOfItsWindow)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    QuorvandelProcessor p;
+    ScriptedHead head;
+    head.playing = true;
+    p.setPlayHead(&head);
+    p.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1 << 16);
+
+    std::binary_semaphore audioInWindow{0};
+    std::binary_semaphore published{0};
+    long audioBefore = -1;
+    long audioAfter = -1;
+    int audioEvents = 0;
+    std::thread audioThread([&] {
+        AllocationWindow window;
+        p.processBlock(audio, midi);
+        head.ppq += 512 / 48000.0 * head.bpm / 60.0;
+        audioInWindow.release();
+        published.acquire();
+        p.processBlock(audio, midi); // plays the newly published loop
+        audioEvents = midi.getNumEvents();
+        audioBefore = window.count();
+        auto kept = std::make_unique<std::vector<int>>(100);
+        audioAfter = window.count();
+    });
+    audioInWindow.acquire();
+    long messageSeen = 0;
+    {
+        AllocationWindow window;
+        p.setProject(denseProject(1));
+        messageSeen = window.count();
+    }
+    published.release();
+    audioThread.join();
+
+    EXPECT_GT(messageSeen, 0);
+    EXPECT_GT(audioEvents, 0);
+    EXPECT_EQ(audioBefore, 0);
+    EXPECT_GE(audioAfter, 2);
 }
 
 TEST(ProcessorAllocation, PreparedProcessBlockNeverAllocates)
