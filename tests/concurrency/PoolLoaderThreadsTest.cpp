@@ -3,11 +3,11 @@
 
 #include "theory/pool/EmbeddedPool.h"
 #include "theory/pool/PoolLoader.h"
+#include "tests/support/SettledPool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -34,13 +34,7 @@ TEST(PoolLoaderThreads, ConcurrentFirstCallsShareOneLoaderAndItsIndex)
         EXPECT_EQ(loader, seen.front());
 
     // The message thread polls while the task parses.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const pool::PoolIndex* index = PoolLoader::poll();
-    while (index == nullptr && PoolLoader::instance().state() == PoolLoader::State::Loading
-           && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        index = PoolLoader::poll();
-    }
+    const pool::PoolIndex* index = test::settledPool();
     ASSERT_NE(index, nullptr) << PoolLoader::instance().message();
     EXPECT_TRUE(index->nonEmpty());
 }

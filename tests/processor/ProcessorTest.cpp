@@ -1,5 +1,6 @@
 #include "plugin/processor/QuorvandelProcessor.h"
 #include "tests/support/ChangeCounter.h"
+#include "tests/support/SettledPool.h"
 #include "theory/pool/PoolLoader.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <limits>
 #include <memory>
-#include <thread>
 
 namespace qv {
 namespace {
@@ -109,12 +109,7 @@ TEST(Processor, ConstructionStartsTheOneProcessWidePoolParse)
     QuorvandelProcessor second;
     EXPECT_EQ(&engine::PoolLoader::instance(), &loader);
     // The editor polls without blocking until the embedded pool is parsed.
-    const pool::PoolIndex* index = nullptr;
-    for (int i = 0; i < 500 && index == nullptr; ++i) {
-        index = loader.poll();
-        if (index == nullptr)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const pool::PoolIndex* index = test::settledPool();
     ASSERT_NE(index, nullptr) << loader.message();
     EXPECT_EQ(loader.poll(), index);
 }
@@ -254,28 +249,29 @@ TEST(Processor, SeedIsClockMillisPlusOnePlusCounterModulo32Bits)
     EXPECT_EQ(QuorvandelProcessor::seedFromClock(1'700'000'000'123ull, 5), uint32_t(1'700'000'000'129ull));
 }
 
-TEST(Processor, TwoSeedsWithinOneMillisecondDifferByOne)
+// Each seed is the wall clock's millisecond at the call plus one plus the
+// counter, so two seeds taken within one millisecond differ by one. Read
+// against the clock before and after, whichever milliseconds the calls fall
+// in: every seed lies between the two readings' seeds.
+TEST(Processor, SeedsFollowTheClockAndTheCounter)
 {
     using namespace std::chrono;
     auto nowMs = [] {
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
     };
     QuorvandelProcessor p;
-    bool sameMillisecond = false;
-    for (int attempt = 0; attempt < 1000 && !sameMillisecond; ++attempt) {
-        const auto before = nowMs();
-        const uint32_t counter = p.seedCounter;
-        const uint32_t a = p.newSeed();
-        const uint32_t b = p.newSeed();
-        const auto after = nowMs();
-        EXPECT_EQ(p.seedCounter, counter + 2);
-        if (before == after) {
-            sameMillisecond = true;
-            EXPECT_EQ(a, QuorvandelProcessor::seedFromClock(uint64_t(before), counter));
-            EXPECT_EQ(b - a, 1u);
-        }
-    }
-    EXPECT_TRUE(sameMillisecond);
+    const uint32_t counter = p.seedCounter;
+    const uint64_t before = nowMs();
+    const uint32_t a = p.newSeed();
+    const uint32_t b = p.newSeed();
+    const uint64_t after = nowMs();
+    EXPECT_EQ(p.seedCounter, counter + 2);
+    const auto span = static_cast<uint32_t>(after - before);
+    // Unsigned differences, so that a 32-bit wrap between the readings reads right.
+    EXPECT_LE(a - QuorvandelProcessor::seedFromClock(before, counter), span);
+    EXPECT_LE(b - QuorvandelProcessor::seedFromClock(before, counter + 1), span);
+    EXPECT_GE(b - a, 1u);
+    EXPECT_LE(b - a, 1u + span);
 }
 
 } // namespace

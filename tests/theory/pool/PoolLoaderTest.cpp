@@ -3,6 +3,7 @@
 #include "theory/pool/EmbeddedPool.h"
 #include "theory/pool/PoolWriter.h"
 
+#include "tests/support/SettledPool.h"
 #include "tests/theory/pool/PoolFixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,25 +11,16 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <semaphore>
 #include <stdexcept>
-#include <thread>
+#include <stop_token>
 
 namespace qv::engine {
 namespace {
 
 using State = PoolLoader::State;
 
-// Polls until the loader leaves the loading state (at most ten seconds).
-const pool::PoolIndex* pollUntilSettled(PoolLoader& loader)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const pool::PoolIndex* index = loader.update();
-    while (loader.state() == State::Loading && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        index = loader.update();
-    }
-    return index;
-}
+using test::settledPool;
 
 // A parse that waits for the test to let it finish, and counts its runs.
 struct GatedParse {
@@ -51,7 +43,7 @@ TEST(PoolLoader, ProcessWideLoaderParsesTheEmbeddedBlockOnce)
     PoolLoader& a = PoolLoader::instance();
     PoolLoader& b = PoolLoader::instance();
     EXPECT_EQ(&a, &b);
-    const pool::PoolIndex* index = pollUntilSettled(a);
+    const pool::PoolIndex* index = settledPool(a);
     ASSERT_EQ(a.state(), State::Ready) << a.message();
     ASSERT_NE(index, nullptr);
     for (const auto& list : index->layers)
@@ -80,7 +72,7 @@ TEST(PoolLoader, StartsOneParseAndHandsTheSameIndexToEveryPoll)
     }
 
     parse.gate.set_value();
-    const pool::PoolIndex* index = pollUntilSettled(loader);
+    const pool::PoolIndex* index = settledPool(loader);
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(loader.state(), State::Ready);
     EXPECT_EQ(index->layers[3].size(), 1u);
@@ -115,7 +107,7 @@ TEST(PoolLoader, FailedParses)
     for (const Case& c : cases) {
         PoolLoader loader;
         loader.start(c.block.data(), c.block.size());
-        EXPECT_EQ(pollUntilSettled(loader), nullptr) << c.name;
+        EXPECT_EQ(settledPool(loader), nullptr) << c.name;
         EXPECT_EQ(loader.state(), State::Failed) << c.name;
         EXPECT_EQ(loader.message(), c.message) << c.name;
         EXPECT_EQ(loader.update(), nullptr) << c.name;
@@ -139,49 +131,38 @@ TEST(PoolLoader, AnExceptionFromTheTaskLeavesItFailed)
     PoolLoader loader([](const uint8_t*, uint64_t, std::stop_token) -> pool::ParseResult { throw std::bad_alloc(); });
     const uint8_t byte = 0;
     loader.start(&byte, 1);
-    EXPECT_EQ(pollUntilSettled(loader), nullptr);
+    EXPECT_EQ(settledPool(loader), nullptr);
     EXPECT_EQ(loader.state(), State::Failed);
     EXPECT_EQ(loader.message(), "out of memory");
 }
 
-TEST(PoolLoader, DestructionWaitsForARunningParse)
+// Destroying the loader asks the running parse to stop and waits for it to
+// finish; the parse of the embedded block then gives up at its next chunk
+// instead of running on.
+TEST(PoolLoader, DestructionStopsARunningParseAndWaitsForIt)
 {
-    std::atomic<bool> finished{false};
-    const std::vector<uint8_t> block = pool::writePool(pool::testing::makeSmallIndex());
-    {
-        PoolLoader loader([&](const uint8_t* data, uint64_t size, std::stop_token) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            finished = true;
-            return pool::parsePool(data, size);
-        });
-        loader.start(block.data(), block.size());
-    }
-    EXPECT_TRUE(finished.load());
-}
-
-// Destroying the loader asks the running parse to stop; the parse of the
-// embedded block then gives up at its next chunk instead of running on.
-TEST(PoolLoader, DestructionStopsARunningParse)
-{
+    std::binary_semaphore running{0};
+    std::binary_semaphore stopRequested{0};
     std::atomic<bool> stopped{false};
-    std::atomic<bool> running{false};
-    const auto before = std::chrono::steady_clock::now();
+    std::atomic<bool> finished{false};
+    const std::vector<uint8_t> small = pool::writePool(pool::testing::makeSmallIndex());
     {
-        PoolLoader loader([&](const uint8_t*, uint64_t, std::stop_token stop) {
-            running = true;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PoolLoader loader([&](const uint8_t* data, uint64_t size, std::stop_token stop) {
+            const std::stop_callback onStop(stop, [&] { stopRequested.release(); });
+            running.release();
+            // Bounded only so that a loader that never asks does not hang the
+            // test; the verdict is the token's, not the clock's.
+            (void)stopRequested.try_acquire_for(std::chrono::minutes(1));
             stopped = stop.stop_requested();
-            return pool::ParseResult{pool::ReadStatus::Stopped, std::make_unique<pool::PoolIndex>()};
+            auto result = pool::parsePool(data, size, stop);
+            finished = true;
+            return result;
         });
-        const uint8_t byte = 0;
-        loader.start(&byte, 1);
-        while (!running)
-            std::this_thread::yield();
+        loader.start(small.data(), small.size());
+        running.acquire();
     }
     EXPECT_TRUE(stopped.load());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_TRUE(finished.load());
 
     const pool::EmbeddedBlock block = pool::embeddedPoolData();
     std::stop_source stop;

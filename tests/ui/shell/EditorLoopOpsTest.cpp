@@ -11,6 +11,7 @@
 #include "generators/LoopPlan.h"
 #include "tests/support/FakePlayHead.h"
 #include "theory/pool/PoolLoader.h"
+#include "tests/support/SettledPool.h"
 
 #include <gtest/gtest.h>
 
@@ -365,11 +366,7 @@ TEST_F(EditorLoopOpsTest, ComposeFinishesTheNewClipsWithTheLayersTweaks)
 
 TEST_F(EditorLoopOpsTest, ComposeRemembersThePoolRhythmsOfTheNewLayers)
 {
-    pumpMessages(60000, [] {
-        return engine::PoolLoader::poll() != nullptr
-               || engine::PoolLoader::instance().state() == engine::PoolLoader::State::Failed;
-    });
-    const pool::PoolIndex* index = engine::PoolLoader::poll();
+    const pool::PoolIndex* index = settledPool();
     ASSERT_NE(index, nullptr);
 
     // A pinned Melody rhythm (not handed to the engine, so its record stays)

@@ -6,6 +6,7 @@
 #include "compose/ComposeLoop.h"
 #include "compose/Repitch.h"
 #include "theory/pool/PoolLoader.h"
+#include "tests/support/SettledPool.h"
 #include "theory/pool/RhythmBank.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@ namespace qv::test {
 namespace {
 
 constexpr std::uint32_t kRegenTestSeed = 0x5EED1234u;
-
-bool regenPoolSettled()
-{
-    return engine::PoolLoader::poll() != nullptr
-           || engine::PoolLoader::instance().state() == engine::PoolLoader::State::Failed;
-}
 
 // Four layers composed by the engine, the song settings taken from its plan,
 // the same for every test of the run.
@@ -73,7 +68,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        pumpMessages(60000, regenPoolSettled);
+        settledPool();
     }
 
     void load(Project project)

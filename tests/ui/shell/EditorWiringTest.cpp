@@ -6,6 +6,7 @@
 #include "tests/ui/shell/EditorFixture.h"
 
 #include "theory/pool/PoolLoader.h"
+#include "tests/support/SettledPool.h"
 #include "ui/shell/ScaleMenu.h"
 #include "ui/toolkit/Fonts.h"
 
@@ -215,11 +216,7 @@ TEST_F(EditorTest, ALayerLockIsStoredSilentlyAndLocksTheCurrentFormBar)
 
 TEST_F(EditorTest, TheIdeaBarIsUsableOnlyOnAFreeLayerWithNotesOnceThePoolIsThere)
 {
-    pumpMessages(60000, [] {
-        return engine::PoolLoader::poll() != nullptr
-               || engine::PoolLoader::instance().state() == engine::PoolLoader::State::Failed;
-    });
-    ASSERT_NE(engine::PoolLoader::poll(), nullptr);
+    ASSERT_NE(settledPool(), nullptr);
 
     struct Case {
         const char* what;
