@@ -22,6 +22,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <stdlib.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,12 +56,7 @@ public:
         std::function<void()> finished;
     };
 
-    TestPlatform()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("qv_test_platform", "", false))
-    {
-        folder.createDirectory();
-    }
+    TestPlatform() : folder(makeFolder()) {}
 
     ~TestPlatform() override { folder.deleteRecursively(); }
 
@@ -148,6 +146,21 @@ public:
     // When set, opens the streams that files are written through.
     std::function<std::unique_ptr<ui::FileSink>(const juce::File&)> fileSinks;
     const juce::File folder; // removed with everything in it at the end
+
+private:
+    // A folder made for this object alone: mkdtemp picks the name and makes
+    // the folder in one step, so test programs running side by side never
+    // share one (looking for a free name first and making it after could).
+    static juce::File makeFolder()
+    {
+        const juce::File temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+        std::string path = temp.getChildFile("qv_test_platform_XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp(path.data()) == nullptr)
+            throw std::runtime_error("no temporary folder for the test platform");
+        return juce::File(path);
+    }
+
+public:
 
 private:
     struct Delayed {

@@ -12,26 +12,27 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <stdlib.h>
+#include <string>
 #include <thread>
 
 namespace qv::gallery {
 
-// The embedded pool once its parse has finished (null when it failed or
-// takes more than half a minute): a scene drawn while the parse still runs
-// would show the idea buttons disabled or not, by the machine's load.
+// The embedded pool once its parse has finished (null when it failed),
+// polled as the editor does, yielding to the parse in between for as long as
+// it takes: a scene drawn while the parse still runs would show the idea
+// buttons disabled or not, by the machine's load.
 inline const qv::pool::PoolIndex* scenePool()
 {
     using qv::engine::PoolLoader;
-    for (int i = 0; i < 3000; ++i) {
-        if (const qv::pool::PoolIndex* index = PoolLoader::poll())
-            return index;
-        if (PoolLoader::instance().state() == PoolLoader::State::Failed)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const qv::pool::PoolIndex* index = PoolLoader::poll();
+    while (index == nullptr && PoolLoader::instance().state() == PoolLoader::State::Loading) {
+        std::this_thread::yield();
+        index = PoolLoader::poll();
     }
-    return nullptr;
+    return index;
 }
 
 // A settings file of the scene's own that holds the interface scale the
@@ -40,7 +41,6 @@ class SceneSettings final : public qv::ui::Platform {
 public:
     explicit SceneSettings(int uiScale)
     {
-        folder.createDirectory();
         qv::QuorvandelEditor::openSettingsFile()->setValue("uiScale", uiScale);
     }
     ~SceneSettings() override { folder.deleteRecursively(); }
@@ -50,8 +50,18 @@ public:
     juce::File settingsFile() override { return folder.getChildFile("Quorvandel.settings"); }
 
 private:
-    const juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("qv_gallery_settings", "", false)};
+    // mkdtemp names and makes the folder in one step, so that programs
+    // running side by side never share one.
+    static juce::File makeFolder()
+    {
+        const juce::File temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+        std::string path = temp.getChildFile("qv_gallery_settings_XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp(path.data()) == nullptr)
+            throw std::runtime_error("no temporary folder for the scene's settings");
+        return juce::File(path);
+    }
+
+    const juce::File folder{makeFolder()};
     qv::ui::ScopedPlatform scope{*this}; // in place once the folder is named
 };
 
