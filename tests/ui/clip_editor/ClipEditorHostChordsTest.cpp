@@ -621,7 +621,7 @@ TEST(ClipEditorHostChordsWindow, ATileDraggedOntoTheGridReplacesTheChordUnderIt)
     EXPECT_EQ(grid.dropRange->startBeat, 4.0);
     EXPECT_EQ(grid.dropRange->endBeat, 8.0);
     send(gridAt(6.0), {});
-    test::pumpMessages(100);
+    test::flushMessages();
 
     EXPECT_FALSE(grid.dropRange);
     ASSERT_EQ(r.changes.size(), 1u);

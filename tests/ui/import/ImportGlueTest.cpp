@@ -76,7 +76,7 @@ protected:
     void waitForClose()
     {
         test::pumpMessages(2000, [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
-        test::pumpMessages(100);
+        test::flushMessages(); // the menu's result arrives as a message
     }
 
     std::vector<Mode> chosen;

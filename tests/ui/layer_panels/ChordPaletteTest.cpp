@@ -675,13 +675,13 @@ TEST_F(ChordPaletteTest, ARealDragCarriesTheChordDescription)
     send(start, left);
     send(start + juce::Point<float>(3, 0), left);
     send(start + juce::Point<float>(8, 0), left);
-    test::pumpMessages(200);
+    test::flushMessages();
     EXPECT_EQ(host.started, juce::StringArray("chord:9:10:-1"));
     ASSERT_EQ(rig.heard.size(), 2u);
     EXPECT_EQ(rig.heard[0], Audition({9, 10, -1}, true));
     EXPECT_EQ(rig.heard[1], Audition({9, 10, -1}, false));
     send(start + juce::Point<float>(8, 0), {});
-    test::pumpMessages(100);
+    test::flushMessages();
     EXPECT_EQ(rig.heard.size(), 2u);
     host.removeFromDesktop();
 }

@@ -65,13 +65,13 @@ TEST(IdeaBar, ClicksReportAndThePinTogglesItself)
                             static_cast<juce::Button*>(&bar.mutateButton), static_cast<juce::Button*>(&bar.pinButton),
                             static_cast<juce::Button*>(&bar.pinButton)})
         b->triggerClick();
-    test::pumpMessages(2000, [&] { return log.size() >= 5; });
+    test::flushMessages();
     EXPECT_EQ(log, (std::vector<juce::String>{"dice", "similar", "mutate", "pin on", "pin off"}));
     EXPECT_FALSE(bar.pinButton.getToggleState());
 
     // The owner writing the pin state reports nothing.
     bar.pinButton.setToggleState(true, juce::dontSendNotification);
-    test::pumpMessages(50);
+    test::flushMessages();
     EXPECT_EQ(log.size(), 5u);
 }
 

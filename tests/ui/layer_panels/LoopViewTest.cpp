@@ -183,20 +183,20 @@ TEST(ApplyBar, ApplyReportsTheLayerAndFollowersOnlyForChords)
     bar.refresh();
 
     bar.applyButton.triggerClick();
-    test::pumpMessages(2000, [&] { return log.size() >= 1; });
+    test::flushMessages();
     bar.followersToggle.setToggleState(true, juce::dontSendNotification);
     bar.applyButton.triggerClick();
-    test::pumpMessages(2000, [&] { return log.size() >= 2; });
+    test::flushMessages();
     // The toggle stays on but means nothing for other layers.
     bar.layer = LayerId::Arp;
     bar.refresh();
     bar.applyButton.triggerClick();
-    test::pumpMessages(2000, [&] { return log.size() >= 3; });
+    test::flushMessages();
     // A disabled "Apply" does not report.
     bar.pendingCount = 0;
     bar.refresh();
     bar.applyButton.triggerClick();
-    test::pumpMessages(50);
+    test::flushMessages();
     EXPECT_EQ(log, (std::vector<std::pair<LayerId, bool>>{
                        {LayerId::Chords, false}, {LayerId::Chords, true}, {LayerId::Arp, false}}));
 }
@@ -247,7 +247,7 @@ TEST_F(LoopViewFixture, ChildrenFromBackToFrontAndCallbacksPassedOn)
     view.onTurnLayerOn = [&] { log.push_back("on"); };
     view.macroBar.knobs[2].setValue(0.5, juce::sendNotificationSync);
     view.placeholder.turnOnButton.triggerClick();
-    test::pumpMessages(2000, [&] { return log.size() >= 2; });
+    test::flushMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"1:2=0.500000", "on"}));
 }
 

@@ -31,7 +31,7 @@ void turn(Knob& knob, double value)
 void clickThroughMessages(juce::Button& button)
 {
     button.triggerClick();
-    test::pumpMessages(50);
+    test::flushMessages();
 }
 
 std::vector<gen::RhythmHit> someCells()

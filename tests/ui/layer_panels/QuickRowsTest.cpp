@@ -216,7 +216,7 @@ TEST(QuickRows, ArpPicksReportTheFieldAndEveryListsValue)
     // The framework's own pick arrives asynchronously and is reported then.
     pick(row.octavesList, 3);
     row.octavesList.setSelectedId(4);
-    test::pumpMessages(1000, [&] { return reports.size() == 7; });
+    test::flushMessages();
     ASSERT_EQ(reports.size(), 7u);
     EXPECT_EQ(reports[6].first, ArpQuickField::Octaves);
     EXPECT_EQ(reports[6].second.octaves, 3);

@@ -169,7 +169,7 @@ TEST(SettingsPanelFrame, ControlSetUp)
     EXPECT_EQ(button.getButtonText(), "Follow");
     EXPECT_TRUE(button.getClickingTogglesState());
     button.triggerClick();
-    test::pumpMessages(50, [&] { return calls == 3; });
+    test::flushMessages(); // the click arrives as a message
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(button.getToggleState());
 }

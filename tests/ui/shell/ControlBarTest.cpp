@@ -267,7 +267,7 @@ TEST(ControlBarTest, TheTempoFieldTakesTheFocusAndReturnCommitsOnce)
     EXPECT_EQ(b.bar.tempoEditor.getHighlightedText(), "120.00"); // all selected: typing replaces it
     b.bar.tempoEditor.insertTextAtCaret("133");
     ctrlBarPressKey(b.bar.tempoEditor, juce::KeyPress::returnKey);
-    pumpMessages(200);
+    flushMessages(); // the Return arrives as a message
     EXPECT_FALSE(b.bar.tempoEditor.isVisible());
     EXPECT_FALSE(b.bar.tempoEditor.hasKeyboardFocus(false));
     EXPECT_EQ(b.tempos, std::vector<double>{133.0});
