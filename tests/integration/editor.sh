@@ -50,19 +50,19 @@ mkdir -p "$shots"
 rm -f "$shots"/*.png
 
 # An X server of our own: the size and depth of the screen decide what the
-# screenshots can hold. It writes its display number once it listens.
+# screenshots can hold. It writes its display number into a pipe once it
+# listens; the read waits for that line, or ends empty when the server exits.
+mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 2000x1400x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
+display=""
+read -r display <"$work/display" || true
+if [ -z "$display" ]; then
     echo "Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY=":$display"
 
 # A home and a drag root of the test's own.
 export HOME="$work/home"

@@ -70,6 +70,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -350,6 +351,15 @@ void pumpMessages(int milliseconds)
     } while (juce::Time::currentTimeMillis() < end);
 }
 
+// Runs the message loop until nothing is waiting: no message and no event
+// on any connection the loop watches, the plug-in's own connection to the X
+// server included.
+void pumpUntilIdle()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
+}
+
 bool oneColour(const hostcheck::WindowPixels& pixels)
 {
     return std::all_of(pixels.argb.begin(), pixels.argb.end(),
@@ -404,11 +414,14 @@ bool writePng(const hostcheck::WindowPixels& pixels, const juce::File& file)
 
 // A second thread that calls processBlock at the pace of the blocks, as a
 // host's audio thread does, while the message thread goes on with the script.
+// The script goes on once the thread has processed its first block, so that
+// what follows "processing on" always meets a running audio thread.
 class BackgroundProcessing {
 public:
     BackgroundProcessing(juce::AudioPluginInstance& plugin, ScriptedPlayHead& head, double rate, int block)
         : thread([this, &plugin, &head, rate, block] { run(plugin, head, rate, block); })
     {
+        firstBlock.acquire();
     }
 
     ~BackgroundProcessing() { stop(); }
@@ -437,7 +450,8 @@ private:
             midi.clear();
             plugin.processBlock(audio, midi);
             eventCount += midi.getNumEvents();
-            ++blockCount;
+            if (++blockCount == 1)
+                firstBlock.release();
             head.advance(block, rate);
             due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
             std::this_thread::sleep_until(due);
@@ -447,6 +461,7 @@ private:
     std::atomic<bool> stopping{false};
     std::atomic<std::int64_t> blockCount{0};
     std::atomic<std::int64_t> eventCount{0};
+    std::binary_semaphore firstBlock{0};
     std::thread thread;
 };
 
@@ -659,10 +674,17 @@ int main(int argc, char** argv)
                 return fail("cannot move the pointer");
             // The pointer arrives, rests, presses and lets go, with the
             // message loop running in between as it does under a user's hand.
+            // Each motion has reached the server when its call returns, and
+            // the events it made wait on the plug-in's connection; the loop
+            // then runs until they have been handled, so the click's work is
+            // done when the script goes on, however slow the machine.
+            pumpUntilIdle();
             pumpMessages(50);
             display.leftButton(true);
+            pumpUntilIdle();
             pumpMessages(50);
             display.leftButton(false);
+            pumpUntilIdle();
             pumpMessages(50);
             std::cout << "click " << x << " " << y << "\n";
         } else if (cmd == "editor-close") {

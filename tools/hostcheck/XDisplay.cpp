@@ -106,7 +106,7 @@ bool XDisplay::movePointer(unsigned long window, int x, int y) const
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(d, window, attributes.root, x, y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(d, XScreenNumberOfScreen(attributes.screen), rootX, rootY, CurrentTime);
-    XFlush(d);
+    XSync(d, False);
     return true;
 }
 
@@ -115,7 +115,7 @@ void XDisplay::leftButton(bool down) const
     if (display == nullptr)
         return;
     XTestFakeButtonEvent(dpy(display), Button1, down ? True : False, CurrentTime);
-    XFlush(dpy(display));
+    XSync(dpy(display), False);
 }
 
 } // namespace hostcheck

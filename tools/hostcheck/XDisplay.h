@@ -40,9 +40,10 @@ public:
     bool capture(unsigned long window, WindowPixels& out) const;
 
     // Moves the pointer to (x, y) in window coordinates, and presses or
-    // releases the left button where the pointer is. Each call is flushed to
-    // the server; the caller runs its message loop in between, as time passes
-    // between a user's motions.
+    // releases the left button where the pointer is. Each call returns once
+    // the server has handled it, so the events it makes already wait on the
+    // windows' connections; the caller runs its message loop in between, as
+    // time passes between a user's motions.
     bool movePointer(unsigned long window, int x, int y) const;
     void leftButton(bool down) const;
 
