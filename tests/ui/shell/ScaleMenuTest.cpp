@@ -155,6 +155,24 @@ TEST(ScaleMenuTest, AResultPicksItsItemAndADismissedMenuNothing)
 
 // The editor inside a focused window, its control bar's cells ready to open
 // their menus.
+// Runs the message loop until the open menu's timer (20 per second) has
+// fired at least once: the framework calls timers in the order they fall
+// due, and a timer of a longer period started now falls due after the
+// menu's next call.
+void scaleMenuWaitForItsTimer()
+{
+    struct Fence : juce::Timer {
+        bool fired = false;
+        void timerCallback() override
+        {
+            fired = true;
+            stopTimer();
+        }
+    } fence;
+    fence.startTimer(60);
+    pumpMessages(5000, [&fence] { return fence.fired; });
+}
+
 class ScaleMenuEditorTest : public EditorTest {
 protected:
     void SetUp() override
@@ -208,13 +226,18 @@ TEST_F(ScaleMenuEditorTest, AClickOnADescriptionLinePicksThatScale)
     EXPECT_TRUE(dorian->ticked);
 
     // The pointer onto the description line, the button down and up again.
+    // The menu reads the pointer and the buttons on a timer of its own and
+    // takes a release as a pick only once it has been open a quarter of a
+    // second; the button is let go after at least that long, and only once
+    // the menu's timer has seen it down.
     auto mouse = juce::Desktop::getInstance().getMainMouseSource();
     mouse.setScreenPosition(minor->localPointToGlobal(juce::Point<float>(40.0f, 32.0f)));
-    pumpMessages(400, [minor] { return minor->isItemHighlighted(); });
+    pumpMessages(2000, [minor] { return minor->isItemHighlighted(); });
+    ASSERT_TRUE(minor->isItemHighlighted());
     pumpMessages(300);
     {
         const HeldModifiers down(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-        pumpMessages(200);
+        scaleMenuWaitForItsTimer();
     }
     pumpMessages(2000, [this] { return processor->project.settings.scale == theory::kScaleAeolian; });
     EXPECT_EQ(processor->project.settings.scale, theory::kScaleAeolian);
