@@ -8,6 +8,7 @@
 #include "persistence/midi/MidiFileWriter.h"
 #include "tests/support/ProgressionFixtures.h"
 #include "theory/pool/PoolLoader.h"
+#include "tests/support/SettledPool.h"
 #include "theory/pool/PoolFormat.h"
 #include "theory/pool/RhythmBank.h"
 #include "ui/import/ImportGlue.h"
@@ -55,10 +56,7 @@ protected:
         EditorTest::SetUp();
         processor->lastSeed = 0x5EED4321u;
         // Compose uses the pattern pool once its parse has ended.
-        pumpMessages(60000, [] {
-            return engine::PoolLoader::poll() != nullptr
-                   || engine::PoolLoader::instance().state() == engine::PoolLoader::State::Failed;
-        });
+        settledPool();
     }
 
     void load(Project project)
