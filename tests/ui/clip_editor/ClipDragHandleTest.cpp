@@ -214,8 +214,8 @@ TEST(ClipDragHandleWindow, ARealExternalDragStartsAndLaterEnds)
     window.setTopLeftPosition(100, 100);
     window.addToDesktop(0);
     window.setVisible(true);
-    test::pumpMessages(2000, [&] { return window.isShowing(); });
-    test::pumpMessages(100);
+    // The window is mapped before the drag grabs the pointer: the display
+    // takes the requests of one connection in order.
     ASSERT_TRUE(window.isShowing());
 
     const juce::Point<float> down{20.0f, 15.0f};
