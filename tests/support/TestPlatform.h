@@ -13,6 +13,7 @@
 //     editor.timerCallback();
 //     platform.advance(400);
 
+#include "tests/support/FreshFolder.h"
 #include "ui/toolkit/Platform.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,8 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
-#include <stdlib.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,7 +55,7 @@ public:
         std::function<void()> finished;
     };
 
-    TestPlatform() : folder(makeFolder()) {}
+    TestPlatform() : folder(makeFreshFolder("qv_test_platform")) {}
 
     ~TestPlatform() override { folder.deleteRecursively(); }
 
@@ -146,21 +145,6 @@ public:
     // When set, opens the streams that files are written through.
     std::function<std::unique_ptr<ui::FileSink>(const juce::File&)> fileSinks;
     const juce::File folder; // removed with everything in it at the end
-
-private:
-    // A folder made for this object alone: mkdtemp picks the name and makes
-    // the folder in one step, so test programs running side by side never
-    // share one (looking for a free name first and making it after could).
-    static juce::File makeFolder()
-    {
-        const juce::File temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
-        std::string path = temp.getChildFile("qv_test_platform_XXXXXX").getFullPathName().toStdString();
-        if (::mkdtemp(path.data()) == nullptr)
-            throw std::runtime_error("no temporary folder for the test platform");
-        return juce::File(path);
-    }
-
-public:
 
 private:
     struct Delayed {

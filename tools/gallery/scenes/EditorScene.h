@@ -6,6 +6,7 @@
 // writes the user's settings.
 
 #include "plugin/processor/QuorvandelProcessor.h"
+#include "tests/support/FreshFolder.h"
 #include "theory/pool/PoolLoader.h"
 #include "ui/shell/QuorvandelEditor.h"
 #include "ui/toolkit/Platform.h"
@@ -13,8 +14,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
-#include <stdexcept>
-#include <stdlib.h>
 #include <string>
 #include <thread>
 
@@ -50,18 +49,7 @@ public:
     juce::File settingsFile() override { return folder.getChildFile("Quorvandel.settings"); }
 
 private:
-    // mkdtemp names and makes the folder in one step, so that programs
-    // running side by side never share one.
-    static juce::File makeFolder()
-    {
-        const juce::File temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
-        std::string path = temp.getChildFile("qv_gallery_settings_XXXXXX").getFullPathName().toStdString();
-        if (::mkdtemp(path.data()) == nullptr)
-            throw std::runtime_error("no temporary folder for the scene's settings");
-        return juce::File(path);
-    }
-
-    const juce::File folder{makeFolder()};
+    const juce::File folder{qv::test::makeFreshFolder("qv_gallery_settings")};
     qv::ui::ScopedPlatform scope{*this}; // in place once the folder is named
 };
 
