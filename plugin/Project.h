@@ -10,6 +10,7 @@
 #include "plugin/SongSettings.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,10 @@ struct Project {
     builder::LayerParams layerParams;
     std::array<OptionalClip, kNumLayers> clips; // LayerId order, all empty in a new project
 };
+
+// True when the layer is locked, in the song settings or by its clip's lock:
+// the engines leave it alone.
+bool layerKept(const Project& project, std::size_t layer);
 
 // The MIDI channel of a layer, clamped to 1..16.
 int32_t layerChannel(const LayerChannels& channels, LayerId layer);

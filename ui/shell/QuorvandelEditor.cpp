@@ -534,10 +534,8 @@ std::array<bool, kNumLayers> QuorvandelEditor::followExclusions() const
 {
     const Project& project = qvProcessor.project;
     std::array<bool, kNumLayers> excluded{};
-    for (size_t i = 0; i < excluded.size(); ++i) {
-        const auto& clip = project.clips[i];
-        excluded[i] = project.settings.layerLocks[i] || (clip && (*clip)->locked) || project.settings.isOff(i);
-    }
+    for (size_t i = 0; i < excluded.size(); ++i)
+        excluded[i] = layerKept(project, i) || project.settings.isOff(i);
     return excluded;
 }
 

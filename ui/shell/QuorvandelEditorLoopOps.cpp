@@ -256,7 +256,7 @@ void QuorvandelEditor::compose()
     for (std::size_t i = 0; i < kNumLayers; ++i) {
         const OptionalClip& clip = working.clips[i];
         request.off[i] = song.isOff(i);
-        request.keep[i] = !request.off[i] && (song.layerLocks[i] || (clip && (*clip)->locked));
+        request.keep[i] = !request.off[i] && layerKept(working, i);
         request.layers.clips[i] = clip && !request.off[i] ? *clip : makeEmptyClip();
         freeLayer[i] = !request.keep[i] && !request.off[i];
     }

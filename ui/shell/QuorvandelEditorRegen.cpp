@@ -67,9 +67,7 @@ juce::String QuorvandelEditor::emptyRenewalReason(const Project& project)
     if (song.progression.empty()) {
         // Compose is the way to a progression here, and it writes one only
         // while the Chords layer is free.
-        const OptionalClip& chords = project.clips[kChords];
-        const bool chordsKept = song.layerLocks[kChords] || (chords && (*chords)->locked);
-        return chordsKept ? "no chord progression yet, unlock Chords and Compose"
+        return layerKept(project, kChords) ? "no chord progression yet, unlock Chords and Compose"
                           : "no chord progression yet, press Compose";
     }
     // The notes a renewal fits around (switched-off layers take no part).

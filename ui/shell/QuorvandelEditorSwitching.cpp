@@ -47,10 +47,8 @@ bool hasNotes(const OptionalClip& clip)
 std::array<bool, kNumLayers> keptLayers(const Project& project)
 {
     std::array<bool, kNumLayers> keep{};
-    for (std::size_t i = 0; i < kNumLayers; ++i) {
-        const OptionalClip& clip = project.clips[i];
-        keep[i] = project.settings.layerLocks[i] || (clip && (*clip)->locked);
-    }
+    for (std::size_t i = 0; i < kNumLayers; ++i)
+        keep[i] = layerKept(project, i);
     return keep;
 }
 

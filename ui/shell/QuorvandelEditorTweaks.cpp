@@ -167,7 +167,7 @@ void QuorvandelEditor::tweakMoved(LayerId layer, ui::TweakKnob knob, double valu
         return;
     }
     const OptionalClip& present = working.clips[L];
-    if (working.settings.layerLocks[L] || (present && (*present)->locked)) {
+    if (layerKept(working, L)) {
         showStatus(name + " is locked: the tweak is not applied", true);
         return;
     }
@@ -227,7 +227,7 @@ void QuorvandelEditor::setStrumDirection(LayerId layer, editor::TweakStrumDir di
     };
 
     OptionalClip& clip = working.clips[kChords];
-    if (working.settings.layerLocks[kChords] || (clip && (*clip)->locked)) {
+    if (layerKept(working, kChords)) {
         endGesture();
         return;
     }
