@@ -65,6 +65,16 @@ protected:
         flushMessages();
     }
 
+    // The loop as it is, with this Melody clip. Compose's own melody depends
+    // on its seed, which comes from the clock: the steps after a Compose
+    // start from a melody of the test's.
+    void replaceMelody(Clip melody)
+    {
+        Project project = processor->project;
+        project.clips[kMelody] = std::move(melody);
+        load(std::move(project));
+    }
+
     // A MIDI file of these tracks, imported through the editor's import as
     // hand notes (the starting point).
     void importTracks(const std::vector<io::ExportTrack>& tracks)
@@ -112,10 +122,12 @@ TEST_F(EditorEmptyRenewalTest, ApplyOnAnImportedMelodyKeepsItAndPointsToCompose)
     applyMelodyKnob();
     expectRefusedApply(imported, 1, "Melody stays: no chord progression yet, press Compose");
 
-    // The advice leads somewhere: after Compose, Apply renews the melody.
+    // The advice leads somewhere: Compose writes a progression, on which
+    // Apply renews a melody.
     editor->compose();
     flushMessages();
     ASSERT_FALSE(processor->project.settings.progression.empty());
+    replaceMelody(renewalNotesOnEveryBeat(72, 1, false));
     const std::size_t steps = editor->undoStack.size();
     applyMelodyKnob();
     EXPECT_TRUE(editor->statusText.startsWith("Melody: ")) << editor->statusText;
@@ -142,6 +154,7 @@ TEST_F(EditorEmptyRenewalTest, WithTheChordsLockedTheAdviceSaysToUnlockThem)
     editor->compose();
     flushMessages();
     EXPECT_TRUE(processor->project.settings.progression.empty());
+    replaceMelody(renewalNotesOnEveryBeat(72, 4, true));
     before = processor->project;
     applyMelodyKnob();
     expectRefusedApply(before, 1, kUnlock);
@@ -151,9 +164,11 @@ TEST_F(EditorEmptyRenewalTest, WithTheChordsLockedTheAdviceSaysToUnlockThem)
     editor->compose();
     flushMessages();
     ASSERT_FALSE(processor->project.settings.progression.empty());
+    replaceMelody(renewalNotesOnEveryBeat(72, 4, false));
     applyMelodyKnob();
     EXPECT_TRUE(editor->statusText.startsWith("Melody: ")) << editor->statusText;
     EXPECT_EQ(editor->undoStack.size(), 3u);
+    EXPECT_EQ(editor->waitingKnobs[kMelody][kMelodyContour], 0);
 }
 
 TEST_F(EditorEmptyRenewalTest, EveryOtherRenewalThatComesOutEmptyChangesNothingAndSaysWhy)
